@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Orvanta need.
+# Packages already present are skipped; apt-get runs only when something is missing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake g++ pkg-config
+    qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
+    libgtest-dev libgmock-dev libbenchmark-dev
+)
+if [ "${1:-}" = "--with-test-tools" ]; then
+    packages+=(xvfb xauth xdotool imagemagick)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test:
+#   1. the Qt-free core under AddressSanitizer + UndefinedBehaviorSanitizer (leaks fail too),
+#   2. the threaded core tests under ThreadSanitizer,
+#   3. the full build (game, tools, benchmarks) with all tests; its ctest summary ends the output.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+jobs="$(nproc)"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+echo "== core with AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORVANTA_CORE_ONLY=ON \
+    -DORVANTA_SANITIZE=address,undefined >/dev/null
+cmake --build build-asan --parallel "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" --label-exclude slow
+
+echo "== threaded core tests with ThreadSanitizer"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_CORE_ONLY=ON \
+    -DORVANTA_SANITIZE=thread >/dev/null
+cmake --build build-tsan --parallel "$jobs"
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" --label-regex threads
+
+echo "== full build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --parallel "$jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
