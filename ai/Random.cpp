@@ -1,0 +1,72 @@
+#include "ai/Random.h"
+
+#include <mutex>
+
+namespace orv {
+
+namespace {
+
+// PCG32 (O'Neill): small, fast and statistically sound for games.
+class TPcg32 final : public TRandomSource {
+public:
+    void Seed(uint64_t seed) {
+        State_ = 0;
+        Step();
+        State_ += seed;
+        Step();
+    }
+    int32_t Below(int32_t n) override {
+        // Multiply-shift maps 32 random bits onto 0..n-1 without a division.
+        return static_cast<int32_t>((static_cast<uint64_t>(Step()) * static_cast<uint64_t>(n)) >> 32);
+    }
+
+private:
+    uint32_t Step() {
+        const uint64_t old = State_;
+        State_ = old * 6364136223846793005ULL + 1442695040888963407ULL;
+        const uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+        const uint32_t rot = static_cast<uint32_t>(old >> 59u);
+        return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
+    }
+    uint64_t State_ = 0x853c49e6748fea9bULL;
+};
+
+std::mutex& GeneratorLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+TPcg32& Generator() {
+    static TPcg32 generator;
+    return generator;
+}
+
+TRandomSource*& Current() {
+    static TRandomSource* current = &Generator();
+    return current;
+}
+
+} // namespace
+
+void Randomize(uint64_t seed) {
+    const std::lock_guard<std::mutex> guard(GeneratorLock());
+    Generator().Seed(seed);
+}
+
+int32_t Random(int32_t n) {
+    const std::lock_guard<std::mutex> guard(GeneratorLock());
+    return Current()->Below(n);
+}
+
+TScopedRandomSource::TScopedRandomSource(TRandomSource& source) {
+    const std::lock_guard<std::mutex> guard(GeneratorLock());
+    Previous_ = Current();
+    Current() = &source;
+}
+
+TScopedRandomSource::~TScopedRandomSource() {
+    const std::lock_guard<std::mutex> guard(GeneratorLock());
+    Current() = Previous_;
+}
+
+} // namespace orv

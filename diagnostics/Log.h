@@ -1,0 +1,51 @@
+#pragma once
+// Time-stamped diagnostic logs. Logging is a switch of the game controller (LogEnabled), off by
+// default; ORVANTA_LOG=1 in the environment switches it on for new controllers.
+//
+// Threads: the window thread and a computer worker never log at the same time, but WriteLog
+// still serialises its writes so that a stray overlap cannot interleave lines.
+
+#include <stdexcept>
+#include <string>
+
+namespace orv {
+
+// A file could not be opened, read or written; carries the system's message.
+class EInOutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The folder of the logs, ending in a separator: "<folder of the executable>/logs/".
+void SetLogDir(const std::string& dir);
+std::string LogDir();
+
+// Appends "<stamp> <message>" and a CR LF to LogDir() + fileName, then the same line with the
+// same stamp to LogDir() + "all.log". Throws EInOutError when a file cannot be written.
+void WriteLog(const std::string& fileName, const std::string& message);
+
+// Empties "thrd.log", "game.log", "all.log" and "intf.log" in this order. Throws EInOutError at
+// the first one that cannot be created; the files after it are not touched.
+void ResetLogFiles();
+
+// Whether ORVANTA_LOG=1 is set: the default of a new controller's LogEnabled.
+bool LogEnabledByEnvironment();
+
+// The locale's long time format, reduced to what the stamp needs.
+struct TTimeFormat {
+    bool TwelveHour = false;
+    bool LeadingZeroHour = false;
+    bool DesignatorFirst = false; // "PM 2:05:03" rather than "2:05:03 PM"
+    std::string Separator = ":";
+    std::string Am = "AM";
+    std::string Pm = "PM";
+};
+
+// The format of the user's locale (LC_TIME), read once.
+TTimeFormat LocaleTimeFormat();
+// Replaces the format that stamps use (tests); a null argument goes back to the locale's.
+void SetTimeFormatForTesting(const TTimeFormat* format);
+// The stamp for a time of day, without the trailing space: "9:05:03,45".
+std::string FormatStamp(const TTimeFormat& format, int hour, int minute, int second, int ms);
+
+} // namespace orv

@@ -1,0 +1,173 @@
+#include "game/BoardState.h"
+
+#include "game/Game.h"
+
+namespace orv {
+
+namespace {
+
+bool ValidSeat(int32_t seat) { return seat >= 1 && seat <= 6; }
+
+} // namespace
+
+void TBoardState::AddPieceSprite(int32_t x, int32_t y, int32_t seat, int32_t skin) {
+    if (!ValidSeat(seat))
+        return;
+    const std::lock_guard<std::mutex> guard(Lock_);
+    for (int i = 1; i <= 10; ++i) {
+        TSpriteSlot& s = Sprites[static_cast<std::size_t>(seat)][static_cast<std::size_t>(i)];
+        if (!s.Used) {
+            s = TSpriteSlot{true, skin, x, y};
+            return;
+        }
+    }
+}
+
+void TBoardState::MovePieceSprite(int32_t seat, int32_t fromX, int32_t fromY, int32_t toX,
+                                  int32_t toY) {
+    if (!ValidSeat(seat))
+        return;
+    const std::lock_guard<std::mutex> guard(Lock_);
+    for (int i = 1; i <= 10; ++i) {
+        TSpriteSlot& s = Sprites[static_cast<std::size_t>(seat)][static_cast<std::size_t>(i)];
+        if (s.X == fromX && s.Y == fromY) {
+            s.X = toX;
+            s.Y = toY;
+            if (s.Look > 6)
+                s.Look -= 6;
+        }
+    }
+}
+
+void TBoardState::HighlightPiece(int32_t seat, int32_t x, int32_t y) {
+    if (!ValidSeat(seat))
+        return;
+    const std::lock_guard<std::mutex> guard(Lock_);
+    for (int i = 1; i <= 10; ++i) {
+        TSpriteSlot& s = Sprites[static_cast<std::size_t>(seat)][static_cast<std::size_t>(i)];
+        const bool here = s.X == x && s.Y == y;
+        if (here && s.Look <= 6)
+            s.Look += 6;
+        else if (!here && s.Look > 6)
+            s.Look -= 6;
+    }
+}
+
+void TBoardState::AddTargetMarker(int32_t skin, int32_t x, int32_t y) {
+    const std::lock_guard<std::mutex> guard(Lock_);
+    for (int i = 1; i <= 121; ++i) {
+        TMarkerSlot& m = Markers[static_cast<std::size_t>(i)];
+        if (!m.Used) {
+            m = TMarkerSlot{true, skin, x, y};
+            return;
+        }
+    }
+}
+
+void TBoardState::ClearTargetMarkers() {
+    const std::lock_guard<std::mutex> guard(Lock_);
+    for (TMarkerSlot& m : Markers)
+        m.Used = false;
+}
+
+void TBoardState::SetInputEnabled(bool enabled) {
+    // Ask the controller before taking the lock: the lock guards only the view's tables.
+    const bool canUndo = enabled && Game != nullptr && Game->CanUndo();
+    const bool canRedo = enabled && Game != nullptr && Game->CanRedo();
+    TCommandStates states;
+    {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        InputEnabled = enabled;
+        Commands_[TCommand::Load] = true;
+        Commands_[TCommand::Save] = enabled;
+        Commands_[TCommand::Undo] = canUndo;
+        Commands_[TCommand::Redo] = canRedo;
+        Commands_[TCommand::Hint] = enabled;
+        Commands_[TCommand::Replay] = Winner != 0;
+        states = Commands_;
+    }
+    Notify(states);
+}
+
+void TBoardState::SetCurrentSeat(int32_t seat) {
+    {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        CurrentSeat = seat;
+    }
+    if (Host != nullptr)
+        Host->SeatChanged(seat);
+}
+
+void TBoardState::ShowWinner(int32_t seat) {
+    TCommandStates states;
+    {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        Winner = seat;
+        InputEnabled = false;
+        Commands_[TCommand::Load] = true;
+        Commands_[TCommand::Save] = false;
+        Commands_[TCommand::Undo] = false;
+        Commands_[TCommand::Redo] = false;
+        Commands_[TCommand::Hint] = false;
+        Commands_[TCommand::Replay] = true;
+        states = Commands_;
+    }
+    Notify(states);
+}
+
+uint32_t TBoardState::SeatColour(int32_t seat) const {
+    if (!ValidSeat(seat))
+        return 0;
+    const std::lock_guard<std::mutex> guard(Lock_);
+    return SeatColours[static_cast<std::size_t>(seat)];
+}
+
+void TBoardState::ShowStalled(int32_t seat) {
+    TCommandStates states;
+    {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        InputEnabled = false;
+        Commands_[TCommand::Load] = true;
+        Commands_[TCommand::Save] = false;
+        Commands_[TCommand::Undo] = false;
+        Commands_[TCommand::Redo] = false;
+        Commands_[TCommand::Hint] = false;
+        Commands_[TCommand::Replay] = false;
+        states = Commands_;
+    }
+    Notify(states);
+    if (Host != nullptr)
+        Host->GameStalled(seat);
+}
+
+void TBoardState::DisableRedo() {
+    TCommandStates states;
+    {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        Commands_[TCommand::Redo] = false;
+        states = Commands_;
+    }
+    Notify(states);
+}
+
+void TBoardState::ReportWorkerFailure(const std::string& message) {
+    if (Host != nullptr)
+        Host->WorkerFailed(message);
+}
+
+TCommandStates TBoardState::Commands() const {
+    const std::lock_guard<std::mutex> guard(Lock_);
+    return Commands_;
+}
+
+bool TBoardState::IsInputEnabled() const {
+    const std::lock_guard<std::mutex> guard(Lock_);
+    return InputEnabled;
+}
+
+void TBoardState::Notify(const TCommandStates& states) const {
+    if (Host != nullptr)
+        Host->CommandsChanged(states);
+}
+
+} // namespace orv

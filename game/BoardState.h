@@ -1,0 +1,106 @@
+#pragma once
+// What the window shows of a game, without pictures: piece sprites, target markers, the seat to
+// move, the winner, whether board clicks are accepted, and the availability of the six game
+// commands. The game controller reports every visible change through the operations below; the
+// board view (view/GameIntf.h) adds pictures, drawing, hit-testing and fireworks on top.
+//
+// Threads: operations arrive from the window thread and from a computer worker. Each one changes
+// the tables under Lock(), which the drawing takes too, so a frame sees an operation whole or not
+// at all. Changes of window controls go to the host, which hands them to the window thread.
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace orv {
+
+class TGame;
+
+// The six commands whose availability the view switches.
+enum class TCommand : int { Load = 0, Save, Undo, Redo, Hint, Replay };
+
+struct TCommandStates {
+    std::array<bool, 6> Enabled{};
+    bool operator[](TCommand c) const { return Enabled[static_cast<std::size_t>(c)]; }
+    bool& operator[](TCommand c) { return Enabled[static_cast<std::size_t>(c)]; }
+    bool operator==(const TCommandStates&) const = default;
+};
+
+// Implemented by the main window. Called on any thread, never under the view's lock, and must
+// not block: the window applies the change in its own thread.
+class IViewHost {
+public:
+    virtual ~IViewHost() = default;
+    virtual void CommandsChanged(const TCommandStates& states) = 0;
+    // Repaint the colour panel of the status bar and clear its text panel.
+    virtual void SeatChanged(int32_t seat) = 0;
+    // The seat to move has no legal move: the game stops without a winner.
+    virtual void GameStalled(int32_t seat) = 0;
+    // A computer turn ended in an error (for example a log file that cannot be written).
+    virtual void WorkerFailed(const std::string& message) = 0;
+};
+
+struct TSpriteSlot {
+    bool Used = false;
+    int32_t Look = 0; // skin 1..6; raised by 6 while shown selected
+    int32_t X = 0;
+    int32_t Y = 0;
+};
+
+struct TMarkerSlot {
+    bool Used = false;
+    int32_t Skin = 0;
+    int32_t X = 0;
+    int32_t Y = 0;
+};
+
+class TBoardState {
+public:
+    explicit TBoardState(IViewHost* host = nullptr) : Host(host) {}
+    virtual ~TBoardState() = default;
+    TBoardState(const TBoardState&) = delete;
+    TBoardState& operator=(const TBoardState&) = delete;
+
+    void AddPieceSprite(int32_t x, int32_t y, int32_t seat, int32_t skin);
+    void MovePieceSprite(int32_t seat, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
+    void HighlightPiece(int32_t seat, int32_t x, int32_t y);
+    void AddTargetMarker(int32_t skin, int32_t x, int32_t y);
+    void ClearTargetMarkers();
+    void SetInputEnabled(bool enabled);
+    void SetCurrentSeat(int32_t seat);
+    void ShowWinner(int32_t seat);
+    // The seat's colour as 0xRRGGBB; black (0) for seat 0.
+    uint32_t SeatColour(int32_t seat) const;
+
+    // The seat to move has no legal move: input off, game commands off, the host is told.
+    void ShowStalled(int32_t seat);
+    // A move was made by a board click: the redo list is gone.
+    void DisableRedo();
+    // A computer turn failed; passed on to the host.
+    void ReportWorkerFailure(const std::string& message);
+
+    TCommandStates Commands() const;
+    bool IsInputEnabled() const;
+
+    // Taken by every operation above and by the drawing.
+    std::mutex& Lock() const { return Lock_; }
+
+    // The tables, guarded by Lock(). Indices follow the game's numbering: seats 1..6, sprite
+    // slots 1..10, marker slots 1..121; index 0 is unused.
+    std::array<std::array<TSpriteSlot, 11>, 7> Sprites{};
+    std::array<TMarkerSlot, 122> Markers{};
+    int32_t Winner = 0;
+    int32_t CurrentSeat = 0;
+    bool InputEnabled = false;
+    std::array<uint32_t, 7> SeatColours{}; // filled by the view from its pictures
+    TGame* Game = nullptr;                 // linked controller, not owned
+    IViewHost* Host = nullptr;             // the main window, not owned
+
+private:
+    void Notify(const TCommandStates& states) const;
+    TCommandStates Commands_{};
+    mutable std::mutex Lock_;
+};
+
+} // namespace orv

@@ -1,0 +1,131 @@
+#pragma once
+// The game controller: owns the board and the seats of one game, turns board clicks into
+// selections and moves, passes the turn, starts computer turns, undoes and redoes, saves and
+// loads. Every visible change is reported to the linked view (game/BoardState.h).
+//
+// Threads: the window thread calls the controller during a person's turn; during a computer turn
+// a worker (ai/AIThread.h) does, holding TurnLock. Board clicks and saving also take StateLock,
+// so a save made while a worker plays writes a whole position. Destroying the controller (or
+// StopWorkers) asks the running worker to stop and returns once every worker it started has
+// ended; it never waits on the window thread's event loop.
+
+#include "ai/AIThread.h"
+#include "ai/GameAI.h"
+#include "diagnostics/Log.h"
+#include "rules/GameCls.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+class TBoardState;
+
+// Undo or redo is impossible; carries "Nelze vrátit tah." or "Nelze opakovat tah".
+class EUndoException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A saved-game file outside the format; the message (Czech) says what is wrong and where.
+class ESaveFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Click result codes of HandleClick and DoMove (1..6: the seat now to move).
+inline constexpr int32_t ClickNothing = 7;
+inline constexpr int32_t ClickWon = 8;
+inline constexpr int32_t ClickSelected = 9;
+
+class TGame : public ITurnHost {
+public:
+    TGame();
+    ~TGame() override;
+    TGame(const TGame&) = delete;
+    TGame& operator=(const TGame&) = delete;
+
+    void AddPlayer(int32_t seat, uint8_t controlType, int32_t skin);
+    int32_t StartGame();
+    virtual int32_t NextTurn();
+
+    int32_t HandleClick(int32_t x, int32_t y) override;
+    bool SelectPiece(int32_t x, int32_t y);
+    int32_t DoMove(int32_t x, int32_t y);
+    void SetHint(bool show);
+    void MarkTargets(int32_t skin);
+    bool IsHumanTurn() const;
+    // The computer's choice for the seat to move; nullopt when it has no legal move or `stop`
+    // was raised during the search.
+    std::optional<TMove> ComputeComputerMove(const std::atomic<bool>* stop = nullptr) override;
+    bool CanUndo() const { return History.Count() > 0; }
+    bool CanRedo() const { return Undone.Count() > 0; }
+
+    void UndoOne();
+    void RedoOne();
+    bool Undo();
+    bool Redo();
+
+    // Writes the game; a failure throws EInOutError and leaves an earlier file intact.
+    void SaveGame(const std::string& fileName);
+    // Reads a game into this fresh controller. A refused file throws ESaveFormatError (or
+    // EInOutError when it cannot be read) and leaves the controller and its view untouched.
+    // With startTurn, a computer seat to move gets its turn started.
+    int32_t LoadGame(const std::string& fileName, bool startTurn = true);
+
+    // Asks the running worker to stop and waits until every worker started here has ended.
+    // Afterwards no turn starts any more. Called by the destructor; safe to call twice.
+    void StopWorkers();
+    // Off: NextTurn starts no worker for a computer seat; the caller plays computer turns
+    // itself (single-threaded tests and tools).
+    void SetWorkersEnabled(bool enabled) { WorkersEnabled_ = enabled; }
+    // The game stopped because the seat to move had no legal move.
+    bool Stalled() const { return Stalled_; }
+
+    TSeatSlots SeatSlots() const;
+    TPlayer* Seat(int32_t n) const { return Seats[static_cast<std::size_t>(n)].get(); }
+
+    std::recursive_mutex& TurnLockRef() override { return TurnLock; }
+    void WorkerFailed(const std::string& message) override;
+
+    // Fields of the controller.
+    TPiece* Selected = nullptr;
+    bool LogEnabled = false;
+    bool AcceptsInput = false;
+    std::atomic<int32_t> ComputerDelay{700};
+    std::optional<TMove> Hint;
+    int32_t CurrentSeat = 0;
+    std::unique_ptr<TBoard> Board;
+    TBoardState* View = nullptr; // not owned
+    TMoves History;
+    TMoves Undone;
+    std::array<std::unique_ptr<TPlayer>, 7> Seats; // 1..6; index 0 unused
+    std::recursive_mutex TurnLock;
+    std::recursive_mutex StateLock;
+
+protected:
+    int32_t NextSeat(int32_t c) const;
+    int32_t PreviousSeat(int32_t c) const;
+    // Steps 2..5 of a turn for CurrentSeat: clear its list and the selection, report the seat,
+    // then enable input for a person or start a worker for the computer.
+    void BeginTurn();
+
+private:
+    void StartWorker(TPlayer& player);
+    void ReapFinishedWorkers();
+
+    std::mutex WorkersLock_;
+    std::vector<std::unique_ptr<TAIThread>> Workers_;
+    bool Stopping_ = false; // guarded by WorkersLock_
+    bool WorkersEnabled_ = true;
+    bool Stalled_ = false;
+};
+
+} // namespace orv
