@@ -1,0 +1,1 @@
+# Benchmarks of this area are registered here with orvanta_bench().
