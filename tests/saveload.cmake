@@ -1,1 +1,2 @@
 # Tests of this area are registered here with orvanta_test().
+orvanta_test(saveload_format_tests SOURCES SaveLoadFormatTests.cpp LIBS orvanta_game)

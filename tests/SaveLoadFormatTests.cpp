@@ -1,0 +1,309 @@
+// The saved-game file without a controller: exact bytes, the refused files, the one tolerated
+// truncation, and the safe replacement of the target by the writer.
+
+#include "diagnostics/Log.h"
+#include "game/Game.h"
+#include "game/SaveFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<unsigned char> Bytes(const std::vector<int32_t>& ints) {
+    std::vector<unsigned char> out;
+    for (int32_t v : ints) {
+        const auto u = static_cast<uint32_t>(v);
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push_back(static_cast<unsigned char>(u >> shift));
+    }
+    return out;
+}
+
+// Seat 1 (human) and seat 4 (computer medium) have each moved their tenth piece once; seat 1 is
+// to move and nothing is undone.
+const std::vector<int32_t> ExampleInts = {
+    1,                                                                                          //
+    1,   0,  1,  0,  -8, 1,  -7, -1, -7, 2,  -6, 0, -6, -2, -6, 3,  -5, 1,  -5, -1, -5, -2, -4, //
+    4,   1,  4,  0,  8,  -1, 7,  1,  7,  -2, 6,  0, 6,  2,  6,  -3, 5,  -1, 5,  1,  5,  2,  4,  //
+    888, -3, -5, -2, -4, 3,  5,  2,  4,  999};
+
+TSavedGame ExampleGame() {
+    TSavedGame g;
+    g.CurrentSeat = 1;
+    g.Seats.push_back({1,
+                       0,
+                       1,
+                       {{{0, -8},
+                         {1, -7},
+                         {-1, -7},
+                         {2, -6},
+                         {0, -6},
+                         {-2, -6},
+                         {3, -5},
+                         {1, -5},
+                         {-1, -5},
+                         {-2, -4}}}});
+    g.Seats.push_back(
+        {4,
+         1,
+         4,
+         {{{0, 8}, {-1, 7}, {1, 7}, {-2, 6}, {0, 6}, {2, 6}, {-3, 5}, {-1, 5}, {1, 5}, {2, 4}}}});
+    g.History = {{{-3, -5}, {-2, -4}}, {{3, 5}, {2, 4}}};
+    return g;
+}
+
+// The example with `count` integers from `pos` replaced by `with`.
+std::vector<int32_t> Splice(std::size_t pos, std::size_t count, const std::vector<int32_t>& with,
+                            std::vector<int32_t> ints = ExampleInts) {
+    ints.erase(ints.begin() + static_cast<std::ptrdiff_t>(pos),
+               ints.begin() + static_cast<std::ptrdiff_t>(pos + count));
+    ints.insert(ints.begin() + static_cast<std::ptrdiff_t>(pos), with.begin(), with.end());
+    return ints;
+}
+
+std::vector<int32_t> Prefix(std::size_t count) {
+    return {ExampleInts.begin(), ExampleInts.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+// Positions (0-based) within the example.
+constexpr std::size_t Seat1 = 1, Seat4 = 24, Sentinel888 = 47, Sentinel999 = 56;
+
+TEST(SaveFormat, WorkedExampleByteForByte) {
+    const std::vector<unsigned char> bytes = EncodeSavedGame(ExampleGame());
+    ASSERT_EQ(bytes.size(), 228u);
+    EXPECT_EQ(bytes, Bytes(ExampleInts));
+    const std::vector<unsigned char> one = {0x01, 0, 0, 0}, minus8 = {0xF8, 0xFF, 0xFF, 0xFF},
+                                     s888 = {0x78, 0x03, 0, 0}, s999 = {0xE7, 0x03, 0, 0};
+    EXPECT_TRUE(std::equal(one.begin(), one.end(), bytes.begin()));
+    EXPECT_TRUE(std::equal(minus8.begin(), minus8.end(), bytes.begin() + 4 * 5));
+    EXPECT_TRUE(std::equal(s888.begin(), s888.end(), bytes.begin() + 4 * Sentinel888));
+    EXPECT_TRUE(std::equal(s999.begin(), s999.end(), bytes.begin() + 4 * Sentinel999));
+    EXPECT_EQ(ParseSavedGame(bytes), ExampleGame());
+}
+
+TEST(SaveFormat, SeatsAreWrittenInSeatOrderAndUndoneKeepsItsOrder) {
+    TSavedGame g = ExampleGame();
+    std::swap(g.Seats[0], g.Seats[1]);
+    g.History.clear();
+    g.Undone = {{{3, 5}, {2, 4}}, {{-3, -5}, {-2, -4}}};
+    // Undone positions: seat 1 plays its move again first, then seat 4.
+    for (auto& seat : g.Seats)
+        for (auto& p : seat.Pieces)
+            if (p == TSavedSquare{-2, -4})
+                p = {-3, -5};
+            else if (p == TSavedSquare{2, 4})
+                p = {3, 5};
+    const TSavedGame back = ParseSavedGame(EncodeSavedGame(g));
+    ASSERT_EQ(back.Seats.size(), 2u);
+    EXPECT_EQ(back.Seats[0].Number, 1);
+    EXPECT_EQ(back.Seats[1].Number, 4);
+    EXPECT_EQ(back.Undone, g.Undone);
+    EXPECT_TRUE(back.History.empty());
+}
+
+TEST(SaveFormat, GameBeforeAnyMoveHoldsOnlySeatsAndSentinels) {
+    TSavedGame g = ExampleGame();
+    g.History.clear();
+    g.Seats[0].Pieces[9] = {-3, -5};
+    g.Seats[1].Pieces[9] = {3, 5};
+    EXPECT_EQ(EncodeSavedGame(g).size(), 4u * (3 + 23 * 2));
+    EXPECT_EQ(ParseSavedGame(EncodeSavedGame(g)), g);
+}
+
+TEST(SaveFormat, SingleIntegerInPlaceOf999IsDropped) {
+    // After the last complete played move, one integer other than 999 ends the file.
+    TSavedGame g = ParseSavedGame(Bytes(Splice(Sentinel999, 1, {123})));
+    EXPECT_EQ(g.History, ExampleGame().History);
+    EXPECT_TRUE(g.Undone.empty());
+
+    // The same right after 888, with no played move; the stored position is then the start.
+    std::vector<int32_t> start = Prefix(Sentinel888 + 1);
+    start[Seat1 + 21] = -3, start[Seat1 + 22] = -5, start[Seat4 + 21] = 3, start[Seat4 + 22] = 5;
+    start.push_back(-3);
+    g = ParseSavedGame(Bytes(start));
+    EXPECT_TRUE(g.History.empty());
+    EXPECT_TRUE(g.Undone.empty());
+}
+
+struct TRefused {
+    const char* Name;
+    std::vector<unsigned char> Bytes;
+    const char* Says; // a part of the message: what is wrong and where
+};
+
+std::vector<TRefused> RefusedFiles() {
+    const std::size_t p1 = Seat1 + 3; // first piece of seat 1
+    // The example's moves undone: seat 1 plays its move again, then seat 4.
+    std::vector<int32_t> undone = Splice(Sentinel888 + 1, 9, {999, 3, 5, 2, 4, -3, -5, -2, -4});
+    undone[Seat1 + 21] = -3, undone[Seat1 + 22] = -5, undone[Seat4 + 21] = 3,
+                   undone[Seat4 + 22] = 5;
+    std::vector<unsigned char> oddLength = Bytes(ExampleInts);
+    oddLength.push_back(0);
+    std::vector<unsigned char> cutInteger = Bytes(ExampleInts);
+    cutInteger.resize(cutInteger.size() - 2);
+    return {
+        {"empty file", {}, "soubor je prázdný"},
+        {"one byte more", oddLength, "229 B není násobkem 4"},
+        {"last integer cut", cutInteger, "226 B není násobkem 4"},
+        {"only the seat to move", Bytes(Prefix(1)), "po 1. čísle, chybí číslo hráče"},
+        {"cut within a seat block", Bytes(Prefix(Seat1 + 8)),
+         "po 9. čísle, chybí souřadnice figurky 3 hráče 1"},
+        {"no 888 after the seats", Bytes(Prefix(Sentinel888)),
+         "po 47. čísle, chybí číslo dalšího hráče nebo oddělovač 888"},
+        {"nothing after 888", Bytes(Prefix(Sentinel888 + 1)),
+         "po 48. čísle, chybí odehraný tah nebo oddělovač 999"},
+        {"cut within a played move", Bytes(Prefix(Sentinel888 + 3)),
+         "chybí zbytek odehraného tahu č. 1"},
+        {"no 999 after a played move", Bytes(Prefix(Sentinel888 + 5)),
+         "chybí další odehraný tah nebo oddělovač 999"},
+        {"two integers in place of 999", Bytes(Splice(Sentinel999, 1, {1, 2})),
+         "chybí zbytek odehraného tahu č. 3"},
+        {"partial undone move", Bytes(Splice(Sentinel999 + 1, 0, {3, 5, 2})),
+         "vrácený tah č. 1 má jen 3 ze 4 čísel"},
+        {"seat 0", Bytes(Splice(Seat1, 1, {0})), "2. číslo souboru (0) není číslo hráče"},
+        {"seat 7", Bytes(Splice(Seat4, 1, {7})), "25. číslo souboru (7) není číslo hráče"},
+        {"seat given twice", Bytes(Splice(Seat4, 1, {1})), "hráč 1 je v souboru podruhé"},
+        {"control type 3", Bytes(Splice(Seat4 + 1, 1, {3})), "typ ovládání hráče 4 je 3"},
+        {"control type 256", Bytes(Splice(Seat1 + 1, 1, {256})), "typ ovládání hráče 1 je 256"},
+        {"control type -1", Bytes(Splice(Seat1 + 1, 1, {-1})), "typ ovládání hráče 1 je -1"},
+        {"skin 0", Bytes(Splice(Seat1 + 2, 1, {0})), "vzhled hráče 1 je 0"},
+        {"skin 7", Bytes(Splice(Seat4 + 2, 1, {7})), "27. číslo souboru: vzhled hráče 4 je 7"},
+        {"piece on an odd pair", Bytes(Splice(p1, 2, {1, -8})),
+         "5. a 6. číslo souboru: figurka 1 hráče 1 stojí na (1,-8), a to není pole"},
+        {"piece off the star", Bytes(Splice(p1, 2, {0, 10})), "stojí na (0,10), a to není pole"},
+        {"piece far outside", Bytes(Splice(p1, 2, {INT_MIN, INT_MIN})), "a to není pole desky"},
+        {"two pieces of one seat on a hole", Bytes(Splice(p1 + 2, 2, {0, -8})),
+         "figurka 2 hráče 1 stojí na poli (0,-8), které už je obsazené"},
+        {"pieces of two seats on a hole", Bytes(Splice(Seat4 + 3, 2, {0, -8})),
+         "figurka 1 hráče 4 stojí na poli (0,-8), které už je obsazené"},
+        {"seat to move absent", Bytes(Splice(0, 1, {2})), "hráč na tahu 2 ve hře není"},
+        {"seat to move 0", Bytes(Splice(0, 1, {0})), "hráč na tahu 0 ve hře není"},
+        {"no seat at all", Bytes({1, 888, 999}), "hráč na tahu 1 ve hře není"},
+        {"played move off the board", Bytes(Splice(Sentinel888 + 5, 4, {3, 5, 2, 40})),
+         "53. až 56. číslo souboru: odehraný tah č. 2 z (3,5) do (2,40) nevede mezi poli"},
+        {"undone move off the board", Bytes(Splice(Sentinel999 + 1, 0, {0, 1, 0, 0})),
+         "vrácený tah č. 1 z (0,1) do (0,0) nevede mezi poli"},
+        {"played moves in the wrong seat order",
+         Bytes(Splice(Sentinel888 + 1, 8, {3, 5, 2, 4, -3, -5, -2, -4})),
+         "odehraný tah č. 2 z (-3,-5) do (-2,-4) nelze vrátit: na (-2,-4) nestojí figurka hráče 4"},
+        {"played move from an occupied hole", Bytes(Splice(Sentinel888 + 5, 2, {-1, 7})),
+         "odehraný tah č. 2 z (-1,7) do (2,4) nelze vrátit: pole (-1,7) není volné"},
+        {"played move of a piece that is not there",
+         Bytes(Splice(Sentinel888 + 1, 4, {0, 0, 0, 2})),
+         "odehraný tah č. 1 z (0,0) do (0,2) nelze vrátit: na (0,2) nestojí figurka hráče 1"},
+        {"undone move of the wrong seat",
+         Bytes(Splice(Sentinel888 + 1, 9, {999, 3, 5, 2, 4, 2, 4, 3, 3})),
+         "vrácený tah č. 2 z (2,4) do (3,3) nelze znovu zahrát: na (2,4) nestojí figurka hráče 1"},
+        {"undone move onto a piece", Bytes(Splice(Sentinel888 + 1, 9, {999, -2, -4, 0, -6})),
+         "vrácený tah č. 1 z (-2,-4) do (0,-6) nelze znovu zahrát: pole (0,-6) není volné"},
+        {"undone moves both by seat 1", Bytes(Splice(Sentinel888 + 2, 4, {-2, -4, -3, -3}, undone)),
+         "vrácený tah č. 1 z (-2,-4) do (-3,-3) nelze znovu zahrát: na (-2,-4) nestojí figurka "
+         "hráče 4"},
+    };
+}
+
+TEST(SaveFormat, RefusedFilesSayWhatIsWrongAndWhere) {
+    for (const TRefused& c : RefusedFiles()) {
+        SCOPED_TRACE(c.Name);
+        try {
+            ParseSavedGame(c.Bytes);
+            ADD_FAILURE() << "accepted";
+        } catch (const ESaveFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SaveFormat, UndoneMovesArePlayedAgainInSeatOrderFromTheStoredPosition) {
+    // The counterpart of the last refused case: seat 1 then seat 4, the last entry first.
+    std::vector<int32_t> undone = Splice(Sentinel888 + 1, 9, {999, 3, 5, 2, 4, -3, -5, -2, -4});
+    undone[Seat1 + 21] = -3, undone[Seat1 + 22] = -5, undone[Seat4 + 21] = 3,
+                   undone[Seat4 + 22] = 5;
+    const TSavedGame g = ParseSavedGame(Bytes(undone));
+    EXPECT_EQ(g.Undone.size(), 2u);
+    EXPECT_EQ(g.Undone.back(), (TSavedMove{{-3, -5}, {-2, -4}}));
+}
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() /
+              ("orvanta-save-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    std::vector<unsigned char> Contents(const fs::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::vector<fs::path> Entries() const {
+        return {fs::directory_iterator(Dir), fs::directory_iterator()};
+    }
+
+    fs::path Dir;
+};
+
+TEST_F(SaveFileTest, WriteReplacesTheTargetAndLeavesNoTemporaryFile) {
+    const fs::path target = Dir / "hra.sav";
+    std::ofstream(target) << "an older, longer file that is to be replaced entirely";
+    WriteSavedGame(target.string(), ExampleGame());
+    EXPECT_EQ(Contents(target), Bytes(ExampleInts));
+    EXPECT_EQ(Entries(), std::vector<fs::path>{target});
+    EXPECT_EQ(ReadSavedGame(target.string()), ExampleGame());
+}
+
+TEST_F(SaveFileTest, FailedWriteKeepsTheEarlierFile) {
+    // A file-size limit below the game's size stands for a full disk.
+    const fs::path target = Dir / "hra.sav";
+    std::ofstream(target) << "earlier";
+    TSavedGame big = ExampleGame();
+    for (int i = 0; i < 2000; ++i) {
+        big.History.push_back({{-2, -4}, {-3, -5}});
+        big.History.push_back({{2, 4}, {3, 5}});
+        big.History.push_back({{-3, -5}, {-2, -4}});
+        big.History.push_back({{3, 5}, {2, 4}});
+    }
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(WriteSavedGame(target.string(), big), EInOutError);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(Contents(target), (std::vector<unsigned char>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(Entries(), std::vector<fs::path>{target});
+}
+
+TEST_F(SaveFileTest, FileErrorsRaiseEInOutError) {
+    EXPECT_THROW(WriteSavedGame((Dir / "no-such-folder" / "hra.sav").string(), ExampleGame()),
+                 EInOutError);
+    fs::create_directory(Dir / "folder.sav");
+    EXPECT_THROW(WriteSavedGame((Dir / "folder.sav").string(), ExampleGame()), EInOutError);
+    EXPECT_TRUE(fs::is_directory(Dir / "folder.sav"));
+    EXPECT_EQ(Entries().size(), 1u); // no temporary file left beside it
+    EXPECT_THROW(ReadSavedGame((Dir / "missing.sav").string()), EInOutError);
+    EXPECT_THROW(ReadSavedGame((Dir / "folder.sav").string()), EInOutError);
+}
+
+} // namespace
+} // namespace orv
