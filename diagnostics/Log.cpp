@@ -1,1 +1,228 @@
 #include "diagnostics/Log.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <langinfo.h>
+#include <locale.h>
+#include <mutex>
+#include <optional>
+#include <unistd.h>
+
+namespace orv {
+
+namespace {
+
+std::mutex& LogLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& LogDirRef() {
+    static std::string dir;
+    return dir;
+}
+
+std::optional<TTimeFormat>& InjectedFormat() {
+    static std::optional<TTimeFormat> format;
+    return format;
+}
+
+// "<folder of the executable>/logs/"; the working folder when the executable cannot be found.
+std::string DefaultLogDir() {
+    std::string exe(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    if (n <= 0)
+        return "logs/";
+    exe.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    return exe.substr(0, slash == std::string::npos ? 0 : slash + 1) + "logs/";
+}
+
+std::string SystemMessage(const std::string& path, int error) {
+    return path + ": " + std::strerror(error);
+}
+
+// Appends one line; closes the file on every path. Caller holds LogLock().
+void AppendLine(const std::string& path, const std::string& line) {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (f == nullptr)
+        throw EInOutError(SystemMessage(path, errno));
+    const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written)
+        throw EInOutError(SystemMessage(path, writeError));
+    if (!closed)
+        throw EInOutError(SystemMessage(path, errno));
+}
+
+// Reduces a strftime pattern to the parts the stamp uses. `ampmPattern` replaces %r.
+TTimeFormat ParseTimePattern(const std::string& pattern, const std::string& ampmPattern,
+                             int depth = 0) {
+    TTimeFormat f;
+    // Expand the composite conversions first so that one scan sees every piece.
+    std::string p;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || i + 1 >= pattern.size()) {
+            p += pattern[i];
+            continue;
+        }
+        const char c = pattern[i + 1];
+        if (c == 'T') {
+            p += "%H:%M:%S";
+            ++i;
+        } else if (c == 'R') {
+            p += "%H:%M";
+            ++i;
+        } else if (c == 'r' && depth == 0) {
+            p += ampmPattern.empty() ? std::string("%I:%M:%S %p") : ampmPattern;
+            ++i;
+        } else {
+            p += '%';
+        }
+    }
+    bool seenHour = false;
+    bool seenDesignator = false;
+    bool inSeparator = false;
+    bool separatorDone = false;
+    std::string separator;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] != '%') {
+            if (inSeparator)
+                separator += p[i];
+            continue;
+        }
+        std::size_t j = i + 1;
+        bool noPad = false;
+        while (j < p.size() &&
+               (p[j] == '-' || p[j] == '_' || p[j] == '0' || p[j] == 'E' || p[j] == 'O')) {
+            if (p[j] == '-' || p[j] == '_')
+                noPad = true;
+            ++j;
+        }
+        if (j >= p.size())
+            break;
+        const char c = p[j];
+        i = j;
+        if (inSeparator) {
+            inSeparator = false;
+            separatorDone = true;
+        }
+        if (!seenHour && (c == 'H' || c == 'k' || c == 'I' || c == 'l')) {
+            seenHour = true;
+            f.TwelveHour = c == 'I' || c == 'l';
+            f.LeadingZeroHour = (c == 'H' || c == 'I') && !noPad;
+            f.DesignatorFirst = seenDesignator;
+            inSeparator = !separatorDone;
+        } else if (c == 'p' || c == 'P') {
+            seenDesignator = true;
+        }
+    }
+    if (!separator.empty())
+        f.Separator = separator;
+    return f;
+}
+
+} // namespace
+
+void SetLogDir(const std::string& dir) {
+    const std::lock_guard<std::mutex> guard(LogLock());
+    LogDirRef() = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+}
+
+std::string LogDir() {
+    const std::lock_guard<std::mutex> guard(LogLock());
+    if (LogDirRef().empty())
+        LogDirRef() = DefaultLogDir();
+    return LogDirRef();
+}
+
+std::string FormatStamp(const TTimeFormat& format, int hour, int minute, int second, int ms) {
+    auto two = [](int v) {
+        std::string s = std::to_string(v);
+        return s.size() < 2 ? "0" + s : s;
+    };
+    int shown = hour;
+    std::string designator;
+    if (format.TwelveHour) {
+        shown = hour % 12 == 0 ? 12 : hour % 12;
+        designator = hour < 12 ? format.Am : format.Pm;
+    }
+    std::string time = format.LeadingZeroHour ? two(shown) : std::to_string(shown);
+    time += format.Separator + two(minute) + format.Separator + two(second);
+    if (format.TwelveHour && !designator.empty())
+        time = format.DesignatorFirst ? designator + " " + time : time + " " + designator;
+    return time + "," + std::to_string(ms);
+}
+
+TTimeFormat LocaleTimeFormat() {
+    static const TTimeFormat format = [] {
+        locale_t loc = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+        if (loc == static_cast<locale_t>(nullptr))
+            loc = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
+        if (loc == static_cast<locale_t>(nullptr))
+            return TTimeFormat{};
+        TTimeFormat f = ParseTimePattern(nl_langinfo_l(T_FMT, loc), nl_langinfo_l(T_FMT_AMPM, loc));
+        const std::string am = nl_langinfo_l(AM_STR, loc);
+        const std::string pm = nl_langinfo_l(PM_STR, loc);
+        if (!am.empty() || !pm.empty()) {
+            f.Am = am;
+            f.Pm = pm;
+        }
+        freelocale(loc);
+        return f;
+    }();
+    return format;
+}
+
+void SetTimeFormatForTesting(const TTimeFormat* format) {
+    const std::lock_guard<std::mutex> guard(LogLock());
+    if (format != nullptr)
+        InjectedFormat() = *format;
+    else
+        InjectedFormat().reset();
+}
+
+void WriteLog(const std::string& fileName, const std::string& message) {
+    // 1. The moment, read once: both copies carry the same stamp.
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto sinceEpoch = now.time_since_epoch();
+    const int ms = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000);
+    const std::string dir = LogDir();
+    const std::lock_guard<std::mutex> guard(LogLock());
+    const TTimeFormat format = InjectedFormat() ? *InjectedFormat() : LocaleTimeFormat();
+    // 2. The line: stamp, space, message, CR LF.
+    const std::string line =
+        FormatStamp(format, local.tm_hour, local.tm_min, local.tm_sec, ms) + " " + message + "\r\n";
+    // 3./4. Its own file first; a failure there leaves "all.log" unwritten.
+    AppendLine(dir + fileName, line);
+    AppendLine(dir + "all.log", line);
+}
+
+void ResetLogFiles() {
+    const std::string dir = LogDir();
+    const std::lock_guard<std::mutex> guard(LogLock());
+    for (const char* name : {"thrd.log", "game.log", "all.log", "intf.log"}) {
+        const std::string path = dir + name;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr)
+            throw EInOutError(SystemMessage(path, errno));
+        if (std::fclose(f) != 0)
+            throw EInOutError(SystemMessage(path, errno));
+    }
+}
+
+bool LogEnabledByEnvironment() {
+    const char* v = std::getenv("ORVANTA_LOG");
+    return v != nullptr && std::strcmp(v, "1") == 0;
+}
+
+} // namespace orv

@@ -6,7 +6,9 @@ namespace orv {
 
 namespace {
 
-bool ValidSeat(int32_t seat) { return seat >= 1 && seat <= 6; }
+bool ValidSeat(int32_t seat) {
+    return seat >= 1 && seat <= 6;
+}
 
 } // namespace
 
@@ -51,6 +53,14 @@ void TBoardState::HighlightPiece(int32_t seat, int32_t x, int32_t y) {
         else if (!here && s.Look > 6)
             s.Look -= 6;
     }
+}
+
+void TBoardState::ClearHighlight() {
+    const std::lock_guard<std::mutex> guard(Lock_);
+    for (auto& seat : Sprites)
+        for (TSpriteSlot& s : seat)
+            if (s.Look > 6)
+                s.Look -= 6;
 }
 
 void TBoardState::AddTargetMarker(int32_t skin, int32_t x, int32_t y) {

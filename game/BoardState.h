@@ -65,6 +65,8 @@ public:
     void AddPieceSprite(int32_t x, int32_t y, int32_t seat, int32_t skin);
     void MovePieceSprite(int32_t seat, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
     void HighlightPiece(int32_t seat, int32_t x, int32_t y);
+    // Shows every piece of every seat unselected (undo and redo drop the selection).
+    void ClearHighlight();
     void AddTargetMarker(int32_t skin, int32_t x, int32_t y);
     void ClearTargetMarkers();
     void SetInputEnabled(bool enabled);

@@ -1,1 +1,329 @@
-#include "game/Replay.h"
+#include "game/Game.h"
+
+#include "game/BoardState.h"
+
+#include <stdexcept>
+
+namespace orv {
+
+namespace {
+
+std::string Pair(int32_t x, int32_t y) {
+    return std::to_string(x) + "," + std::to_string(y);
+}
+
+} // namespace
+
+TGame::TGame() : LogEnabled(LogEnabledByEnvironment()), Board(std::make_unique<TBoard>()) {}
+
+TGame::~TGame() {
+    // Workers use the board, the seats and the view: end them before anything goes.
+    StopWorkers();
+    for (auto& seat : Seats)
+        seat.reset();
+}
+
+void TGame::Log(const std::string& message) const {
+    if (LogEnabled)
+        WriteLog("game.log", message);
+}
+
+void TGame::AddPlayer(int32_t seat, uint8_t controlType, int32_t skin) {
+    // A second seat with the same number would stack pieces on occupied holes.
+    if (seat < 1 || seat > 6 || Seats[static_cast<std::size_t>(seat)] != nullptr)
+        throw std::invalid_argument("AddPlayer: seat " + std::to_string(seat) + " is no free seat");
+    auto player = std::make_unique<TPlayer>(*Board, seat);
+    player->PlaceStartPieces();
+    player->SetControlType(controlType);
+    player->Skin = skin;
+    TPlayer& p = *player;
+    Seats[static_cast<std::size_t>(seat)] = std::move(player);
+    if (View != nullptr)
+        for (int i = 1; i <= 10; ++i)
+            View->AddPieceSprite(p.PieceAt(i)->Node->X, p.PieceAt(i)->Node->Y, seat, skin);
+}
+
+int32_t TGame::StartGame() {
+    // Held until the first turn is reported whole: a first worker waits for it.
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    AcceptsInput = true;
+    const int32_t seat = NextTurn();
+    if (View != nullptr)
+        View->SetCurrentSeat(seat);
+    return seat;
+}
+
+int32_t TGame::NextSeat(int32_t c) const {
+    for (int32_t i = 1; i <= 6; ++i) {
+        const int32_t s = ((c + i - 1) % 6) + 1;
+        if (Seats[static_cast<std::size_t>(s)] != nullptr)
+            return s;
+    }
+    return c;
+}
+
+int32_t TGame::PreviousSeat(int32_t c) const {
+    for (int32_t i = 1; i <= 6; ++i) {
+        const int32_t s = ((c - i + 5 + 6) % 6) + 1;
+        if (Seats[static_cast<std::size_t>(s)] != nullptr)
+            return s;
+    }
+    return c;
+}
+
+int32_t TGame::NextTurn() {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    const int32_t seat = NextSeat(CurrentSeat);
+    if (seat < 1 || seat > 6 || Seats[static_cast<std::size_t>(seat)] == nullptr)
+        return CurrentSeat; // no seat at all: nothing to start
+    CurrentSeat = seat;
+    // The worker started below may already change CurrentSeat: return the copy.
+    BeginTurn();
+    return seat;
+}
+
+void TGame::BeginTurn() {
+    TPlayer* p = Seat(CurrentSeat);
+    if (p == nullptr)
+        return;
+    p->ClearMoves();
+    Selected = nullptr;
+    if (View != nullptr)
+        View->SetCurrentSeat(CurrentSeat);
+    // A seat without any legal move cannot play, and passing would break the strict seat order
+    // that undo, saved games and the replay rely on: the game stops here.
+    TMoves probe;
+    p->GenerateAllMovesInto(probe);
+    if (probe.Count() == 0) {
+        Stalled_ = true;
+        AcceptsInput = false;
+        if (View != nullptr)
+            View->ShowStalled(CurrentSeat);
+        return;
+    }
+    const bool human = p->ControlType == 0;
+    if (View != nullptr)
+        View->SetInputEnabled(human);
+    if (!human && WorkersEnabled_)
+        StartWorker(*p);
+}
+
+void TGame::StartWorker(TPlayer& player) {
+    const std::lock_guard<std::mutex> guard(WorkersLock_);
+    if (Stopping_)
+        return;
+    ReapFinishedWorkers();
+    auto worker = std::make_unique<TAIThread>(*this, player, LogEnabled, ComputerDelay.load());
+    worker->Start();
+    Workers_.push_back(std::move(worker));
+}
+
+void TGame::ReapFinishedWorkers() {
+    // Caller holds WorkersLock_. A finished worker has only its return left, so the join is
+    // short; the calling worker itself is never finished yet.
+    for (auto it = Workers_.begin(); it != Workers_.end();) {
+        if ((*it)->Finished()) {
+            (*it)->WaitFor();
+            it = Workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TGame::StopWorkers() {
+    std::vector<std::unique_ptr<TAIThread>> workers;
+    {
+        const std::lock_guard<std::mutex> guard(WorkersLock_);
+        Stopping_ = true;
+        workers.swap(Workers_);
+    }
+    // Joined outside WorkersLock_: a worker inside its second click may still ask to start the
+    // next one, and is refused because Stopping_ is set.
+    for (auto& w : workers)
+        w->Terminate();
+    for (auto& w : workers)
+        w->WaitFor();
+}
+
+int32_t TGame::HandleClick(int32_t x, int32_t y) {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    TNode* hole = Board->NodeAt(x, y);
+    if (hole == nullptr)
+        return ClickNothing;
+    if (Selected == nullptr)
+        return SelectPiece(x, y) ? ClickSelected : ClickNothing;
+    if (hole->Occupant() == nullptr)
+        return DoMove(x, y);
+    if (SelectPiece(x, y)) {
+        SetHint(false);
+        return ClickSelected;
+    }
+    return ClickNothing;
+}
+
+bool TGame::SelectPiece(int32_t x, int32_t y) {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    if (!AcceptsInput)
+        return false;
+    TNode* hole = Board->NodeAt(x, y);
+    TPlayer* seat = Seat(CurrentSeat);
+    if (hole == nullptr || seat == nullptr)
+        return false;
+    Log("(SelectPiece) Vyber figurky na (" + Pair(x, y) + ") - hrac " +
+        std::to_string(CurrentSeat));
+    bool result = false;
+    TPiece* piece = hole->Occupant();
+    if (piece != nullptr && seat->OwnsPiece(piece)) {
+        Log("(SelectPiece) Figurka OK - odznacime starou");
+        if (Selected != nullptr && View != nullptr) {
+            View->ClearTargetMarkers();
+            View->HighlightPiece(CurrentSeat, Selected->Node->X, Selected->Node->Y);
+        }
+        Selected = piece;
+        Log("(SelectPiece) Generujeme tahy...");
+        seat->GeneratePieceMoves(piece);
+        result = true;
+        Log("(SelectPiece) Tahy vygenerovany (" + std::to_string(seat->MoveCount()) +
+            " moznost(i)), oznacime je");
+        MarkTargets(seat->Skin);
+        if (View != nullptr)
+            View->HighlightPiece(CurrentSeat, x, y);
+    }
+    Log("(SelectPiece) Konec vyberu figurky");
+    return result;
+}
+
+int32_t TGame::DoMove(int32_t x, int32_t y) {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    if (!AcceptsInput)
+        return ClickNothing;
+    TNode* hole = Board->NodeAt(x, y);
+    TPlayer* seat = Seat(CurrentSeat);
+    if (hole == nullptr || seat == nullptr || Selected == nullptr || hole->Occupant() != nullptr)
+        return ClickNothing;
+    Log("(DoMove) Zacatek tahu");
+    TNode* origin = Selected->Node;
+    Log("(DoMove) Tah na (" + Pair(x, y) + ")");
+    int32_t result = ClickNothing;
+    if ((!Hint || Hint->To == hole) && seat->TryMove(Selected, hole)) {
+        Log("(DoMove) Vse OK - tah proveden - presouvame figurku v Intf");
+        History.Add(TMove(origin, hole, CurrentSeat));
+        Undone.Clear();
+        if (View != nullptr) {
+            View->MovePieceSprite(CurrentSeat, origin->X, origin->Y, x, y);
+            View->ClearTargetMarkers();
+        }
+        SetHint(false);
+        Log("(DoMove) Intf hotovo - tah na dalsiho hrace");
+        if (seat->HasWon()) {
+            result = ClickWon;
+            AcceptsInput = false;
+            if (View != nullptr)
+                View->ShowWinner(CurrentSeat);
+        } else {
+            result = NextTurn();
+        }
+    }
+    Log("(DoMove) Konec - vysledek: " + std::to_string(result));
+    return result;
+}
+
+void TGame::SetHint(bool show) {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    if (!show) {
+        Hint.reset();
+        return;
+    }
+    TPlayer* seat = Seat(CurrentSeat);
+    // No hint outside a running game: there is no seat to move or it cannot be clicked.
+    if (Hint || seat == nullptr || !AcceptsInput)
+        return;
+    const std::optional<TMove> best = ChooseMove(*seat);
+    if (!best)
+        return;
+    Hint = best;
+    const int32_t fx = best->From->X, fy = best->From->Y;
+    SelectPiece(fx, fy);
+    if (View != nullptr) {
+        View->ClearTargetMarkers();
+        View->HighlightPiece(CurrentSeat, fx, fy);
+        View->AddTargetMarker(seat->Skin, best->To->X, best->To->Y);
+    }
+}
+
+void TGame::MarkTargets(int32_t skin) {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    TPlayer* seat = Seat(CurrentSeat);
+    if (seat == nullptr || View == nullptr)
+        return;
+    for (const TMove& m : seat->Moves)
+        View->AddTargetMarker(skin, m.To->X, m.To->Y);
+}
+
+bool TGame::IsHumanTurn() const {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    const TPlayer* seat = Seat(CurrentSeat);
+    return seat != nullptr && seat->ControlType == 0;
+}
+
+TSeatSlots TGame::SeatSlots() const {
+    TSeatSlots slots{};
+    for (std::size_t i = 0; i < 6; ++i)
+        slots[i] = Seats[i + 1].get();
+    return slots;
+}
+
+std::optional<TMove> TGame::ComputeComputerMove(const std::atomic<bool>* stop) {
+    // 1. A private copy of the position, so that nothing the window reads (a save, the
+    //    drawing) ever sees the search's trial moves. Pieces keep their slots: generation order
+    //    and hence the decision stay the same.
+    TBoard scratch;
+    std::array<std::unique_ptr<TPlayer>, 6> copies; // stand on `scratch`: destroyed first
+    TSeatSlots slots{};
+    int32_t root = 0;
+    int32_t depth = 0;
+    {
+        const std::lock_guard<std::recursive_mutex> state(StateLock);
+        const TPlayer* mover = Seat(CurrentSeat);
+        if (mover == nullptr)
+            return std::nullopt;
+        for (std::size_t i = 0; i < 6; ++i) {
+            const TPlayer* src = Seats[i + 1].get();
+            if (src == nullptr)
+                continue;
+            auto copy = std::make_unique<TPlayer>(scratch, src->Number);
+            for (int k = 1; k <= 10; ++k)
+                if (const TPiece* piece = src->PieceAt(k); piece != nullptr)
+                    copy->AddPieceAt(piece->Node->X, piece->Node->Y);
+            copy->SetControlType(src->ControlType);
+            copy->Evaluator = src->Evaluator;
+            copy->SearchDepth = src->SearchDepth;
+            copy->Skin = src->Skin;
+            slots[i] = copy.get();
+            copies[i] = std::move(copy);
+        }
+        root = CurrentSeat - 1;
+        depth = mover->SearchDepth;
+    }
+    // 2. The search itself, without any lock.
+    const std::optional<TMove> found = SearchMove(slots, root, root, depth, scratch, stop);
+    if (!found || found->From == nullptr || found->To == nullptr)
+        return std::nullopt;
+    // 3. The same move on the controller's own board.
+    const TMove move(Board->NodeAt(found->From->X, found->From->Y),
+                     Board->NodeAt(found->To->X, found->To->Y), found->Value);
+    return move;
+}
+
+void TGame::WorkerFailed(const std::string& message) {
+    {
+        // The turn broke off halfway: the game cannot go on by itself.
+        const std::lock_guard<std::recursive_mutex> state(StateLock);
+        AcceptsInput = false;
+    }
+    if (View != nullptr)
+        View->ReportWorkerFailure(message);
+}
+
+} // namespace orv

@@ -108,7 +108,7 @@ public:
     TMoves Undone;
     std::array<std::unique_ptr<TPlayer>, 7> Seats; // 1..6; index 0 unused
     std::recursive_mutex TurnLock;
-    std::recursive_mutex StateLock;
+    mutable std::recursive_mutex StateLock;
 
 protected:
     int32_t NextSeat(int32_t c) const;
@@ -118,6 +118,11 @@ protected:
     void BeginTurn();
 
 private:
+    // Writes a line to "game.log" while LogEnabled is on.
+    void Log(const std::string& message) const;
+    // After undo and redo: forgets the hint and the selection, clears their marks on the view
+    // and reports the seat to move.
+    void ForgetSelection();
     void StartWorker(TPlayer& player);
     void ReapFinishedWorkers();
 

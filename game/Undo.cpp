@@ -1,1 +1,90 @@
-#include "game/Replay.h"
+#include "game/BoardState.h"
+#include "game/Game.h"
+
+namespace orv {
+
+namespace {
+
+bool IsHuman(const TPlayer* p) {
+    return p != nullptr && p->ControlType == 0;
+}
+
+} // namespace
+
+void TGame::UndoOne() {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    CurrentSeat = PreviousSeat(CurrentSeat);
+    if (View != nullptr)
+        View->ClearTargetMarkers();
+    const TMove m = History.Items(History.Count() - 1);
+    Board->RelocatePiece(m.To, m.From);
+    if (View != nullptr)
+        View->MovePieceSprite(CurrentSeat, m.To->X, m.To->Y, m.From->X, m.From->Y);
+    Undone.Add(m);
+    History.Delete(History.Count() - 1);
+}
+
+void TGame::RedoOne() {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    if (View != nullptr)
+        View->ClearTargetMarkers();
+    const TMove m = Undone.Items(Undone.Count() - 1);
+    Board->RelocatePiece(m.From, m.To);
+    if (View != nullptr)
+        View->MovePieceSprite(CurrentSeat, m.From->X, m.From->Y, m.To->X, m.To->Y);
+    History.Add(m);
+    Undone.Delete(Undone.Count() - 1);
+    CurrentSeat = NextSeat(CurrentSeat);
+}
+
+void TGame::ForgetSelection() {
+    // A hint or selection left over from the position before would restrict the next move to
+    // a destination of that position.
+    Selected = nullptr;
+    Hint.reset();
+    if (View != nullptr) {
+        View->ClearTargetMarkers();
+        View->ClearHighlight();
+        View->SetCurrentSeat(CurrentSeat);
+    }
+}
+
+bool TGame::Undo() {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    // 1. Count the moves back to the previous turn of a human seat.
+    int32_t count = 0;
+    bool human = false;
+    for (int32_t i = 1; i <= 6 && !human; ++i) {
+        const TPlayer* p = Seat(((CurrentSeat - i + 5 + 6) % 6) + 1);
+        if (p == nullptr)
+            continue;
+        ++count;
+        human = IsHuman(p);
+    }
+    // 2. Refuse before changing anything; without any human seat there is no turn to go back to.
+    if (!human || count > History.Count())
+        throw EUndoException("Nelze vrátit tah.");
+    // 3. Take the moves back.
+    for (int32_t i = 0; i < count; ++i)
+        UndoOne();
+    // 4./5. Nothing of the later position stays selected; report the seat.
+    ForgetSelection();
+    return CanUndo();
+}
+
+bool TGame::Redo() {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    bool anyHuman = false;
+    for (int32_t s = 1; s <= 6; ++s)
+        anyHuman = anyHuman || IsHuman(Seat(s));
+    if (Undone.Count() == 0 || !anyHuman)
+        throw EUndoException("Nelze opakovat tah");
+    // Stops at the next human seat, and at the latest when the list runs empty.
+    do
+        RedoOne();
+    while (!IsHuman(Seat(CurrentSeat)) && Undone.Count() > 0);
+    ForgetSelection();
+    return CanRedo();
+}
+
+} // namespace orv

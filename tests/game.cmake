@@ -1,1 +1,2 @@
 # Tests of this area are registered here with orvanta_test().
+orvanta_test(game_tests SOURCES GameTests.cpp GameTestHost.h LIBS orvanta_game)

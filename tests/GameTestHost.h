@@ -1,0 +1,135 @@
+#pragma once
+// Test doubles for the controller tests: a host that records what the window would be told,
+// and a headless table of a controller and its view.
+
+#include "game/BoardState.h"
+#include "game/Game.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orv::test {
+
+// Records every host call; safe to call from any thread, never blocks for long.
+class TRecordingHost : public IViewHost {
+public:
+    void CommandsChanged(const TCommandStates& states) override {
+        const std::lock_guard<std::mutex> g(Lock);
+        Commands.push_back(states);
+        Wake.notify_all();
+    }
+    void SeatChanged(int32_t seat) override {
+        const std::lock_guard<std::mutex> g(Lock);
+        Seats.push_back(seat);
+        Wake.notify_all();
+    }
+    void GameStalled(int32_t seat) override {
+        const std::lock_guard<std::mutex> g(Lock);
+        StalledSeat = seat;
+        Wake.notify_all();
+    }
+    void WorkerFailed(const std::string& message) override {
+        const std::lock_guard<std::mutex> g(Lock);
+        Failures.push_back(message);
+        Wake.notify_all();
+    }
+
+    // Waits until `done` holds (checked under Lock) or the time is up.
+    bool WaitUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+        std::unique_lock<std::mutex> g(Lock);
+        return Wake.wait_for(g, limit, done);
+    }
+
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::vector<TCommandStates> Commands;
+    std::vector<int32_t> Seats;
+    int32_t StalledSeat = 0;
+    std::vector<std::string> Failures;
+};
+
+// A controller linked to a headless view. The controller is released before the view.
+struct TTable {
+    TRecordingHost Host;
+    TBoardState View{&Host};
+    std::unique_ptr<TGame> Game = std::make_unique<TGame>();
+
+    TTable() {
+        Game->View = &View;
+        View.Game = Game.get();
+        Game->LogEnabled = false;
+    }
+    ~TTable() { Game.reset(); }
+    TTable(const TTable&) = delete;
+    TTable& operator=(const TTable&) = delete;
+
+    // Adds the seats (seat number, control type); the skin is the seat number.
+    void Seat(std::initializer_list<std::pair<int32_t, uint8_t>> seats) {
+        for (const auto& [seat, type] : seats)
+            Game->AddPlayer(seat, type, seat);
+    }
+
+    // The sprite of `seat` on (x, y), or nullptr.
+    const TSpriteSlot* SpriteAt(int32_t seat, int32_t x, int32_t y) const {
+        for (const TSpriteSlot& s : View.Sprites[static_cast<std::size_t>(seat)])
+            if (s.Used && s.X == x && s.Y == y)
+                return &s;
+        return nullptr;
+    }
+    int MarkerCount() const {
+        int n = 0;
+        for (const TMarkerSlot& m : View.Markers)
+            n += m.Used ? 1 : 0;
+        return n;
+    }
+    int HighlightCount() const {
+        int n = 0;
+        for (const auto& seat : View.Sprites)
+            for (const TSpriteSlot& s : seat)
+                n += s.Used && s.Look > 6 ? 1 : 0;
+        return n;
+    }
+};
+
+// Plays the computer's move for the seat to move as the worker would, on this thread.
+// Returns the second click's result, or 0 when there is no move.
+inline int32_t PlayComputerTurnInline(TGame& game) {
+    const std::optional<TMove> m = game.ComputeComputerMove();
+    if (!m)
+        return 0;
+    game.HandleClick(m->From->X, m->From->Y);
+    return game.HandleClick(m->To->X, m->To->Y);
+}
+
+// One move as (from x, from y, to x, to y, mover).
+struct TPlayed {
+    int32_t FX, FY, TX, TY, Seat;
+    bool operator==(const TPlayed&) const = default;
+};
+
+inline std::vector<TPlayed> Moves(const TMoves& list) {
+    std::vector<TPlayed> out;
+    for (const TMove& m : list)
+        out.push_back({m.From->X, m.From->Y, m.To->X, m.To->Y, m.Value});
+    return out;
+}
+
+// Every piece as (seat, slot, x, y), in seat and slot order.
+inline std::vector<std::array<int32_t, 4>> Position(const TGame& game) {
+    std::vector<std::array<int32_t, 4>> out;
+    for (int32_t s = 1; s <= 6; ++s)
+        if (const TPlayer* p = game.Seat(s))
+            for (int k = 1; k <= 10; ++k)
+                out.push_back({s, k, p->PieceAt(k)->Node->X, p->PieceAt(k)->Node->Y});
+    return out;
+}
+
+} // namespace orv::test
