@@ -1,1 +1,97 @@
-#include "game/Replay.h"
+// Saving and loading of TGame; the file format itself is in game/SaveFormat.h.
+
+#include "game/BoardState.h"
+#include "game/Game.h"
+#include "game/SaveFormat.h"
+
+#include <algorithm>
+#include <cassert>
+#include <mutex>
+
+namespace orv {
+
+namespace {
+
+TSavedMove Saved(const TMove& m) {
+    return {{m.From->X, m.From->Y}, {m.To->X, m.To->Y}};
+}
+
+} // namespace
+
+void TGame::SaveGame(const std::string& fileName) {
+    // 1. A copy of the game, taken whole under StateLock: a worker's click waits for it, and the
+    //    search moves no piece of this board (it works on a copy of its own).
+    TSavedGame game;
+    {
+        const std::lock_guard<std::recursive_mutex> state(StateLock);
+        game.CurrentSeat = CurrentSeat;
+        for (int32_t n = 1; n <= 6; ++n) {
+            const TPlayer* p = Seat(n);
+            if (p == nullptr)
+                continue;
+            TSavedSeat& seat = game.Seats.emplace_back();
+            seat.Number = n;
+            seat.ControlType = p->ControlType;
+            seat.Skin = p->Skin;
+            for (int k = 1; k <= 10; ++k) {
+                const TPiece* piece = p->PieceAt(k);
+                assert(piece != nullptr);
+                seat.Pieces[static_cast<std::size_t>(k - 1)] = {piece->Node->X, piece->Node->Y};
+            }
+        }
+        game.History.reserve(static_cast<std::size_t>(History.Count()));
+        for (const TMove& m : History)
+            game.History.push_back(Saved(m));
+        game.Undone.reserve(static_cast<std::size_t>(Undone.Count()));
+        for (const TMove& m : Undone)
+            game.Undone.push_back(Saved(m));
+    }
+    // 2. The file, outside the lock.
+    WriteSavedGame(fileName, game);
+}
+
+int32_t TGame::LoadGame(const std::string& fileName, bool startTurn) {
+    // 1. Read and check the whole file first: a refused file throws here, and nothing of it
+    //    reaches the controller or the view.
+    const TSavedGame saved = ReadSavedGame(fileName);
+
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    assert(CurrentSeat == 0 && History.Count() == 0 && Undone.Count() == 0);
+    assert(std::all_of(Seats.begin(), Seats.end(), [](const auto& s) { return s == nullptr; }));
+
+    // 2. The seats with their pieces in file order, and their sprites.
+    for (const TSavedSeat& s : saved.Seats) {
+        auto player = std::make_unique<TPlayer>(*Board, s.Number);
+        player->SetControlType(s.ControlType);
+        player->Skin = s.Skin;
+        for (const TSavedSquare& p : s.Pieces) {
+            [[maybe_unused]] const TAddPiece added = player->AddPieceAt(p.X, p.Y);
+            assert(added == TAddPiece::Added);
+            if (View != nullptr)
+                View->AddPieceSprite(p.X, p.Y, s.Number, s.Skin);
+        }
+        Seats[static_cast<std::size_t>(s.Number)] = std::move(player);
+    }
+
+    // 3. Both move lists; the movers are not stored, so their Value is 0.
+    auto node = [this](const TSavedSquare& s) { return Board->NodeAt(s.X, s.Y); };
+    for (const TSavedMove& m : saved.History)
+        History.Add(TMove(node(m.From), node(m.To), 0));
+    for (const TSavedMove& m : saved.Undone)
+        Undone.Add(TMove(node(m.From), node(m.To), 0));
+
+    // 4. Play goes on with the stored seat to move. Starting its turn gives a computer seat its
+    //    worker (otherwise a person could move the computer's pieces) and stops a seat without
+    //    any move; without startTurn the position stays as stored, with input on.
+    CurrentSeat = saved.CurrentSeat;
+    AcceptsInput = true;
+    if (startTurn) {
+        BeginTurn();
+    } else if (View != nullptr) {
+        View->SetInputEnabled(true);
+        View->SetCurrentSeat(CurrentSeat);
+    }
+    return CurrentSeat;
+}
+
+} // namespace orv

@@ -1,2 +1,4 @@
 # Tests of this area are registered here with orvanta_test().
 orvanta_test(saveload_format_tests SOURCES SaveLoadFormatTests.cpp LIBS orvanta_game)
+orvanta_test(saveload_game_tests SOURCES SaveLoadGameTests.cpp GameTestHost.h LIBS orvanta_game
+             LABELS threads)
