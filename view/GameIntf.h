@@ -3,13 +3,15 @@
 // the translation of mouse presses into board coordinates and the victory fireworks.
 //
 // Threads: construction, drawing, clicks and fireworks run in the window thread. The state
-// operations may also arrive from a computer worker; RenderFrame takes the same lock.
+// operations may also arrive from a computer worker; RenderFrame takes the same lock, so a frame
+// sees each of them whole or not at all. Nothing is loaded, created or scaled while drawing.
 
 #include "game/BoardState.h"
+#include "platform/Bitmap.h"
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 
 class QPainter;
@@ -17,12 +19,11 @@ class QRect;
 
 namespace orv {
 
-class TBitmap;
-
 // Window-side needs of the view beyond IViewHost.
 class IBoardHost : public IViewHost {
 public:
-    // Make the window's client area this size (board picture plus status bar).
+    // `width` x `height` is the board picture's size: the window makes its client area that
+    // wide and that high plus its status bar. Called in the window thread, during construction.
     virtual void SetBoardSize(int width, int height) = 0;
 };
 
@@ -40,33 +41,65 @@ struct TFirework {
     int32_t ActiveCount = 0;
 };
 
+// A board coordinate (x, y) as the game controller takes it.
+struct TBoardPoint {
+    int32_t X = 0;
+    int32_t Y = 0;
+    bool operator==(const TBoardPoint&) const = default;
+};
+
+// The three pictures of one skin.
+struct TSkinPictures {
+    TBitmap Piece;         // ANDed: white margin, the seat's colour in the centre pixel
+    TBitmap SelectedPiece; // copied opaque
+    TBitmap Marker;        // ORed: black margin
+};
+
 class TBoardIntf : public TBoardState {
 public:
-    // Loads the 19 pictures from `graphicsDir` (ending in a separator) and asks the host for
-    // the client size. A missing or unreadable picture throws EInOutError naming the file; what
-    // was loaded is freed.
+    // Loads the 19 pictures from `graphicsDir` (ending in a separator) and asks the host to size
+    // the window for the board. A missing or unreadable picture throws EInOutError naming the
+    // file; what was loaded is freed. `host` may be null (tools and tests).
     TBoardIntf(IBoardHost* host, const std::string& graphicsDir);
     ~TBoardIntf() override;
 
-    // Composes the frame and transfers it to `target` at (0, 0) in one copy.
+    // Composes the frame under Lock() and transfers it to `target` at (0, 0) in one copy.
     void RenderFrame(QPainter& target);
+    // Composes the frame under Lock() without transferring it; Frame() then holds it.
+    void ComposeFrame();
     // Fills `rect` with the colour of the seat to move (black before the first seat).
     void DrawStatusPanel(QPainter& painter, const QRect& rect) const;
+
+    // A press at pixel (x, y) of the client area: hands the hole under it to Game->HandleClick
+    // and disables Redo when that made a move and passed the turn. Window thread only.
     void ClickAtPixel(int32_t x, int32_t y);
+    // The board coordinate a press at (x, y) selects, or none: in the band between two rows or
+    // where no hole can be (odd sum). Uses CentreX/Y, PitchX/Y and Tolerance.
+    std::optional<TBoardPoint> HoleAtPixel(int32_t x, int32_t y) const;
+
+    // The fireworks; window thread only, while Winner is not 0.
     void LaunchFirework();
     void AdvanceFireworks();
 
-    int32_t FrameWidth() const;
-    int32_t FrameHeight() const;
+    int32_t FrameWidth() const { return Frame_.Width(); }
+    int32_t FrameHeight() const { return Frame_.Height(); }
+    const TBitmap& Frame() const { return Frame_; }
+    const TBitmap& Background() const { return Background_; }
 
     int32_t CentreX = 0;
     int32_t CentreY = 0;
-    int32_t PitchX = 0;
-    int32_t PitchY = 0;
-    int32_t Tolerance = 0;
+    int32_t PitchX = 0;                   // 22, set by the window after construction
+    int32_t PitchY = 0;                   // 30, likewise
+    int32_t Tolerance = 0;                // 13, likewise
     std::array<TFirework, 6> Fireworks{}; // 1..5
 
-    // (see view/GameIntf.cpp for the pictures)
+private:
+    void Compose();
+
+    // Destroyed in reverse: the skins' pictures, then Frame, then Background.
+    TBitmap Background_;
+    TBitmap Frame_;
+    std::array<TSkinPictures, 7> Pictures_; // skins 1..6
 };
 
 } // namespace orv

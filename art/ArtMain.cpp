@@ -1,0 +1,412 @@
+// orvanta-art OUTDIR: writes the game's 19 pictures into OUTDIR (the build runs it).
+//
+// The drawing rules the pictures must obey:
+// - plocha.bmp is 571 x 523; hole (x, y) sits at pixel (285 + 22x, 261 + 30y).
+// - figurkaN.bmp is ANDed onto the board: white margin, seat colour in the centre pixel. So
+//   the cup under a marble is (near) white, or the marble's colours would be eaten by the AND.
+// - figurkaN2.bmp is copied opaque: it starts as an exact copy of the board's square around a
+//   hole (every square is the same stamp of flat board colour and cup), so no edge shows.
+// - highN.bmp is ORed: black margin; it glows on the dark board around the cup.
+// Everything is drawn from the constants below; no files are read.
+
+#include "art/Palette.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRadialGradient>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orv::art::SeatPalette;
+
+constexpr int BoardWidth = 571;
+constexpr int BoardHeight = 523;
+constexpr int CentreX = BoardWidth / 2;
+constexpr int CentreY = BoardHeight / 2;
+constexpr int PitchX = 22;
+constexpr int PitchY = 30;
+
+// The square copied with a selected piece: 31 x 31 around the hole's pixel. Its corners keep
+// clear of the neighbours' cups (the nearest neighbour is 22 across and 30 down).
+constexpr int Tile = 31;
+constexpr int TileHalf = Tile / 2;
+constexpr double MarbleRadius = 14.0;
+constexpr double CupRadius = 14.6; // white inside, the marble covers it
+constexpr double LipRadius = 16.2;
+constexpr int MarkerSize = 45;
+
+// How far the star's outline lies beyond the lines through its outer holes, and the width
+// of the coloured rim inside that outline.
+constexpr double StarMargin = 26.5;
+constexpr double RimWidth = 5.0;
+constexpr double FrameInset = 1.0;
+
+const QColor Surface(0x1d, 0x27, 0x33);
+const QColor CupWhite(0xff, 0xff, 0xff);
+
+QColor Rgb(uint32_t rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+QColor Mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
+                            static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+QColor WithAlpha(QColor c, double alpha) {
+    c.setAlphaF(static_cast<float>(alpha));
+    return c;
+}
+
+// The board's holes, row by row.
+std::vector<QPoint> Holes() {
+    std::vector<QPoint> holes;
+    for (int y = -8; y <= 8; ++y)
+        for (int x = -12; x <= 12; ++x)
+            if ((x + y) % 2 == 0 &&
+                ((y <= 4 && std::abs(x) <= y + 8) || (y >= -4 && std::abs(x) <= 8 - y)))
+                holes.emplace_back(x, y);
+    return holes;
+}
+
+QPoint HolePixel(const QPoint& hole) {
+    return {CentreX + PitchX * hole.x(), CentreY + PitchY * hole.y()};
+}
+
+// One of the star's two triangles through its tip holes, pushed out by `margin` on every side
+// (scaled about its incentre), in pixels.
+QPolygonF Triangle(bool pointingUp, double margin) {
+    const double s = pointingUp ? 1.0 : -1.0;
+    const std::array<QPointF, 3> v = {QPointF(0, -240 * s), QPointF(264, 120 * s),
+                                      QPointF(-264, 120 * s)};
+    const double base = 528.0;
+    const double side = std::hypot(264.0, 360.0);
+    const double inradius = 528.0 * 360.0 / (base + 2 * side);
+    const QPointF incentre(0, (120 - inradius) * s);
+    const double k = (inradius + margin) / inradius;
+    QPolygonF poly;
+    for (const QPointF& p : v)
+        poly << QPointF(CentreX, CentreY) + incentre + (p - incentre) * k;
+    return poly;
+}
+
+QPainterPath StarPath(double margin, double inset) {
+    QPainterPath a;
+    a.addPolygon(Triangle(true, margin));
+    a.closeSubpath();
+    QPainterPath b;
+    b.addPolygon(Triangle(false, margin));
+    b.closeSubpath();
+    QPainterPath frame;
+    frame.addRect(QRectF(inset, inset, BoardWidth - 2 * inset, BoardHeight - 2 * inset));
+    return a.united(b).intersected(frame);
+}
+
+// The wedge from the board's centre that holds the point of `seat` (1 top, clockwise).
+QPainterPath SeatWedge(int seat) {
+    // The concave corners of the star sit at the hexagon's corners (8, 0), (4, -4), ...
+    static const std::array<QPointF, 6> corners = {QPointF(-88, -120), QPointF(88, -120),
+                                                   QPointF(176, 0),    QPointF(88, 120),
+                                                   QPointF(-88, 120),  QPointF(-176, 0)};
+    const QPointF c(CentreX, CentreY);
+    const QPointF a = corners[static_cast<std::size_t>(seat - 1)];
+    const QPointF b = corners[static_cast<std::size_t>(seat % 6)];
+    QPainterPath wedge;
+    wedge.moveTo(c);
+    wedge.lineTo(c + a * 10);
+    wedge.lineTo(c + (a + b) * 10);
+    wedge.lineTo(c + b * 10);
+    wedge.closeSubpath();
+    return wedge;
+}
+
+QImage NewImage(int w, int h, const QColor& fill) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(fill);
+    return image;
+}
+
+// A soft shadow: the alpha of `shape` blurred by repeated box blurs.
+QImage BlurredMask(const QPainterPath& shape, int radius, int passes) {
+    QImage mask(BoardWidth, BoardHeight, QImage::Format_Grayscale8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(shape, QColor(255, 255, 255));
+    }
+    std::vector<int> line;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < BoardHeight; ++y) { // horizontal
+            uchar* row = mask.scanLine(y);
+            line.assign(row, row + BoardWidth);
+            int sum = 0;
+            for (int x = -radius; x <= radius; ++x)
+                sum += line[static_cast<std::size_t>(std::clamp(x, 0, BoardWidth - 1))];
+            for (int x = 0; x < BoardWidth; ++x) {
+                row[x] = static_cast<uchar>(sum / (2 * radius + 1));
+                sum += line[static_cast<std::size_t>(std::min(x + radius + 1, BoardWidth - 1))] -
+                       line[static_cast<std::size_t>(std::max(x - radius, 0))];
+            }
+        }
+        for (int x = 0; x < BoardWidth; ++x) { // vertical
+            line.resize(BoardHeight);
+            for (int y = 0; y < BoardHeight; ++y)
+                line[static_cast<std::size_t>(y)] = mask.scanLine(y)[x];
+            int sum = 0;
+            for (int y = -radius; y <= radius; ++y)
+                sum += line[static_cast<std::size_t>(std::clamp(y, 0, BoardHeight - 1))];
+            for (int y = 0; y < BoardHeight; ++y) {
+                mask.scanLine(y)[x] = static_cast<uchar>(sum / (2 * radius + 1));
+                sum += line[static_cast<std::size_t>(std::min(y + radius + 1, BoardHeight - 1))] -
+                       line[static_cast<std::size_t>(std::max(y - radius, 0))];
+            }
+        }
+    }
+    return mask;
+}
+
+// Darkens `image` by `strength` where `mask` is set.
+void ApplyShadow(QImage& image, const QImage& mask, double strength) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const uchar* m = mask.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const double k = 1.0 - strength * m[x] / 255.0;
+            row[x] = qRgb(static_cast<int>(qRed(row[x]) * k), static_cast<int>(qGreen(row[x]) * k),
+                          static_cast<int>(qBlue(row[x]) * k));
+        }
+    }
+}
+
+// Deterministic fine grain, so the table does not look like a flat fill.
+void AddGrain(QImage& image, const QPainterPath& keepOut, int amplitude) {
+    uint32_t state = 0x2545F491u;
+    QImage keep(image.size(), QImage::Format_Grayscale8);
+    keep.fill(0);
+    {
+        QPainter p(&keep);
+        p.fillPath(keepOut, QColor(255, 255, 255));
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const uchar* k = keep.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            if (k[x] != 0)
+                continue;
+            const int d =
+                static_cast<int>(state % static_cast<uint32_t>(2 * amplitude + 1)) - amplitude;
+            row[x] =
+                qRgb(std::clamp(qRed(row[x]) + d, 0, 255), std::clamp(qGreen(row[x]) + d, 0, 255),
+                     std::clamp(qBlue(row[x]) + d, 0, 255));
+        }
+    }
+}
+
+// The square around every hole: flat board colour, the cup's lip and its white inside.
+QImage HoleTile() {
+    QImage tile = NewImage(Tile, Tile, Surface);
+    QPainter p(&tile);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
+    // The lip: dark where the cup's wall faces away from the light (top left), light below.
+    QLinearGradient lip(c + QPointF(-LipRadius, -LipRadius), c + QPointF(LipRadius, LipRadius));
+    lip.setColorAt(0.0, Mix(Surface, Qt::black, 0.55));
+    lip.setColorAt(0.5, Mix(Surface, Qt::black, 0.25));
+    lip.setColorAt(1.0, Mix(Surface, Qt::white, 0.35));
+    p.setBrush(lip);
+    p.drawEllipse(c, LipRadius, LipRadius);
+    // The inside: white where a marble will sit, with a faint shade at its upper wall.
+    QRadialGradient inside(c + QPointF(1.5, 2.5), CupRadius + 2.0);
+    inside.setColorAt(0.0, CupWhite);
+    inside.setColorAt(0.80, CupWhite);
+    inside.setColorAt(1.0, QColor(0xf2, 0xf4, 0xf7));
+    p.setBrush(inside);
+    p.drawEllipse(c, CupRadius, CupRadius);
+    return tile;
+}
+
+// A glossy marble of `colour` centred at `c` with radius `r`.
+void DrawMarble(QPainter& p, const QPointF& c, double r, const QColor& colour) {
+    p.setPen(Qt::NoPen);
+    QRadialGradient body(c + QPointF(-r * 0.32, -r * 0.38), r * 1.35);
+    body.setColorAt(0.0, Mix(colour, Qt::white, 0.45));
+    body.setColorAt(0.33, colour);
+    body.setColorAt(0.78, Mix(colour, Qt::black, 0.30));
+    body.setColorAt(1.0, Mix(colour, Qt::black, 0.55));
+    p.setBrush(body);
+    p.drawEllipse(c, r, r);
+    // Light coming back through the glass at the bottom right.
+    QRadialGradient glow(c + QPointF(r * 0.35, r * 0.45), r * 0.6);
+    glow.setColorAt(0.0, WithAlpha(Mix(colour, Qt::white, 0.55), 0.55));
+    glow.setColorAt(1.0, WithAlpha(colour, 0.0));
+    p.setBrush(glow);
+    p.drawEllipse(c, r, r);
+    // The window reflection.
+    QRadialGradient spot(c + QPointF(-r * 0.36, -r * 0.42), r * 0.36);
+    spot.setColorAt(0.0, WithAlpha(Qt::white, 0.95));
+    spot.setColorAt(0.5, WithAlpha(Qt::white, 0.55));
+    spot.setColorAt(1.0, WithAlpha(Qt::white, 0.0));
+    p.setBrush(spot);
+    p.drawEllipse(c + QPointF(-r * 0.36, -r * 0.42), r * 0.40, r * 0.30);
+}
+
+QImage PiecePicture(int seat) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = NewImage(Tile, Tile, Qt::white);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawMarble(p, QPointF(TileHalf + 0.5, TileHalf + 0.5), MarbleRadius, colour);
+    }
+    // The view reads the seat's colour from the centre pixel.
+    image.setPixel(TileHalf, TileHalf, colour.rgb());
+    return image;
+}
+
+QImage SelectedPicture(int seat, const QImage& tile) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = tile.copy();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
+    // A halo in the seat's colour fills the lip.
+    QRadialGradient halo(c, LipRadius + 0.5);
+    halo.setColorAt(0.0, WithAlpha(Mix(colour, Qt::white, 0.4), 1.0));
+    halo.setColorAt(0.80, WithAlpha(Mix(colour, Qt::white, 0.4), 1.0));
+    halo.setColorAt(1.0, WithAlpha(Mix(colour, Qt::white, 0.4), 0.0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(halo);
+    p.drawEllipse(c, LipRadius + 0.5, LipRadius + 0.5);
+    // The cup's inside again, now with the lifted marble's shadow on it.
+    p.setBrush(CupWhite);
+    p.drawEllipse(c, CupRadius - 1.2, CupRadius - 1.2);
+    QRadialGradient shadow(c + QPointF(1.5, 2.5), MarbleRadius);
+    shadow.setColorAt(0.0, WithAlpha(Qt::black, 0.55));
+    shadow.setColorAt(0.7, WithAlpha(Qt::black, 0.35));
+    shadow.setColorAt(1.0, WithAlpha(Qt::black, 0.0));
+    p.setBrush(shadow);
+    p.drawEllipse(c + QPointF(1.5, 2.5), MarbleRadius - 1.0, MarbleRadius - 1.0);
+    DrawMarble(p, c + QPointF(-0.5, -1.5), MarbleRadius - 0.5, colour);
+    return image;
+}
+
+QImage MarkerPicture(int seat) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = NewImage(MarkerSize, MarkerSize, Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const double h = MarkerSize / 2;
+    const QPointF c(h + 0.5, h + 0.5);
+    // A glow in the seat's colour round the cup, brightest on the lip.
+    QRadialGradient glow(c, 22.0);
+    glow.setColorAt(0.0, Qt::black);
+    glow.setColorAt(CupRadius / 22.0, Qt::black);
+    glow.setColorAt((CupRadius + 0.8) / 22.0, Mix(colour, Qt::white, 0.25));
+    glow.setColorAt(LipRadius / 22.0, colour);
+    glow.setColorAt(19.0 / 22.0, Mix(colour, Qt::black, 0.65));
+    glow.setColorAt(1.0, Qt::black);
+    p.setBrush(glow);
+    p.drawEllipse(c, 22.0, 22.0);
+    return image;
+}
+
+QImage BoardPicture(const QImage& tile) {
+    QImage board = NewImage(BoardWidth, BoardHeight, Qt::black);
+    const QPainterPath star = StarPath(StarMargin, FrameInset);
+    const QPainterPath inner = StarPath(StarMargin - RimWidth, FrameInset + RimWidth);
+    {
+        QPainter p(&board);
+        p.setRenderHint(QPainter::Antialiasing);
+        // 1. The table: dark, lighter towards the middle.
+        QRadialGradient table(QPointF(CentreX, CentreY - 40), 420);
+        table.setColorAt(0.0, QColor(0x2a, 0x33, 0x3f));
+        table.setColorAt(1.0, QColor(0x0b, 0x0e, 0x13));
+        p.fillRect(board.rect(), table);
+    }
+    AddGrain(board, QPainterPath(), 3);
+    // 2. The star's shadow on the table.
+    ApplyShadow(board, BlurredMask(star.translated(3, 6), 5, 3), 0.65);
+    {
+        QPainter p(&board);
+        p.setRenderHint(QPainter::Antialiasing);
+        // 3. The rim of every point in its seat's colour, lit from the top left.
+        for (int seat = 1; seat <= 6; ++seat) {
+            const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+            p.fillPath(star.subtracted(inner).intersected(SeatWedge(seat)), colour);
+        }
+        QLinearGradient light(QPointF(0, 0), QPointF(BoardWidth, BoardHeight));
+        light.setColorAt(0.0, WithAlpha(Qt::white, 0.30));
+        light.setColorAt(0.5, WithAlpha(Qt::white, 0.0));
+        light.setColorAt(1.0, WithAlpha(Qt::black, 0.35));
+        p.fillPath(star.subtracted(inner), light);
+        // A fine dark line where the rim meets the surface gives it an edge.
+        p.setPen(QPen(WithAlpha(Qt::black, 0.45), 1.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(inner);
+        p.setPen(Qt::NoPen);
+        // 4. The playing surface: one flat colour.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillPath(inner, Surface);
+        // 5. The holes, each the same stamp.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QPoint& hole : Holes()) {
+            const QPoint px = HolePixel(hole);
+            p.drawImage(px.x() - TileHalf, px.y() - TileHalf, tile);
+        }
+    }
+    return board;
+}
+
+bool Save(const QImage& image, const QString& dir, const QString& name) {
+    const QString path = dir + "/" + name;
+    if (!image.convertToFormat(QImage::Format_RGB888).save(path, "BMP")) {
+        std::fprintf(stderr, "orvanta-art: cannot write %s\n", path.toLocal8Bit().constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: orvanta-art OUTDIR\n");
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(dir)) {
+        std::fprintf(stderr, "orvanta-art: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    const QImage tile = HoleTile();
+    bool ok = true;
+    for (int seat = 1; seat <= 6; ++seat) {
+        const QString n = QString::number(seat);
+        ok = Save(PiecePicture(seat), dir, "figurka" + n + ".bmp") && ok;
+        ok = Save(SelectedPicture(seat, tile), dir, "figurka" + n + "2.bmp") && ok;
+        ok = Save(MarkerPicture(seat), dir, "high" + n + ".bmp") && ok;
+    }
+    ok = Save(BoardPicture(tile), dir, "plocha.bmp") && ok;
+    return ok ? 0 : 1;
+}

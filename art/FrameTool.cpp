@@ -1,0 +1,112 @@
+// orvanta-frames GRAPHICSDIR OUTDIR: renders sample frames of the board view to PNG files
+// (start layouts for 2, 3, 4 and 6 seats, a selected piece with its targets, fireworks), so
+// the artwork can be looked at without the window.
+
+#include "ai/Random.h"
+#include "view/GameIntf.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The home point of a seat: 1 top, then clockwise.
+bool InHome(int seat, int x, int y) {
+    switch (seat) {
+    case 1:
+        return y <= -5;
+    case 2:
+        return x - y >= 10;
+    case 3:
+        return x + y >= 10;
+    case 4:
+        return y >= 5;
+    case 5:
+        return y - x >= 10;
+    default:
+        return x + y <= -10;
+    }
+}
+
+bool IsHole(int x, int y) {
+    return (x + y) % 2 == 0 &&
+           ((y <= 4 && std::abs(x) <= y + 8) || (y >= -4 && std::abs(x) <= 8 - y));
+}
+
+void Seat(orv::TBoardIntf& view, int seat) {
+    for (int y = -8; y <= 8; ++y)
+        for (int x = -12; x <= 12; ++x)
+            if (IsHole(x, y) && InHome(seat, x, y))
+                view.AddPieceSprite(x, y, seat, seat);
+}
+
+std::unique_ptr<orv::TBoardIntf> NewView(const std::string& graphics,
+                                         const std::vector<int>& seats) {
+    auto view = std::make_unique<orv::TBoardIntf>(nullptr, graphics);
+    view->PitchX = 22;
+    view->PitchY = 30;
+    view->Tolerance = 13;
+    for (int s : seats)
+        Seat(*view, s);
+    return view;
+}
+
+void Write(orv::TBoardIntf& view, const std::string& dir, const char* name) {
+    QImage image(view.FrameWidth(), view.FrameHeight(), QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        view.RenderFrame(p);
+    }
+    const std::string path = dir + "/" + name;
+    if (!image.save(QString::fromStdString(path), "PNG"))
+        throw std::runtime_error("cannot write " + path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: orvanta-frames GRAPHICSDIR/ OUTDIR\n");
+        return 2;
+    }
+    try {
+        const std::string graphics = argv[1];
+        const std::string out = argv[2];
+        Write(*NewView(graphics, {1, 4}), out, "start2.png");
+        Write(*NewView(graphics, {1, 3, 5}), out, "start3.png");
+        Write(*NewView(graphics, {2, 3, 5, 6}), out, "start4.png");
+        Write(*NewView(graphics, {1, 2, 3, 4, 5, 6}), out, "start6.png");
+
+        // A piece of seat 1 lifted, with the holes it reaches marked, after a few moves.
+        auto view = NewView(graphics, {1, 2, 3, 4, 5, 6});
+        view->MovePieceSprite(1, -1, -5, 0, -4);
+        view->MovePieceSprite(4, 1, 5, 2, 4);
+        view->HighlightPiece(1, 1, -5);
+        for (const auto& [x, y] :
+             std::vector<std::pair<int, int>>{{2, -4}, {-1, -3}, {3, -3}, {1, -1}})
+            view->AddTargetMarker(1, x, y);
+        Write(*view, out, "selected.png");
+
+        // Fireworks after a win of seat 4.
+        orv::Randomize(7);
+        auto won = NewView(graphics, {1, 4});
+        won->ShowWinner(4);
+        for (int tick = 0; tick < 90; ++tick) {
+            won->AdvanceFireworks();
+            if (tick % 15 == 0)
+                won->LaunchFirework();
+        }
+        Write(*won, out, "fireworks.png");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvanta-frames: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

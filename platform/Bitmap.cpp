@@ -1,0 +1,138 @@
+#include "platform/Bitmap.h"
+
+#include "diagnostics/Log.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+constexpr uint32_t Opaque = 0xff000000u;
+
+QImage ToDrawingFormat(const QImage& image) {
+    return image.format() == QImage::Format_RGB32 ? image
+                                                  : image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TBitmap::TBitmap(int32_t width, int32_t height, uint32_t colour)
+    : Image_(width, height, QImage::Format_RGB32) {
+    Fill(colour);
+}
+
+TBitmap::TBitmap(const QImage& image) : Image_(ToDrawingFormat(image)) {}
+
+void TBitmap::LoadFromFile(const std::string& fileName) {
+    const QString name = QString::fromStdString(fileName);
+    if (!QFileInfo(name).isFile())
+        throw EInOutError("Soubor obrázku nebyl nalezen: " + fileName);
+    QImageReader reader(name, "bmp");
+    QImage image = reader.read();
+    if (image.isNull())
+        throw EInOutError("Soubor obrázku nelze přečíst jako bitmapu: " + fileName + " (" +
+                          reader.errorString().toStdString() + ")");
+    Image_ = ToDrawingFormat(image);
+}
+
+void TBitmap::SetSize(int32_t width, int32_t height) {
+    Image_ = QImage(width, height, QImage::Format_RGB32);
+}
+
+uint32_t TBitmap::Pixel(int32_t x, int32_t y) const {
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
+        return 0;
+    return reinterpret_cast<const uint32_t*>(Image_.constScanLine(y))[x] & 0xffffffu;
+}
+
+void TBitmap::SetPixel(int32_t x, int32_t y, uint32_t colour) {
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
+        return;
+    reinterpret_cast<uint32_t*>(Image_.scanLine(y))[x] = colour | Opaque;
+}
+
+void TBitmap::Fill(uint32_t colour) {
+    if (!Image_.isNull())
+        Image_.fill(colour | Opaque);
+}
+
+void TBitmap::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, Width());
+    bottom = std::min(bottom, Height());
+    const uint32_t value = colour | Opaque;
+    for (int32_t y = top; y < bottom; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(Image_.scanLine(y));
+        std::fill(row + left, row + std::max(left, right), value);
+    }
+}
+
+void TBitmap::FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                          uint32_t colour) {
+    // Pixel (x, y) is inside when its centre satisfies ((x+0.5-cx)/a)^2 + ((y+0.5-cy)/b)^2 <= 1;
+    // in doubled offsets from the centre that is dx^2 h^2 + dy^2 w^2 <= w^2 h^2, all integers.
+    const int64_t w = static_cast<int64_t>(right) - left;
+    const int64_t h = static_cast<int64_t>(bottom) - top;
+    if (w <= 0 || h <= 0)
+        return;
+    const int64_t ww = w * w;
+    const int64_t hh = h * h;
+    const uint32_t value = colour | Opaque;
+    const int32_t x0 = std::max(left, 0);
+    const int32_t x1 = std::min(right, Width());
+    const int32_t y0 = std::max(top, 0);
+    const int32_t y1 = std::min(bottom, Height());
+    for (int32_t y = y0; y < y1; ++y) {
+        const int64_t dy = 2 * (static_cast<int64_t>(y) - top) + 1 - h;
+        const int64_t rest = ww * hh - dy * dy * ww;
+        uint32_t* row = reinterpret_cast<uint32_t*>(Image_.scanLine(y));
+        for (int32_t x = x0; x < x1; ++x) {
+            const int64_t dx = 2 * (static_cast<int64_t>(x) - left) + 1 - w;
+            if (dx * dx * hh <= rest)
+                row[x] = value;
+        }
+    }
+}
+
+void TBitmap::Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op) {
+    const int32_t sx0 = std::max(0, -x);
+    const int32_t sy0 = std::max(0, -y);
+    const int32_t sx1 = std::min(source.Width(), Width() - x);
+    const int32_t sy1 = std::min(source.Height(), Height() - y);
+    if (sx0 >= sx1 || sy0 >= sy1)
+        return;
+    const auto count = static_cast<std::size_t>(sx1 - sx0);
+    for (int32_t sy = sy0; sy < sy1; ++sy) {
+        const uint32_t* src =
+            reinterpret_cast<const uint32_t*>(source.Image_.constScanLine(sy)) + sx0;
+        uint32_t* dst = reinterpret_cast<uint32_t*>(Image_.scanLine(sy + y)) + (sx0 + x);
+        switch (op) {
+        case TRasterOp::Copy:
+            std::copy(src, src + count, dst);
+            break;
+        case TRasterOp::And:
+            for (std::size_t i = 0; i < count; ++i)
+                dst[i] &= src[i];
+            break;
+        case TRasterOp::Or:
+            for (std::size_t i = 0; i < count; ++i)
+                dst[i] |= src[i];
+            break;
+        }
+    }
+}
+
+void TBitmap::DrawTo(QPainter& painter, int32_t x, int32_t y) const {
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(x, y, Image_);
+    painter.setCompositionMode(mode);
+}
+
+} // namespace orv

@@ -1,0 +1,63 @@
+#pragma once
+// Our small drawing layer over QtGui: exactly what the board view needs of a bitmap.
+//
+// A TBitmap holds its pixels as 32-bit RGB (QImage::Format_RGB32, alpha byte always 0xff), the
+// format every transfer below works in, so a picture is converted once when it is loaded and
+// never again while drawing. Colours are 0xRRGGBB. Transfers clip against the destination and
+// run as plain pixel loops: the bitwise AND and OR of the board's sprites are exact.
+//
+// Threads: a bitmap is used by one thread at a time.
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+
+class QPainter;
+
+namespace orv {
+
+// How a transfer combines source and destination pixels.
+enum class TRasterOp { Copy, And, Or };
+
+class TBitmap {
+public:
+    TBitmap() = default;
+    TBitmap(int32_t width, int32_t height, uint32_t colour = 0xffffff);
+    // Takes over `image` converted to the drawing format.
+    explicit TBitmap(const QImage& image);
+
+    // Reads a BMP file. A missing file or one that is not a readable bitmap throws EInOutError
+    // whose message names the file; the bitmap is then left as it was.
+    void LoadFromFile(const std::string& fileName);
+
+    int32_t Width() const { return Image_.width(); }
+    int32_t Height() const { return Image_.height(); }
+    bool IsEmpty() const { return Image_.isNull(); }
+    // Gives the bitmap a new size; its pixels are then undefined.
+    void SetSize(int32_t width, int32_t height);
+
+    // The pixel's colour; a pixel outside the bitmap reads as black.
+    uint32_t Pixel(int32_t x, int32_t y) const;
+    void SetPixel(int32_t x, int32_t y, uint32_t colour);
+
+    void Fill(uint32_t colour);
+    // Fills the rectangle from (left, top) up to but not including (right, bottom), clipped.
+    void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour);
+    // Fills the ellipse inscribed in the rectangle from (left, top) up to but not including
+    // (right, bottom): the pixels whose centres lie inside it, clipped.
+    void FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour);
+
+    // Combines the whole of `source` with this bitmap, its top-left corner at (x, y).
+    void Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op);
+
+    // Draws the bitmap with `painter` at (x, y), opaque.
+    void DrawTo(QPainter& painter, int32_t x, int32_t y) const;
+
+    const QImage& Image() const { return Image_; }
+
+private:
+    QImage Image_;
+};
+
+} // namespace orv
