@@ -1,7 +1,8 @@
 #pragma once
 // The replay controller: plays the moves of a finished game again from its start position, one
 // at a time, forwards and backwards, on a board and view of its own. The source game is only
-// read. Window thread only; all its seats are people's seats, so no worker ever starts.
+// read, and must not change while the replay lives (a finished game does not). Window thread
+// only; all its seats are people's seats, so no worker ever starts.
 
 #include "game/Game.h"
 
@@ -16,20 +17,27 @@ struct TReplayRow {
     std::string Text;    // "Začátek hry" or "(x,y) --> (x,y)" (UTF-8)
     int32_t Tag = -1;    // the Position the row stands for
     int32_t Top = 0;     // pixel top within the list
-    uint32_t Colour = 0; // fill behind the text: the mover's seat colour (0xRRGGBB)
+    uint32_t Colour = 0; // fill behind a move's text: its mover's colour (0xRRGGBB), black for
+                         // a move read from a file; unused for "Začátek hry"
 };
 
 class TReplay : public TGame {
 public:
+    // The moves of the source's History become Undone, the first move last.
     explicit TReplay(const TGame& source);
 
+    // Seats as people, on the squares where the source's game began, and the first turn to
+    // the seat that moved first. For a game begun with AddPlayer these are the home points and
+    // the lowest seat; a loaded game may have begun elsewhere.
     void SetUpReplaySeats();
     int32_t NextTurn() override;
     bool StepForward();
     bool StepBack();
+    // Steps until Position equals target, kept within -1 .. number of moves - 1.
     void GoToPosition(int32_t target);
-    // The rows of the move list, top to bottom, for labels `labelHeight` pixels high. Call at
-    // the start position (before any step); colours come from the linked view.
+    // The rows of the move list, top to bottom, for labels `labelHeight` pixels high: the start
+    // row, then every move of the game in game order, whatever the current Position. Colours
+    // come from the linked view.
     std::vector<TReplayRow> ReplayRows(int32_t labelHeight) const;
 
     const TGame* Source;
