@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,20 +78,23 @@ struct TTable {
             Game->AddPlayer(seat, type, seat);
     }
 
-    // The sprite of `seat` on (x, y), or nullptr.
-    const TSpriteSlot* SpriteAt(int32_t seat, int32_t x, int32_t y) const {
+    // The sprite of `seat` on (x, y). The view's tables are read under its lock, as drawing does.
+    std::optional<TSpriteSlot> SpriteAt(int32_t seat, int32_t x, int32_t y) const {
+        const std::lock_guard<std::mutex> g(View.Lock());
         for (const TSpriteSlot& s : View.Sprites[static_cast<std::size_t>(seat)])
             if (s.Used && s.X == x && s.Y == y)
-                return &s;
-        return nullptr;
+                return s;
+        return std::nullopt;
     }
     int MarkerCount() const {
+        const std::lock_guard<std::mutex> g(View.Lock());
         int n = 0;
         for (const TMarkerSlot& m : View.Markers)
             n += m.Used ? 1 : 0;
         return n;
     }
     int HighlightCount() const {
+        const std::lock_guard<std::mutex> g(View.Lock());
         int n = 0;
         for (const auto& seat : View.Sprites)
             for (const TSpriteSlot& s : seat)

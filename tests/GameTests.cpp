@@ -88,9 +88,9 @@ TEST(Click, ProtocolFromSelectionToMove) {
     EXPECT_EQ(t.Game->Selected, nullptr);
     ASSERT_EQ(Moves(t.Game->History), (std::vector<TPlayed>{{-3, -5, -2, -4, 1}}));
     EXPECT_EQ(t.Game->Undone.Count(), 0);
-    ASSERT_NE(t.SpriteAt(1, -2, -4), nullptr);
+    ASSERT_TRUE(t.SpriteAt(1, -2, -4));
     EXPECT_EQ(t.SpriteAt(1, -2, -4)->Look, 1);
-    EXPECT_EQ(t.SpriteAt(1, -3, -5), nullptr);
+    EXPECT_FALSE(t.SpriteAt(1, -3, -5));
     EXPECT_EQ(t.MarkerCount(), 0);
     EXPECT_EQ(t.View.CurrentSeat, 4);
     EXPECT_TRUE(t.View.IsInputEnabled());
@@ -283,7 +283,7 @@ TEST(Undo, StepsBackToTheLastHumanTurnAndRedoReturns) {
         EXPECT_TRUE(t.Game->IsHumanTurn());
         // The sprites follow the board.
         for (const auto& [seat, slot, x, y] : Position(*t.Game))
-            EXPECT_NE(t.SpriteAt(seat, x, y), nullptr) << c.Name << " " << seat << ":" << slot;
+            EXPECT_TRUE(t.SpriteAt(seat, x, y)) << c.Name << " " << seat << ":" << slot;
 
         EXPECT_FALSE(t.Game->Redo()) << c.Name;
         EXPECT_EQ(Snap(*t.Game), end) << c.Name; // moves keep their mover's seat

@@ -1,1 +1,2 @@
 # Tests of this area are registered here with orvanta_test().
+orvanta_test(log_tests SOURCES LogTests.cpp LogFolder.h GameTestHost.h LIBS orvanta_game)

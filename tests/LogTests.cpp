@@ -1,0 +1,177 @@
+// The time-stamped logs: the stamp's shape, the two copies of every line, the emptying at start,
+// the switch, and the controller's lines.
+
+#include "tests/GameTestHost.h"
+#include "tests/LogFolder.h"
+
+#include "diagnostics/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+// Makes `format` the stamp format for the lifetime of the object.
+class TInjectedFormat {
+public:
+    explicit TInjectedFormat(const TTimeFormat& format) { SetTimeFormatForTesting(&format); }
+    ~TInjectedFormat() { SetTimeFormatForTesting(nullptr); }
+};
+
+TTimeFormat Format(bool twelve, bool zero, bool first, const std::string& sep = ":") {
+    TTimeFormat f;
+    f.TwelveHour = twelve;
+    f.LeadingZeroHour = zero;
+    f.DesignatorFirst = first;
+    f.Separator = sep;
+    return f;
+}
+
+void Fill(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+} // namespace
+
+TEST(Stamp, FollowsTheLocaleShape) {
+    struct TCase {
+        TTimeFormat Format;
+        int H, M, S, Ms;
+        const char* Expected;
+    };
+    const std::vector<TCase> cases = {
+        {Format(false, false, false), 9, 5, 3, 45, "9:05:03,45"},
+        {Format(false, false, false), 14, 0, 59, 7, "14:00:59,7"},
+        {Format(false, false, false), 0, 0, 0, 0, "0:00:00,0"},
+        {Format(false, true, false), 9, 5, 3, 999, "09:05:03,999"},
+        {Format(false, false, false, "."), 9, 5, 3, 45, "9.05.03,45"},
+        {Format(true, false, false), 14, 0, 59, 7, "2:00:59 PM,7"},
+        {Format(true, false, true), 14, 0, 59, 7, "PM 2:00:59,7"},
+        {Format(true, true, false), 9, 5, 3, 45, "09:05:03 AM,45"},
+        {Format(true, false, false), 0, 30, 0, 1, "12:30:00 AM,1"},
+        {Format(true, false, true), 12, 0, 0, 500, "PM 12:00:00,500"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FormatStamp(c.Format, c.H, c.M, c.S, c.Ms), c.Expected);
+}
+
+TEST(Log, EveryLineGoesToItsFileAndToAllLogWithTheSameStamp) {
+    TLogFolder logs;
+    const TInjectedFormat format(Format(false, false, false));
+    ResetLogFiles();
+    WriteLog("game.log", "first");
+    WriteLog("thrd.log", "second");
+    WriteLog("game.log", "third");
+
+    const std::regex line(R"(\d{1,2}:\d\d:\d\d,\d{1,3} [a-z]+\r\n)");
+    const std::string game = logs.Text("game.log");
+    const std::string thrd = logs.Text("thrd.log");
+    const std::string all = logs.Text("all.log");
+    const std::size_t cut = game.find("\r\n") + 2;
+    EXPECT_TRUE(std::regex_match(game.substr(0, cut), line)) << game;
+    EXPECT_TRUE(std::regex_match(thrd, line)) << thrd;
+    // all.log is the three lines in order, byte for byte as in their own files.
+    EXPECT_EQ(all, game.substr(0, cut) + thrd + game.substr(cut));
+    EXPECT_EQ(logs.Lines("all.log"), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(logs.Text("intf.log"), "");
+}
+
+TEST(Log, ResetEmptiesTheFourFilesInOrderAndStopsAtAFailure) {
+    TLogFolder logs;
+    for (const char* name : {"thrd.log", "game.log", "all.log", "intf.log"})
+        Fill(logs.Dir / name, "old line\r\n");
+    ResetLogFiles();
+    for (const char* name : {"thrd.log", "game.log", "all.log", "intf.log"}) {
+        EXPECT_TRUE(std::filesystem::exists(logs.Dir / name)) << name;
+        EXPECT_EQ(std::filesystem::file_size(logs.Dir / name), 0u) << name;
+    }
+
+    // "game.log" cannot be created: "thrd.log" is emptied, the two after it are left alone.
+    for (const char* name : {"thrd.log", "all.log", "intf.log"})
+        Fill(logs.Dir / name, "old line\r\n");
+    std::filesystem::remove(logs.Dir / "game.log");
+    std::filesystem::create_directory(logs.Dir / "game.log");
+    EXPECT_THROW(ResetLogFiles(), EInOutError);
+    EXPECT_EQ(logs.Text("thrd.log"), "");
+    EXPECT_EQ(logs.Text("all.log"), "old line\r\n");
+    EXPECT_EQ(logs.Text("intf.log"), "old line\r\n");
+}
+
+TEST(Log, AFailedWriteIsRaisedAndLeavesAllLogUnwritten) {
+    TLogFolder logs;
+    ResetLogFiles();
+    std::filesystem::remove(logs.Dir / "game.log");
+    std::filesystem::create_directory(logs.Dir / "game.log");
+    try {
+        WriteLog("game.log", "lost");
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find("game.log"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(logs.Text("all.log"), "");
+
+    SetLogDir((logs.Dir / "missing").string());
+    EXPECT_THROW(ResetLogFiles(), EInOutError);
+    EXPECT_THROW(WriteLog("thrd.log", "lost"), EInOutError);
+}
+
+TEST(Log, TheEnvironmentSwitchesItOnForNewControllers) {
+    struct TCase {
+        const char* Value; // nullptr: unset
+        bool On;
+    };
+    for (const TCase& c :
+         {TCase{nullptr, false}, TCase{"0", false}, TCase{"yes", false}, TCase{"1", true}}) {
+        if (c.Value == nullptr)
+            unsetenv("ORVANTA_LOG");
+        else
+            setenv("ORVANTA_LOG", c.Value, 1);
+        EXPECT_EQ(LogEnabledByEnvironment(), c.On) << (c.Value ? c.Value : "unset");
+        EXPECT_EQ(TGame().LogEnabled, c.On) << (c.Value ? c.Value : "unset");
+    }
+    unsetenv("ORVANTA_LOG");
+}
+
+TEST(Log, TheControllerWritesItsSelectionAndMoveLines) {
+    TLogFolder logs;
+    ResetLogFiles();
+    TTable t;
+    t.Seat({{1, 0}, {4, 0}});
+    // Before the start every click returns at once and writes nothing.
+    t.Game->LogEnabled = true;
+    EXPECT_EQ(t.Game->HandleClick(1, -5), ClickNothing);
+    EXPECT_EQ(logs.Text("game.log"), "");
+
+    t.Game->StartGame();
+    EXPECT_EQ(t.Game->HandleClick(0, 0), ClickNothing);   // empty hole, nothing selected
+    EXPECT_EQ(t.Game->HandleClick(1, -5), ClickSelected); // two steps
+    EXPECT_EQ(t.Game->HandleClick(0, -2), ClickNothing);  // no destination
+    EXPECT_EQ(t.Game->HandleClick(2, -4), 4);
+    const std::vector<std::string> expected = {
+        "(SelectPiece) Vyber figurky na (0,0) - hrac 1",
+        "(SelectPiece) Konec vyberu figurky",
+        "(SelectPiece) Vyber figurky na (1,-5) - hrac 1",
+        "(SelectPiece) Figurka OK - odznacime starou",
+        "(SelectPiece) Generujeme tahy...",
+        "(SelectPiece) Tahy vygenerovany (2 moznost(i)), oznacime je",
+        "(SelectPiece) Konec vyberu figurky",
+        "(DoMove) Zacatek tahu",
+        "(DoMove) Tah na (0,-2)",
+        "(DoMove) Konec - vysledek: 7",
+        "(DoMove) Zacatek tahu",
+        "(DoMove) Tah na (2,-4)",
+        "(DoMove) Vse OK - tah proveden - presouvame figurku v Intf",
+        "(DoMove) Intf hotovo - tah na dalsiho hrace",
+        "(DoMove) Konec - vysledek: 4",
+    };
+    EXPECT_EQ(logs.Lines("game.log"), expected);
+    EXPECT_EQ(logs.Lines("all.log"), expected);
+    EXPECT_EQ(logs.Text("thrd.log"), "");
+}

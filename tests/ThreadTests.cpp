@@ -1,0 +1,354 @@
+// Computer turns on worker threads: the worker's course and stop, chains of computer turns
+// compared with the same games played on one thread, and releases at random moments.
+
+#include "tests/GameTestHost.h"
+#include "tests/LogFolder.h"
+
+#include "ai/AIThread.h"
+#include "ai/Random.h"
+#include "diagnostics/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace orv;
+using namespace orv::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// A host that hands out one fixed move and records what the worker does.
+class TFakeHost : public ITurnHost {
+public:
+    TFakeHost() : From(Board.NodeAt(1, -5)), To(Board.NodeAt(2, -4)) {}
+
+    std::recursive_mutex& TurnLockRef() override { return Lock; }
+    std::optional<TMove> ComputeComputerMove(const std::atomic<bool>* stop) override {
+        Record("search", LockHeldElsewhere());
+        if (SearchUntilStopped) {
+            while (!stop->load())
+                std::this_thread::sleep_for(1ms);
+            return std::nullopt;
+        }
+        return TMove(From, To, 0);
+    }
+    int32_t HandleClick(int32_t x, int32_t y) override {
+        Record("click " + std::to_string(x) + "," + std::to_string(y), LockHeldElsewhere());
+        ++Clicks;
+        return Clicks == 1 ? ClickSelected : 3;
+    }
+    void WorkerFailed(const std::string& message) override { Record("failed " + message, true); }
+
+    // The lock as seen from a third thread: the worker holds it for its whole turn.
+    bool LockHeldElsewhere() {
+        bool held = false;
+        std::thread probe([&] {
+            held = !Lock.try_lock();
+            if (!held)
+                Lock.unlock();
+        });
+        probe.join();
+        return held;
+    }
+    void Record(const std::string& what, bool locked) {
+        const std::lock_guard<std::mutex> g(CallsLock);
+        Calls.push_back(what);
+        AllLocked = AllLocked && locked;
+    }
+    std::vector<std::string> TakeCalls() {
+        const std::lock_guard<std::mutex> g(CallsLock);
+        return Calls;
+    }
+
+    TBoard Board;
+    TNode* From;
+    TNode* To;
+    TPlayer Player{Board, 2};
+    std::recursive_mutex Lock;
+    std::atomic<bool> SearchUntilStopped{false};
+    std::atomic<int> Clicks{0};
+    std::mutex CallsLock;
+    std::vector<std::string> Calls;
+    bool AllLocked = true;
+};
+
+bool GameOver(TRecordingHost& host) {
+    return host.StalledSeat != 0 ||
+           (!host.Commands.empty() && host.Commands.back()[TCommand::Replay]);
+}
+
+struct TSeatCase {
+    std::vector<std::pair<int32_t, uint8_t>> Seats;
+};
+
+// The same game on one thread: the reference for the workers.
+struct TOutcome {
+    std::vector<std::array<int32_t, 4>> Pieces;
+    std::vector<TPlayed> History;
+    int32_t Winner;
+};
+
+TOutcome PlayInline(const TSeatCase& c, uint64_t seed) {
+    Randomize(seed);
+    TTable t;
+    t.Game->SetWorkersEnabled(false);
+    for (const auto& [s, type] : c.Seats)
+        t.Game->AddPlayer(s, type, s);
+    t.Game->StartGame();
+    for (int n = 0; n < 2000 && t.Game->AcceptsInput; ++n)
+        PlayComputerTurnInline(*t.Game);
+    return {Position(*t.Game), Moves(t.Game->History), t.View.Winner};
+}
+
+} // namespace
+
+TEST(Worker, PlaysTheTurnAsTwoClicksUnderTheTurnLock) {
+    TLogFolder logs;
+    ResetLogFiles();
+    TFakeHost host;
+    {
+        TAIThread worker(host, host.Player, true, 0);
+        worker.Start();
+        worker.WaitFor();
+        EXPECT_TRUE(worker.Finished());
+    }
+    EXPECT_EQ(host.TakeCalls(), (std::vector<std::string>{"search", "click 1,-5", "click 2,-4"}));
+    EXPECT_TRUE(host.AllLocked);
+    EXPECT_FALSE(host.LockHeldElsewhere());
+    EXPECT_EQ(logs.Lines("thrd.log"),
+              (std::vector<std::string>{
+                  "Thread (hrac 2) - start, zacatek kriticke sekce - vola minimax",
+                  "Thread (hrac 2) - vybira figurku na (1,-5)",
+                  "Thread (hrac 2) - ceka...",
+                  "Thread (hrac 2) - tahne na (2,-4)",
+                  "Thread (hrac 2) - vysledek tahu: 3; konec threadu, konec kriticke sekce",
+              }));
+    EXPECT_EQ(logs.Lines("all.log"), logs.Lines("thrd.log"));
+}
+
+TEST(Worker, AStopMakesNoFurtherClick) {
+    // During the pause, during the search, and while waiting for the previous worker's lock.
+    enum TWhen { Pause, Search, Lock };
+    for (TWhen when : {Pause, Search, Lock}) {
+        TFakeHost host;
+        host.SearchUntilStopped = when == Search;
+        std::unique_lock<std::recursive_mutex> previous(host.Lock, std::defer_lock);
+        if (when == Lock)
+            previous.lock();
+        TAIThread worker(host, host.Player, false, 60'000);
+        worker.Start();
+        if (when == Pause)
+            ASSERT_TRUE([&] {
+                for (auto end = TClock::now() + 30s; TClock::now() < end;
+                     std::this_thread::sleep_for(1ms))
+                    if (host.Clicks == 1)
+                        return true;
+                return false;
+            }());
+        else
+            std::this_thread::sleep_for(20ms);
+        const auto t0 = TClock::now();
+        worker.Terminate();
+        if (previous.owns_lock())
+            previous.unlock();
+        worker.WaitFor();
+        // A hang guard only: the stop wakes the pause at once.
+        EXPECT_LT(TClock::now() - t0, 5s) << when;
+        EXPECT_LE(host.Clicks, 1) << when;
+        EXPECT_EQ(host.Clicks, when == Pause ? 1 : 0) << when;
+        EXPECT_FALSE(host.LockHeldElsewhere()) << when;
+    }
+}
+
+TEST(Worker, AFailingLogWriteReleasesTheTurnLockAndIsReported) {
+    SetLogDir("/nonexistent-orvanta-folder/");
+    TFakeHost host;
+    {
+        TAIThread worker(host, host.Player, true, 0);
+        worker.Start();
+        worker.WaitFor();
+    }
+    SetLogDir("");
+    const std::vector<std::string> calls = host.TakeCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rfind("failed ", 0), 0u) << calls[0];
+    EXPECT_NE(calls[0].find("thrd.log"), std::string::npos) << calls[0];
+    EXPECT_FALSE(host.LockHeldElsewhere());
+}
+
+TEST(Workers, ComputerGamesEqualTheSameGamesOnOneThread) {
+    const std::vector<TSeatCase> cases = {
+        {{{1, 1}, {4, 1}}},
+        {{{1, 2}, {4, 2}}},
+        {{{1, 2}, {4, 1}}},
+        {{{1, 1}, {3, 1}, {5, 1}}},
+        {{{2, 1}, {3, 1}, {5, 1}, {6, 1}}},
+        {{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}},
+    };
+    for (std::size_t ci = 0; ci < cases.size(); ++ci) {
+        // Look-ahead games play alike whatever the seed: a few suffice.
+        const bool deep = cases[ci].Seats[0].second == 2;
+        for (uint64_t seed = 1; seed <= (deep ? 2u : 8u); ++seed) {
+            const TOutcome expected = PlayInline(cases[ci], seed);
+            ASSERT_NE(expected.Winner, 0) << ci << "/" << seed;
+
+            Randomize(seed);
+            TTable t;
+            t.Game->ComputerDelay = 0;
+            for (const auto& [s, type] : cases[ci].Seats)
+                t.Game->AddPlayer(s, type, s);
+            t.Game->StartGame();
+            ASSERT_TRUE(t.Host.WaitUntil([&] { return GameOver(t.Host); }, 300s))
+                << ci << "/" << seed;
+            t.Game->StopWorkers(); // the last worker may still be writing its result
+            EXPECT_EQ(t.View.Winner, expected.Winner) << ci << "/" << seed;
+            EXPECT_EQ(Moves(t.Game->History), expected.History) << ci << "/" << seed;
+            EXPECT_EQ(Position(*t.Game), expected.Pieces) << ci << "/" << seed;
+            // The view followed every move.
+            for (const auto& [seat, slot, x, y] : expected.Pieces)
+                EXPECT_TRUE(t.SpriteAt(seat, x, y));
+        }
+    }
+}
+
+// Whatever the window thread reads under StateLock (as a save does) is a position of the game:
+// the start position with History played, never a trial move of the look-ahead.
+TEST(Workers, TheWindowThreadNeverSeesATrialMove) {
+    Randomize(4);
+    TTable t;
+    t.Game->ComputerDelay = 0;
+    t.Seat({{1, 2}, {4, 2}});
+    t.Game->StartGame();
+    int checks = 0;
+    while (!t.Host.WaitUntil([&] { return GameOver(t.Host); }, 0ms)) {
+        std::vector<std::array<int32_t, 4>> seen;
+        std::vector<TPlayed> history;
+        {
+            const std::lock_guard<std::recursive_mutex> g(t.Game->StateLock);
+            seen = Position(*t.Game);
+            history = Moves(t.Game->History);
+        }
+        TTable replay;
+        replay.Seat({{1, 2}, {4, 2}});
+        for (const TPlayed& m : history)
+            replay.Game->Board->RelocatePiece(replay.Game->Board->NodeAt(m.FX, m.FY),
+                                              replay.Game->Board->NodeAt(m.TX, m.TY));
+        ASSERT_EQ(seen, Position(*replay.Game)) << "after " << history.size() << " moves";
+        ++checks;
+    }
+    EXPECT_GT(checks, 0);
+}
+
+TEST(Workers, ReleaseDuringAComputerTurnStopsAtOnce) {
+    // A pause that would last a minute, and a look-ahead over six seats that would last far
+    // longer: both end on the stop request, and no second click is made.
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<int32_t, uint8_t>> Seats;
+        int32_t Delay;
+    };
+    const std::vector<TCase> cases = {
+        {"pause", {{1, 1}, {4, 1}}, 60'000},
+        {"search", {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}}, 60'000},
+    };
+    for (const TCase& c : cases) {
+        TTable t;
+        t.Game->ComputerDelay = c.Delay;
+        for (const auto& [s, type] : c.Seats)
+            t.Game->AddPlayer(s, type, s);
+        t.Game->StartGame();
+        if (c.Seats.size() == 2) {
+            // Wait for the first click: one piece of seat 1 shown selected.
+            for (auto end = TClock::now() + 30s; TClock::now() < end && t.HighlightCount() == 0;)
+                std::this_thread::sleep_for(1ms);
+            ASSERT_EQ(t.HighlightCount(), 1) << c.Name;
+        } else {
+            std::this_thread::sleep_for(30ms);
+            ASSERT_EQ(t.HighlightCount(), 0) << "the look-ahead is still running";
+        }
+        const auto sprites = [&] {
+            const std::lock_guard<std::mutex> g(t.View.Lock());
+            return t.View.Sprites;
+        }();
+        const auto t0 = TClock::now();
+        t.Game.reset();
+        // A hang guard only; the speed of a release is measured in bench/.
+        EXPECT_LT(TClock::now() - t0, 5s) << c.Name;
+        // No second click reached the view.
+        for (std::size_t s = 0; s < sprites.size(); ++s)
+            for (std::size_t k = 0; k < 11; ++k) {
+                EXPECT_EQ(t.View.Sprites[s][k].X, sprites[s][k].X) << c.Name;
+                EXPECT_EQ(t.View.Sprites[s][k].Y, sprites[s][k].Y) << c.Name;
+            }
+    }
+}
+
+TEST(Workers, ReleaseAtRandomMomentsNeverHangsOrCrashes) {
+    const std::vector<std::vector<std::pair<int32_t, uint8_t>>> seatings = {
+        {{1, 1}, {4, 1}},
+        {{1, 2}, {4, 2}},
+        {{1, 0}, {4, 2}},
+        {{1, 1}, {3, 1}, {5, 1}},
+        {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}},
+    };
+    std::mt19937 rng(12345);
+    for (int cycle = 0; cycle < 300; ++cycle) {
+        const auto& seats = seatings[rng() % seatings.size()];
+        TTable t;
+        t.Game->ComputerDelay = static_cast<int32_t>(rng() % 3); // 0..2 ms
+        t.Game->LogEnabled = false;
+        for (const auto& [s, type] : seats)
+            t.Game->AddPlayer(s, type, s);
+        t.Game->StartGame();
+        // From at once (during the first search) to a few turns in.
+        const auto wait = std::chrono::microseconds(rng() % 4000);
+        if (wait.count() > 100)
+            std::this_thread::sleep_for(wait);
+        if (rng() % 4 == 0)
+            t.Game->StopWorkers(); // and again in the destructor
+        t.Game.reset();
+    }
+}
+
+TEST(Workers, WithLoggingOffAWholeGameOpensNoLogFile) {
+    TLogFolder logs;
+    Randomize(2);
+    TTable t;
+    t.Game->ComputerDelay = 0;
+    t.Seat({{1, 1}, {4, 1}});
+    t.Game->StartGame();
+    ASSERT_TRUE(t.Host.WaitUntil([&] { return GameOver(t.Host); }));
+    t.Game->StopWorkers();
+    EXPECT_TRUE(std::filesystem::is_empty(logs.Dir));
+}
+
+TEST(Workers, AComputerSeatAfterAPersonStartsFromTheMove) {
+    Randomize(6);
+    TTable t;
+    t.Game->ComputerDelay = 0;
+    t.Seat({{1, 0}, {4, 1}});
+    EXPECT_EQ(t.Game->StartGame(), 1);
+    EXPECT_TRUE(t.View.IsInputEnabled());
+    ASSERT_EQ(t.Game->HandleClick(1, -5), ClickSelected);
+    ASSERT_EQ(t.Game->HandleClick(2, -4), 4);
+    // The computer answers and hands the turn back.
+    ASSERT_TRUE(
+        t.Host.WaitUntil([&] { return !t.Host.Seats.empty() && t.Host.Seats.back() == 1; }));
+    ASSERT_TRUE(t.Host.WaitUntil(
+        [&] { return !t.Host.Commands.empty() && t.Host.Commands.back()[TCommand::Undo]; }));
+    EXPECT_TRUE(t.Game->IsHumanTurn());
+    const std::lock_guard<std::recursive_mutex> g(t.Game->StateLock);
+    ASSERT_EQ(t.Game->History.Count(), 2);
+    EXPECT_EQ(t.Game->History.Items(1).Value, 4);
+    EXPECT_TRUE(t.View.IsInputEnabled());
+}
