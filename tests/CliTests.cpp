@@ -1,0 +1,380 @@
+// orvanta-cli end to end: saved games written by the real controller, read back by the tool.
+#include "game/BoardState.h"
+#include "game/Game.h"
+#include "tools/Cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    int Code = 0;
+    std::string Out;
+    std::string Err;
+};
+
+TRun Cli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    TRun r;
+    r.Code = RunCli(args, out, err);
+    r.Out = out.str();
+    r.Err = err.str();
+    return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<int32_t> Numbers(const std::string& line) {
+    std::vector<int32_t> v;
+    std::istringstream in(line);
+    for (int32_t n; in >> n;)
+        v.push_back(n);
+    return v;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Dir = fs::temp_directory_path() /
+              ("orvanta-cli-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    // Saves a game of the given seats (seat, control type) after `played` computer-chosen
+    // moves, of which the last `undone` are taken back again. No worker runs.
+    std::string Save(const std::string& name,
+                     std::initializer_list<std::pair<int32_t, uint8_t>> seats, int played = 0,
+                     int undone = 0) {
+        TGame game;
+        game.SetWorkersEnabled(false);
+        game.LogEnabled = false;
+        for (const auto& [seat, type] : seats)
+            game.AddPlayer(seat, type, seat);
+        game.StartGame();
+        for (int i = 0; i < played; ++i) {
+            const std::optional<TMove> m = game.ComputeComputerMove();
+            if (!m) {
+                ADD_FAILURE() << "no move to play";
+                break;
+            }
+            game.HandleClick(m->From->X, m->From->Y);
+            game.HandleClick(m->To->X, m->To->Y);
+        }
+        for (int i = 0; i < undone; ++i)
+            game.UndoOne();
+        const std::string path = (Dir / name).string();
+        game.SaveGame(path);
+        return path;
+    }
+
+    std::string WriteBytes(const std::string& name, const std::string& bytes) {
+        const std::string path = (Dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    fs::path Dir;
+};
+
+TEST_F(CliTest, PerftCountsFromTheStart) {
+    const std::string two = Save("two.sav", {{1, 0}, {4, 0}});
+    const std::string six = Save("six.sav", {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}});
+    // Counts of depths 1, 2, ...
+    const std::vector<std::pair<std::string, std::vector<uint64_t>>> cases = {
+        {two, {14, 196, 4760, 115600}},
+        {six, {14, 199, 2828, 40189}},
+    };
+    for (const auto& [file, counts] : cases) {
+        for (std::size_t d = 0; d < counts.size(); ++d) {
+            const std::string depth = std::to_string(d + 1);
+            const TRun r = Cli({"perft", file, depth});
+            EXPECT_EQ(r.Code, CliOk) << r.Err;
+            EXPECT_EQ(r.Out, "perft " + depth + " nodes " + std::to_string(counts[d]) + "\n")
+                << file;
+        }
+    }
+    EXPECT_EQ(Cli({"perft", two, "0"}).Out, "perft 0 nodes 1\n");
+}
+
+// Excluded from the ordinary run (see cli.cmake): depth 5 takes seconds under sanitizers.
+TEST_F(CliTest, SlowPerftDepthFive) {
+    const std::string two = Save("two.sav", {{1, 0}, {4, 0}});
+    const std::string six = Save("six.sav", {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}});
+    EXPECT_EQ(Cli({"perft", two, "5"}).Out, "perft 5 nodes 3188520\n");
+    EXPECT_EQ(Cli({"perft", six, "5"}).Out, "perft 5 nodes 571130\n");
+}
+
+TEST_F(CliTest, PerftCountsFromTheStoredSeatToMove) {
+    // After one move of seat 1 the count of depth 1 is that of seat 4 in the new position.
+    const std::string file = Save("one.sav", {{1, 0}, {4, 0}}, 1);
+    const TRun r = Cli({"perft", file, "1"});
+    ASSERT_EQ(r.Code, CliOk) << r.Err;
+    EXPECT_EQ(r.Out,
+              "perft 1 nodes " + std::to_string(Lines(Cli({"moves", file}).Out).size()) + "\n");
+}
+
+TEST_F(CliTest, CheckReportsWhatSaveGameWrote) {
+    struct TCase {
+        std::string Name;
+        std::initializer_list<std::pair<int32_t, uint8_t>> Seats;
+        int Played, Undone;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"start.sav", {{1, 0}, {4, 2}}, 0, 0, "ok seats 1:0,4:2 to-move 1 history 0 undone 0\n"},
+        {"undone.sav",
+         {{2, 1}, {3, 0}, {5, 1}},
+         5,
+         2,
+         "ok seats 2:1,3:0,5:1 to-move 2 history 3 undone 2\n"},
+    };
+    for (const TCase& c : cases) {
+        const TRun r = Cli({"check", Save(c.Name, c.Seats, c.Played, c.Undone)});
+        EXPECT_EQ(r.Code, CliOk) << r.Err;
+        EXPECT_EQ(r.Out, c.Expected);
+        EXPECT_EQ(r.Err, "");
+    }
+}
+
+TEST_F(CliTest, MovesListsBothScoresInGenerationOrder) {
+    const std::string file = Save("start.sav", {{1, 1}, {4, 1}});
+    const TRun r = Cli({"moves", file});
+    ASSERT_EQ(r.Code, CliOk) << r.Err;
+    const auto lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 14u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(Numbers(line).size(), 6u) << line;
+    // A step out of seat 1's front row: hint 10, computer 30.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "-1 -5 0 -4 10 30"), lines.end());
+    EXPECT_EQ(Cli({"moves", file}).Out, r.Out);
+}
+
+TEST_F(CliTest, ChooseAndSearchAgreeWithTheScores) {
+    // Seat 1 is a person (hint scores), seat 4 a computer (computer scores); after one move
+    // seat 4 is to move.
+    struct TCase {
+        std::string Name;
+        int Played;
+        std::size_t Column; // of the `moves` line that the seat's own evaluator fills
+    };
+    const std::vector<TCase> cases = {{"person.sav", 0, 4}, {"computer.sav", 1, 5}};
+    for (const TCase& c : cases) {
+        const std::string file = Save(c.Name, {{1, 0}, {4, 1}}, c.Played);
+        std::map<std::vector<int32_t>, int32_t> scores; // move -> own score
+        int32_t best = -1000000;
+        for (const std::string& line : Lines(Cli({"moves", file}).Out)) {
+            const auto n = Numbers(line);
+            scores[{n[0], n[1], n[2], n[3]}] = n[c.Column];
+            best = std::max(best, n[c.Column]);
+        }
+        std::set<std::string> chosen;
+        for (const std::string seed : {"1", "2", "3", "4", "5", "6"}) {
+            const TRun choose = Cli({"choose", file, "--seed", seed});
+            ASSERT_EQ(choose.Code, CliOk) << choose.Err;
+            const auto n = Numbers(choose.Out);
+            ASSERT_EQ(n.size(), 5u) << choose.Out;
+            EXPECT_EQ(n[4], best) << c.Name;
+            EXPECT_EQ(scores.at({n[0], n[1], n[2], n[3]}), best);
+            EXPECT_EQ(Cli({"choose", file, "--seed", seed}).Out, choose.Out);
+            // Depth 0 is the plain choice, with the same draws.
+            EXPECT_EQ(Cli({"search", file, "--depth", "0", "--seed", seed}).Out, choose.Out);
+            chosen.insert(choose.Out);
+        }
+        // Several moves share the best score at the start: the seed decides among them.
+        EXPECT_GT(chosen.size(), 1u) << c.Name;
+    }
+}
+
+TEST_F(CliTest, SearchUsesTheSeatsDepthUnlessGiven) {
+    const std::string file = Save("high.sav", {{1, 2}, {4, 1}});
+    const TRun own = Cli({"search", file, "--seed", "9"});
+    ASSERT_EQ(own.Code, CliOk) << own.Err;
+    const auto n = Numbers(own.Out);
+    ASSERT_EQ(n.size(), 5u);
+    EXPECT_EQ(Cli({"search", file, "--depth", "1", "--seed", "9"}).Out, own.Out);
+    EXPECT_EQ(Cli({"search", file, "--seed", "10"}).Out, own.Out); // no tie-break at the root
+    // The look-ahead adds to the move's own score, so a move of the list is named.
+    bool listed = false;
+    for (const std::string& line : Lines(Cli({"moves", file}).Out)) {
+        const auto m = Numbers(line);
+        listed = listed || (m[0] == n[0] && m[1] == n[1] && m[2] == n[2] && m[3] == n[3]);
+    }
+    EXPECT_TRUE(listed) << own.Out;
+}
+
+TEST_F(CliTest, SelfPlayIsRepeatableAndEndsWithAWinner) {
+    const std::vector<std::string> args = {"selfplay", "--seats", "1:1,4:1", "--games",
+                                           "2",        "--seed",  "42",      "--moves"};
+    const TRun first = Cli(args);
+    ASSERT_EQ(first.Code, CliOk) << first.Err;
+    const TRun second = Cli(args);
+    auto played = [](const std::string& out) {
+        std::vector<std::string> kept;
+        for (const std::string& line : Lines(out))
+            if (line.rfind("decisions ", 0) != 0)
+                kept.push_back(line);
+        return kept;
+    };
+    EXPECT_EQ(played(first.Out), played(second.Out));
+
+    const auto lines = Lines(first.Out);
+    int game = 1, k = 0, lastSeat = 0, total = 0;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        if (word == "move") {
+            int number = 0, seat = 0;
+            std::string seatWord;
+            in >> number >> seatWord >> seat;
+            EXPECT_EQ(number, ++k);
+            EXPECT_EQ(seat, k % 2 == 1 ? 1 : 4) << line;
+            lastSeat = seat;
+        } else if (word == "game") {
+            EXPECT_EQ(line, "game " + std::to_string(game) + " winner " + std::to_string(lastSeat) +
+                                " moves " + std::to_string(k));
+            total += k;
+            ++game;
+            k = 0;
+        } else {
+            EXPECT_EQ(line.rfind("decisions 1 count " + std::to_string(total) + " mean-ms ", 0), 0u)
+                << line;
+            EXPECT_NE(line.find(" max-ms "), std::string::npos);
+        }
+    }
+    EXPECT_EQ(game, 3);
+    EXPECT_EQ(lines.back().rfind("decisions 1 ", 0), 0u);
+}
+
+TEST_F(CliTest, SelfPlayStopsAtTheMoveLimitWithoutAWinner) {
+    const TRun r = Cli({"selfplay", "--seats", "4:1,1:2", "--max-moves", "5", "--seed", "1"});
+    ASSERT_EQ(r.Code, CliOk) << r.Err;
+    const auto lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 3u) << r.Out;
+    EXPECT_EQ(lines[0], "game 1 winner 0 moves 5");
+    // Seat 1 (high) moves first: three decisions against two.
+    EXPECT_EQ(lines[1].rfind("decisions 1 count 2 mean-ms ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("decisions 2 count 3 mean-ms ", 0), 0u) << lines[2];
+}
+
+TEST_F(CliTest, UsageErrorsExitTwo) {
+    const std::string file = Save("start.sav", {{1, 0}, {4, 0}});
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"bogus", file},
+        {"moves"},
+        {"moves", file, file},
+        {"moves", file, "--seed", "1"},
+        {"choose", file, "--seed"},
+        {"choose", file, "--seed", "-3"},
+        {"choose", file, "--seed", "1", "--seed", "2"},
+        {"search", file, "--depth", "-1"},
+        {"search", file, "--depth", "1x"},
+        {"perft", file},
+        {"perft", file, "-1"},
+        {"perft", file, ""},
+        {"selfplay"},
+        {"selfplay", "--seats", "1:1"},
+        {"selfplay", "--seats", "1:0,4:1"},
+        {"selfplay", "--seats", "1:1,1:2"},
+        {"selfplay", "--seats", "7:1,1:1"},
+        {"selfplay", "--seats", "1:1,4:1,"},
+        {"selfplay", "--seats", "1-1,4:1"},
+        {"selfplay", "--seats", "1:1,4:1", "--games", "0"},
+        {"selfplay", "--seats", "1:1,4:1", "--max-moves", "-1"},
+        {"selfplay", "--seats", "1:1,4:1", "extra"},
+    };
+    for (const auto& args : cases) {
+        const TRun r = Cli(args);
+        std::string shown;
+        for (const std::string& a : args)
+            shown += "'" + a + "' ";
+        EXPECT_EQ(r.Code, CliUsage) << shown;
+        EXPECT_EQ(r.Out, "") << shown;
+        EXPECT_EQ(r.Err.rfind("orvanta-cli: ", 0), 0u) << shown;
+        EXPECT_NE(r.Err.find("usage: orvanta-cli"), std::string::npos) << shown;
+    }
+}
+
+TEST_F(CliTest, RefusedFilesExitOneWithTheLoadersMessage) {
+    const std::string good = Save("start.sav", {{1, 0}, {4, 0}});
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::vector<std::string> files = {
+        WriteBytes("partial.sav", bytes.substr(0, 10)), // a partial integer
+        WriteBytes("seat7.sav", std::string("\x01\0\0\0\x07\0\0\0", 8) + bytes.substr(8)),
+        (Dir / "missing.sav").string(),
+    };
+    for (const std::string& file : files) {
+        std::string message;
+        try {
+            TGame().LoadGame(file, false);
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        ASSERT_NE(message, "") << file;
+        for (const std::string command : {"moves", "check"}) {
+            const TRun r = Cli({command, file});
+            EXPECT_EQ(r.Code, CliRefused);
+            EXPECT_EQ(r.Out, "");
+            EXPECT_EQ(r.Err, "orvanta-cli: " + file + ": " + message + "\n");
+        }
+        EXPECT_EQ(Cli({"perft", file, "1"}).Code, CliRefused);
+    }
+}
+
+// The real executable: exit codes and streams as a shell sees them.
+TEST_F(CliTest, ExecutableExitCodes) {
+    const std::string err = (Dir / "err.txt").string();
+    const std::string out = (Dir / "out.txt").string();
+    auto run = [&](const std::string& args) {
+        const int status =
+            std::system((std::string(ORVANTA_CLI) + " " + args + " >" + out + " 2>" + err).c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string missing = (Dir / "missing.sav").string();
+    EXPECT_EQ(run("check " + missing), 1);
+    EXPECT_EQ(read(err).rfind("orvanta-cli: " + missing + ": ", 0), 0u) << read(err);
+    EXPECT_EQ(run(""), 2);
+    EXPECT_NE(read(err).find("usage: orvanta-cli"), std::string::npos);
+    const std::string file = Save("start.sav", {{1, 0}, {4, 0}});
+    EXPECT_EQ(run("perft " + file + " 2"), 0);
+    EXPECT_EQ(read(out), "perft 2 nodes 196\n");
+}
+
+} // namespace
+} // namespace orv

@@ -1,0 +1,490 @@
+#include "tools/Cli.h"
+
+#include "ai/GameAI.h"
+#include "ai/Perft.h"
+#include "ai/Random.h"
+#include "game/BoardState.h"
+#include "game/Game.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+const char* const UsageText =
+    "usage: orvanta-cli COMMAND ARGUMENTS\n"
+    "  moves FILE                      every move of the seat to move:\n"
+    "                                  FX FY TX TY HINT COMPUTER\n"
+    "  choose FILE [--seed N]          the best immediate move: FX FY TX TY VALUE\n"
+    "  search FILE [--depth D] [--seed N]\n"
+    "                                  the computer's decision: FX FY TX TY VALUE\n"
+    "  perft FILE DEPTH                move sequences of DEPTH moves: perft DEPTH nodes N\n"
+    "  check FILE                      validates a saved game:\n"
+    "                                  ok seats S:T,... to-move N history H undone U\n"
+    "  selfplay --seats S:T,S:T[,...] [--games N] [--seed S] [--max-moves M] [--moves]\n"
+    "                                  computer seats S (1..6) of strength T (1 medium,\n"
+    "                                  2 high) play N games (default 1), each stopped\n"
+    "                                  without a winner after M moves (default 1000)\n";
+
+// A command line that the tool cannot run; the message says what is wrong.
+class EUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The command's file cannot be analysed (refused, unreadable, or no move to report).
+class EFileError : public std::runtime_error {
+public:
+    EFileError(std::string file, const std::string& message)
+        : std::runtime_error(message), File(std::move(file)) {}
+    std::string File;
+};
+
+struct TCommandLine {
+    std::string Command;
+    std::vector<std::string> Positional;
+    std::map<std::string, std::string> Options; // "--seed" -> "7"; a flag maps to ""
+};
+
+struct TCommandSpec {
+    const char* Name;
+    std::size_t Positional;
+    std::vector<std::string> ValueOptions;
+    std::vector<std::string> Flags;
+};
+
+const std::vector<TCommandSpec>& Commands() {
+    static const std::vector<TCommandSpec> commands = {
+        {"moves", 1, {}, {}},
+        {"choose", 1, {"--seed"}, {}},
+        {"search", 1, {"--depth", "--seed"}, {}},
+        {"perft", 2, {}, {}},
+        {"check", 1, {}, {}},
+        {"selfplay", 0, {"--seats", "--games", "--seed", "--max-moves"}, {"--moves"}},
+    };
+    return commands;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+TCommandLine Parse(const std::vector<std::string>& args) {
+    if (args.empty())
+        throw EUsageError("no command given");
+    TCommandLine line;
+    line.Command = args[0];
+    const auto spec = std::find_if(Commands().begin(), Commands().end(),
+                                   [&](const TCommandSpec& c) { return line.Command == c.Name; });
+    if (spec == Commands().end())
+        throw EUsageError("unknown command '" + line.Command + "'");
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() < 2 || a.compare(0, 2, "--") != 0) {
+            line.Positional.push_back(a);
+            continue;
+        }
+        const bool takesValue = Contains(spec->ValueOptions, a);
+        if (!takesValue && !Contains(spec->Flags, a))
+            throw EUsageError("unknown option '" + a + "' for " + line.Command);
+        if (line.Options.count(a) != 0)
+            throw EUsageError("option '" + a + "' given twice");
+        if (!takesValue) {
+            line.Options[a] = "";
+            continue;
+        }
+        if (i + 1 >= args.size())
+            throw EUsageError("option '" + a + "' needs a value");
+        line.Options[a] = args[++i];
+    }
+    if (line.Positional.size() != spec->Positional)
+        throw EUsageError(line.Command + " takes " + std::to_string(spec->Positional) +
+                          " argument(s), got " + std::to_string(line.Positional.size()));
+    return line;
+}
+
+// A whole decimal number in min..max; anything else is a usage error naming `what`.
+template <typename T>
+T ParseNumber(const std::string& text, T min, T max, const std::string& what) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max)
+        throw EUsageError(what + " must be a whole number from " + std::to_string(min) + " to " +
+                          std::to_string(max) + ", got '" + text + "'");
+    return value;
+}
+
+std::optional<std::string> Option(const TCommandLine& line, const std::string& name) {
+    const auto it = line.Options.find(name);
+    if (it == line.Options.end())
+        return std::nullopt;
+    return it->second;
+}
+
+// The given seed, or one from the clock as the window seeds its generator.
+uint64_t Seed(const TCommandLine& line) {
+    if (const auto s = Option(line, "--seed"))
+        return ParseNumber<uint64_t>(*s, 0, std::numeric_limits<uint64_t>::max(), "--seed");
+    std::random_device device;
+    return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+           (static_cast<uint64_t>(device()) << 32);
+}
+
+// A controller with a view that has no host, loaded as stored: no turn started, no worker.
+// The controller goes before the view it reports to.
+struct THeadlessGame {
+    TBoardState View;
+    std::unique_ptr<TGame> Game;
+
+    explicit THeadlessGame(std::unique_ptr<TGame> game) : Game(std::move(game)) {
+        Game->View = &View;
+        View.Game = Game.get();
+        Game->LogEnabled = false;
+        Game->ComputerDelay = 0;
+    }
+    ~THeadlessGame() { Game.reset(); }
+    THeadlessGame(const THeadlessGame&) = delete;
+    THeadlessGame& operator=(const THeadlessGame&) = delete;
+
+    TPlayer& Mover() const { return *Game->Seat(Game->CurrentSeat); }
+};
+
+std::unique_ptr<THeadlessGame> Load(const std::string& file) {
+    auto table = std::make_unique<THeadlessGame>(std::make_unique<TGame>());
+    table->Game->SetWorkersEnabled(false);
+    try {
+        table->Game->LoadGame(file, /*startTurn=*/false);
+    } catch (const ESaveFormatError& e) {
+        throw EFileError(file, e.what());
+    } catch (const EInOutError& e) {
+        throw EFileError(file, e.what());
+    }
+    return table;
+}
+
+void PrintMove(std::ostream& out, const TMove& m) {
+    out << m.From->X << ' ' << m.From->Y << ' ' << m.To->X << ' ' << m.To->Y << ' ' << m.Value
+        << '\n';
+}
+
+EFileError NoMove(const std::string& file, int32_t seat) {
+    return EFileError(file, "hráč " + std::to_string(seat) + " na tahu nemá žádný tah");
+}
+
+int RunMoves(const TCommandLine& line, std::ostream& out) {
+    const auto table = Load(line.Positional[0]);
+    const TPlayer& mover = table->Mover();
+    TMoves list;
+    mover.GenerateAllMovesInto(list);
+    for (const TMove& m : list) {
+        TMove hint = m, computer = m;
+        EvaluateMove(hint, mover, /*forHint=*/true);
+        EvaluateMove(computer, mover, /*forHint=*/false);
+        out << m.From->X << ' ' << m.From->Y << ' ' << m.To->X << ' ' << m.To->Y << ' '
+            << hint.Value << ' ' << computer.Value << '\n';
+    }
+    return CliOk;
+}
+
+int RunChoose(const TCommandLine& line, std::ostream& out) {
+    const uint64_t seed = Seed(line);
+    const auto table = Load(line.Positional[0]);
+    Randomize(seed);
+    const std::optional<TMove> best = ChooseMove(table->Mover());
+    if (!best)
+        throw NoMove(line.Positional[0], table->Game->CurrentSeat);
+    PrintMove(out, *best);
+    return CliOk;
+}
+
+int RunSearch(const TCommandLine& line, std::ostream& out) {
+    std::optional<int32_t> depth;
+    if (const auto d = Option(line, "--depth"))
+        depth = ParseNumber<int32_t>(*d, 0, std::numeric_limits<int32_t>::max(), "--depth");
+    const uint64_t seed = Seed(line);
+    const auto table = Load(line.Positional[0]);
+    if (depth)
+        table->Mover().SearchDepth = *depth;
+    Randomize(seed);
+    const std::optional<TMove> move = table->Game->ComputeComputerMove();
+    if (!move)
+        throw NoMove(line.Positional[0], table->Game->CurrentSeat);
+    PrintMove(out, *move);
+    return CliOk;
+}
+
+int RunPerft(const TCommandLine& line, std::ostream& out) {
+    const int32_t depth =
+        ParseNumber<int32_t>(line.Positional[1], 0, std::numeric_limits<int32_t>::max(), "DEPTH");
+    const auto table = Load(line.Positional[0]);
+    const uint64_t nodes = Perft(table->Game->SeatSlots(), table->Game->CurrentSeat, depth);
+    out << "perft " << depth << " nodes " << nodes << '\n';
+    return CliOk;
+}
+
+int RunCheck(const TCommandLine& line, std::ostream& out) {
+    const auto table = Load(line.Positional[0]);
+    const TGame& game = *table->Game;
+    out << "ok seats ";
+    bool first = true;
+    for (int32_t s = 1; s <= 6; ++s) {
+        if (const TPlayer* p = game.Seat(s)) {
+            out << (first ? "" : ",") << s << ':' << static_cast<int>(p->ControlType);
+            first = false;
+        }
+    }
+    out << " to-move " << game.CurrentSeat << " history " << game.History.Count() << " undone "
+        << game.Undone.Count() << '\n';
+    return CliOk;
+}
+
+// ---- selfplay ----
+
+// How one game ended, reported from a worker (or the starting thread) and awaited by the tool.
+class TGameEnd {
+public:
+    void Finish(int32_t winner, std::string failure = {}) {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        if (Done_)
+            return;
+        Done_ = true;
+        Winner_ = winner;
+        Failure_ = std::move(failure);
+        Wake_.notify_all();
+    }
+    // Blocks until Finish; returns the winner (0: stopped without one).
+    int32_t Wait() {
+        std::unique_lock<std::mutex> guard(Lock_);
+        Wake_.wait(guard, [this] { return Done_; });
+        return Winner_;
+    }
+    std::string Failure() const {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        return Failure_;
+    }
+
+private:
+    mutable std::mutex Lock_;
+    std::condition_variable Wake_;
+    bool Done_ = false;
+    int32_t Winner_ = 0;
+    std::string Failure_;
+};
+
+// The time of every computer decision, per control type.
+class TDecisionTimes {
+public:
+    void Add(uint8_t type, double ms) {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        TEntry& e = Entries_[type];
+        ++e.Count;
+        e.Total += ms;
+        e.Max = std::max(e.Max, ms);
+    }
+    void Print(std::ostream& out, const std::set<uint8_t>& types) const {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        for (const uint8_t t : types) {
+            const auto it = Entries_.find(t);
+            const TEntry e = it == Entries_.end() ? TEntry{} : it->second;
+            const double mean = e.Count == 0 ? 0.0 : e.Total / static_cast<double>(e.Count);
+            char buffer[128];
+            std::snprintf(buffer, sizeof buffer, "decisions %d count %llu mean-ms %.3f max-ms %.3f",
+                          static_cast<int>(t), static_cast<unsigned long long>(e.Count), mean,
+                          e.Max);
+            out << buffer << '\n';
+        }
+    }
+
+private:
+    struct TEntry {
+        uint64_t Count = 0;
+        double Total = 0;
+        double Max = 0;
+    };
+    mutable std::mutex Lock_;
+    std::map<uint8_t, TEntry> Entries_;
+};
+
+// Hears the end of a game that is not a win: a seat without any move, or a failed worker.
+class TSelfPlayHost final : public IViewHost {
+public:
+    explicit TSelfPlayHost(TGameEnd& end) : End_(end) {}
+    void CommandsChanged(const TCommandStates&) override {}
+    void SeatChanged(int32_t) override {}
+    void GameStalled(int32_t) override { End_.Finish(0); }
+    void WorkerFailed(const std::string& message) override { End_.Finish(0, message); }
+
+private:
+    TGameEnd& End_;
+};
+
+// The real controller, watched: it times each decision, stops the game at the move limit and
+// reports the winning click. Everything else is TGame's own turn loop with its workers.
+class TSelfPlayGame final : public TGame {
+public:
+    TSelfPlayGame(int32_t maxMoves, TGameEnd& end, TDecisionTimes& times)
+        : MaxMoves_(maxMoves), End_(end), Times_(times) {}
+
+    std::optional<TMove> ComputeComputerMove(const std::atomic<bool>* stop) override {
+        int32_t played = 0;
+        uint8_t type = 0;
+        {
+            const std::lock_guard<std::recursive_mutex> state(StateLock);
+            played = History.Count();
+            type = Seat(CurrentSeat)->ControlType;
+        }
+        // The worker makes no click for an empty answer: the game rests where it is.
+        if (played >= MaxMoves_) {
+            End_.Finish(0);
+            return std::nullopt;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<TMove> move = TGame::ComputeComputerMove(stop);
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        Times_.Add(type, took.count());
+        if (!move && (stop == nullptr || !stop->load()))
+            End_.Finish(0);
+        return move;
+    }
+
+    int32_t HandleClick(int32_t x, int32_t y) override {
+        const int32_t result = TGame::HandleClick(x, y);
+        if (result == ClickWon)
+            End_.Finish(CurrentSeat);
+        return result;
+    }
+
+private:
+    const int32_t MaxMoves_;
+    TGameEnd& End_;
+    TDecisionTimes& Times_;
+};
+
+std::vector<std::pair<int32_t, uint8_t>> ParseSeats(const std::string& text) {
+    std::vector<std::pair<int32_t, uint8_t>> seats;
+    std::set<int32_t> numbers;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        const std::size_t colon = item.find(':');
+        if (colon == std::string::npos)
+            throw EUsageError("--seats entry '" + item + "' is not SEAT:TYPE");
+        const auto seat = ParseNumber<int32_t>(item.substr(0, colon), 1, 6, "--seats seat");
+        const auto type = ParseNumber<int32_t>(item.substr(colon + 1), 1, 2, "--seats type");
+        if (!numbers.insert(seat).second)
+            throw EUsageError("--seats names seat " + std::to_string(seat) + " twice");
+        seats.emplace_back(seat, static_cast<uint8_t>(type));
+        start = comma + 1;
+    }
+    if (seats.size() < 2)
+        throw EUsageError("--seats needs at least two seats");
+    return seats;
+}
+
+int RunSelfPlay(const TCommandLine& line, std::ostream& out) {
+    const auto seatsText = Option(line, "--seats");
+    if (!seatsText)
+        throw EUsageError("selfplay needs --seats");
+    const auto seats = ParseSeats(*seatsText);
+    int32_t games = 1;
+    if (const auto g = Option(line, "--games"))
+        games = ParseNumber<int32_t>(*g, 1, std::numeric_limits<int32_t>::max(), "--games");
+    int32_t maxMoves = 1000;
+    if (const auto m = Option(line, "--max-moves"))
+        maxMoves = ParseNumber<int32_t>(*m, 0, std::numeric_limits<int32_t>::max(), "--max-moves");
+    const bool printMoves = Option(line, "--moves").has_value();
+    const uint64_t seed = Seed(line);
+
+    std::set<uint8_t> types;
+    for (const auto& [seat, type] : seats)
+        types.insert(type);
+    TDecisionTimes times;
+    for (int32_t g = 1; g <= games; ++g) {
+        // Game g draws from seed + g - 1, so any one game can be played again on its own.
+        Randomize(seed + static_cast<uint64_t>(g - 1));
+        TGameEnd end;
+        TSelfPlayHost host(end);
+        TBoardState view(&host);
+        auto game = std::make_unique<TSelfPlayGame>(maxMoves, end, times);
+        game->View = &view;
+        view.Game = game.get();
+        game->LogEnabled = false;
+        game->ComputerDelay = 0;
+        for (const auto& [seat, type] : seats)
+            game->AddPlayer(seat, type, seat);
+        game->StartGame();
+        const int32_t winner = end.Wait();
+        // Every worker has ended once this returns: the lists can be read on this thread.
+        game->StopWorkers();
+        if (const std::string failure = end.Failure(); !failure.empty())
+            throw std::runtime_error(failure);
+        if (printMoves) {
+            int k = 0;
+            for (const TMove& m : game->History)
+                out << "move " << ++k << " seat " << m.Value << ' ' << m.From->X << ' ' << m.From->Y
+                    << ' ' << m.To->X << ' ' << m.To->Y << '\n';
+        }
+        out << "game " << g << " winner " << winner << " moves " << game->History.Count()
+            << std::endl;
+        game.reset();
+    }
+    times.Print(out, types);
+    return CliOk;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+            out << UsageText;
+            return CliOk;
+        }
+        const TCommandLine line = Parse(args);
+        if (line.Command == "moves")
+            return RunMoves(line, out);
+        if (line.Command == "choose")
+            return RunChoose(line, out);
+        if (line.Command == "search")
+            return RunSearch(line, out);
+        if (line.Command == "perft")
+            return RunPerft(line, out);
+        if (line.Command == "check")
+            return RunCheck(line, out);
+        return RunSelfPlay(line, out);
+    } catch (const EUsageError& e) {
+        err << "orvanta-cli: " << e.what() << '\n' << UsageText;
+        return CliUsage;
+    } catch (const EFileError& e) {
+        err << "orvanta-cli: " << e.File << ": " << e.what() << '\n';
+        return CliRefused;
+    } catch (const std::exception& e) {
+        err << "orvanta-cli: " << e.what() << '\n';
+        return CliRefused;
+    }
+}
+
+} // namespace orv

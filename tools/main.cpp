@@ -1,0 +1,11 @@
+// orvanta-cli: see tools/README.md.
+#include "tools/Cli.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return orv::RunCli(args, std::cout, std::cerr);
+}
