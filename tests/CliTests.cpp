@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -69,9 +68,8 @@ protected:
 
     // Saves a game of the given seats (seat, control type) after `played` computer-chosen
     // moves, of which the last `undone` are taken back again. No worker runs.
-    std::string Save(const std::string& name,
-                     std::initializer_list<std::pair<int32_t, uint8_t>> seats, int played = 0,
-                     int undone = 0) {
+    std::string Save(const std::string& name, const std::vector<std::pair<int32_t, uint8_t>>& seats,
+                     int played = 0, int undone = 0) {
         TGame game;
         game.SetWorkersEnabled(false);
         game.LogEnabled = false;
@@ -143,7 +141,7 @@ TEST_F(CliTest, PerftCountsFromTheStoredSeatToMove) {
 TEST_F(CliTest, CheckReportsWhatSaveGameWrote) {
     struct TCase {
         std::string Name;
-        std::initializer_list<std::pair<int32_t, uint8_t>> Seats;
+        std::vector<std::pair<int32_t, uint8_t>> Seats;
         int Played, Undone;
         std::string Expected;
     };
