@@ -281,6 +281,7 @@ TSavedGame ParseSavedGame(std::span<const unsigned char> bytes) {
 
     // 3. The played moves up to 999. A single other integer that ends the file is dropped.
     std::vector<TMoveAt> history;
+    history.reserve(in.Remaining() / 4);
     at = in.Position();
     int32_t a = in.Read("odehraný tah nebo oddělovač 999");
     while (a != HistoryEnd && !in.AtEnd()) {

@@ -1,0 +1,185 @@
+// The load and save of long games through the controller, and the file check on its own.
+// Two kinds of game: a real six-seat game of computer seats played to its winner (seeded, so
+// its move count is a stable signature), and synthetic games of two seats stepping one piece
+// each back and forth, to show that time grows linearly with the number of moves.
+
+#include "ai/Random.h"
+#include "game/BoardState.h"
+#include "game/Game.h"
+#include "game/SaveFormat.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string BenchFile(const std::string& name) {
+    static const fs::path dir = [] {
+        const fs::path d =
+            fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return (dir / name).string();
+}
+
+std::vector<unsigned char> Contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A controller with its headless view.
+struct TTable {
+    TBoardState View;
+    std::unique_ptr<TGame> Game = std::make_unique<TGame>();
+    TTable() {
+        Game->View = &View;
+        View.Game = Game.get();
+        Game->LogEnabled = false;
+        Game->SetWorkersEnabled(false);
+    }
+    ~TTable() { Game.reset(); }
+};
+
+// Plays computer moves inline until a seat wins or `limit` moves are made; the moves made.
+int PlayInline(TGame& game, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        const std::optional<TMove> m = game.ComputeComputerMove();
+        if (!m)
+            return i;
+        game.HandleClick(m->From->X, m->From->Y);
+        if (game.HandleClick(m->To->X, m->To->Y) == ClickWon)
+            return i + 1;
+    }
+    return limit;
+}
+
+// A game of six medium computer seats, saved one move before its winner's last move (a won
+// game is never saved: it has no seat to move).
+const std::string& RealGameFile() {
+    static const std::string name = [] {
+        auto seated = [] {
+            auto t = std::make_unique<TTable>();
+            for (int32_t s = 1; s <= 6; ++s)
+                t->Game->AddPlayer(s, 1, s);
+            t->Game->StartGame();
+            return t;
+        };
+        Randomize(20240611);
+        const int length = PlayInline(*seated()->Game, 5000);
+        Randomize(20240611);
+        const auto t = seated();
+        PlayInline(*t->Game, length - 1);
+        const std::string file = BenchFile("real.sav");
+        t->Game->SaveGame(file);
+        return file;
+    }();
+    return name;
+}
+
+// Seats 1 and 4 step their tenth piece forth and back; `moves` played, a quarter undone.
+std::string SyntheticFile(int64_t moves) {
+    const std::string name = BenchFile("synthetic-" + std::to_string(moves) + ".sav");
+    if (fs::exists(name))
+        return name;
+    TSavedGame g;
+    g.CurrentSeat = 1;
+    g.Seats.push_back({1,
+                       0,
+                       1,
+                       {{{0, -8},
+                         {1, -7},
+                         {-1, -7},
+                         {2, -6},
+                         {0, -6},
+                         {-2, -6},
+                         {3, -5},
+                         {1, -5},
+                         {-1, -5},
+                         {-3, -5}}}});
+    g.Seats.push_back(
+        {4,
+         0,
+         4,
+         {{{0, 8}, {-1, 7}, {1, 7}, {-2, 6}, {0, 6}, {2, 6}, {-3, 5}, {-1, 5}, {1, 5}, {3, 5}}}});
+    const TSavedMove out1{{-3, -5}, {-2, -4}}, back1{{-2, -4}, {-3, -5}};
+    const TSavedMove out4{{3, 5}, {2, 4}}, back4{{2, 4}, {3, 5}};
+    const int64_t played = moves / 4 * 3 / 4 * 4;
+    for (int64_t i = 0; i < played; i += 4)
+        g.History.insert(g.History.end(), {out1, out4, back1, back4});
+    // Undone, the last entry played first: seat 1 steps out and back, seat 4 likewise.
+    for (int64_t i = played; i + 4 <= moves; i += 4)
+        g.Undone.insert(g.Undone.end(), {back4, back1, out4, out1});
+    WriteSavedGame(name, g);
+    return name;
+}
+
+void LoadInto(benchmark::State& state, const std::string& file) {
+    const int64_t bytes = static_cast<int64_t>(fs::file_size(file));
+    int32_t moves = 0;
+    for (auto _ : state) {
+        TTable t;
+        benchmark::DoNotOptimize(t.Game->LoadGame(file, false));
+        moves = t.Game->History.Count() + t.Game->Undone.Count();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["moves"] = moves;
+}
+
+void SaveFrom(benchmark::State& state, const std::string& file) {
+    TTable t;
+    t.Game->LoadGame(file, false);
+    const std::string target = BenchFile("saved.sav");
+    for (auto _ : state)
+        t.Game->SaveGame(target);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(target)));
+    state.counters["moves"] = t.Game->History.Count() + t.Game->Undone.Count();
+}
+
+void BM_LoadRealGame(benchmark::State& state) {
+    LoadInto(state, RealGameFile());
+}
+void BM_SaveRealGame(benchmark::State& state) {
+    SaveFrom(state, RealGameFile());
+}
+void BM_LoadLongGame(benchmark::State& state) {
+    LoadInto(state, SyntheticFile(state.range(0)));
+}
+void BM_SaveLongGame(benchmark::State& state) {
+    SaveFrom(state, SyntheticFile(state.range(0)));
+}
+void BM_CheckLongGame(benchmark::State& state) {
+    // Parsing and checking alone, without the disk and without a controller.
+    const std::vector<unsigned char> bytes = Contents(SyntheticFile(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ParseSavedGame(bytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
+BENCHMARK(BM_LoadRealGame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveRealGame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadLongGame)
+    ->RangeMultiplier(16)
+    ->Range(1 << 10, 1 << 18)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveLongGame)
+    ->RangeMultiplier(16)
+    ->Range(1 << 10, 1 << 18)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckLongGame)
+    ->RangeMultiplier(16)
+    ->Range(1 << 10, 1 << 18)
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace orv
