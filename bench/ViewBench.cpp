@@ -1,0 +1,74 @@
+// One full frame of the board view as the 50 ms timer draws it at its busiest: the background,
+// 60 piece sprites (one selected per seat), 121 target markers, 350 firework particles and
+// the transfer to the window's painter. Target: at most 1 ms.
+
+#include "ai/Random.h"
+#include "view/GameIntf.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+bool IsHole(int x, int y) {
+    return (x + y) % 2 == 0 &&
+           ((y <= 4 && std::abs(x) <= y + 8) || (y >= -4 && std::abs(x) <= 8 - y));
+}
+
+std::unique_ptr<orv::TBoardIntf> BusyView() {
+    auto view = std::make_unique<orv::TBoardIntf>(nullptr, ORVANTA_GRAPHICS_DIR);
+    view->PitchX = 22;
+    view->PitchY = 30;
+    view->Tolerance = 13;
+    int seat = 1;
+    int placed = 0;
+    for (int y = -8; y <= 8; ++y)
+        for (int x = -12; x <= 12; ++x) {
+            if (!IsHole(x, y))
+                continue;
+            if (seat <= 6) {
+                view->AddPieceSprite(x, y, seat, seat);
+                if (++placed == 10) {
+                    view->HighlightPiece(seat, x, y);
+                    ++seat;
+                    placed = 0;
+                }
+            }
+            view->AddTargetMarker(1 + (x + 12) % 6, x, y);
+        }
+    view->ShowWinner(4);
+    orv::Randomize(1);
+    for (int i = 0; i < 5; ++i)
+        view->LaunchFirework();
+    for (int i = 0; i < 10; ++i)
+        view->AdvanceFireworks();
+    return view;
+}
+
+void BM_RenderFullFrame(benchmark::State& state) {
+    const auto view = BusyView();
+    QImage window(view->FrameWidth(), view->FrameHeight(), QImage::Format_RGB32);
+    QPainter painter(&window);
+    int particles = 0;
+    for (const orv::TFirework& f : view->Fireworks)
+        particles += f.ActiveCount;
+    for (auto _ : state) {
+        view->RenderFrame(painter);
+        benchmark::ClobberMemory();
+    }
+    // A stable signature of what was drawn: changes when the frame's content changes.
+    uint64_t sum = 0;
+    for (int y = 0; y < window.height(); ++y)
+        for (int x = 0; x < window.width(); ++x)
+            sum = sum * 31 + (window.pixel(x, y) & 0xffffffu);
+    state.counters["particles"] = particles;
+    state.counters["signature"] = static_cast<double>(sum % 1000000007u);
+}
+BENCHMARK(BM_RenderFullFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,114 @@
+#pragma once
+// Test doubles for the board view: a host that records what the window would be told, a
+// folder of small pictures the tests draw themselves, and scripted random draws.
+
+#include "ai/Random.h"
+#include "game/Game.h"
+#include "view/GameIntf.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orv::test {
+
+class TBoardHostDouble : public IBoardHost {
+public:
+    void CommandsChanged(const TCommandStates& states) override { Commands.push_back(states); }
+    void SeatChanged(int32_t seat) override { Seats.push_back(seat); }
+    void GameStalled(int32_t seat) override { StalledSeat = seat; }
+    void WorkerFailed(const std::string& message) override { Failures.push_back(message); }
+    void SetBoardSize(int width, int height) override { Sizes.emplace_back(width, height); }
+
+    std::vector<TCommandStates> Commands;
+    std::vector<int32_t> Seats;
+    int32_t StalledSeat = 0;
+    std::vector<std::string> Failures;
+    std::vector<std::pair<int, int>> Sizes;
+};
+
+// A picture of `w` x `h` in `margin` with a `core` rectangle of `coreW` x `coreH` centred.
+inline QImage MakePicture(int w, int h, uint32_t margin, uint32_t core, int coreW, int coreH) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(static_cast<QRgb>(margin | 0xff000000u));
+    for (int y = (h - coreH) / 2; y < (h - coreH) / 2 + coreH; ++y)
+        for (int x = (w - coreW) / 2; x < (w - coreW) / 2 + coreW; ++x)
+            image.setPixel(x, y, core | 0xff000000u);
+    return image;
+}
+
+// The 19 pictures in a temporary folder. Skin N's piece is 21 x 21, white with a 7 x 7 core
+// of PieceCore(N); its selected piece 21 x 21, SelectedColour(N) throughout; its marker 9 x 9,
+// black with a 3 x 3 core of MarkerCore(N). The background has a pattern so that every
+// pixel tells where it came from.
+class TPictureFolder {
+public:
+    static uint32_t PieceCore(int n) { return 0x102030u * static_cast<uint32_t>(n) + 0x0f0f0f; }
+    static uint32_t SelectedColour(int n) { return 0x200000u + static_cast<uint32_t>(n); }
+    static uint32_t MarkerCore(int n) { return 0x000100u * static_cast<uint32_t>(n) + 0x80; }
+    static uint32_t BackgroundPixel(int x, int y) {
+        return 0xc0c0c0u | static_cast<uint32_t>((x * 7 + y * 13) & 0x3f);
+    }
+
+    explicit TPictureFolder(int width = 571, int height = 523) {
+        for (int n = 1; n <= 6; ++n) {
+            const std::string s = std::to_string(n);
+            Write("figurka" + s + ".bmp", MakePicture(21, 21, 0xffffff, PieceCore(n), 7, 7));
+            Write("figurka" + s + "2.bmp",
+                  MakePicture(21, 21, SelectedColour(n), SelectedColour(n), 0, 0));
+            Write("high" + s + ".bmp", MakePicture(9, 9, 0x000000, MarkerCore(n), 3, 3));
+        }
+        QImage background(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                background.setPixel(x, y, BackgroundPixel(x, y) | 0xff000000u);
+        Write("plocha.bmp", background);
+    }
+
+    void Write(const std::string& name, const QImage& image) const {
+        image.save(QString::fromStdString(Path() + name), "BMP");
+    }
+    void Remove(const std::string& name) const {
+        QFile::remove(QString::fromStdString(Path() + name));
+    }
+    std::string Path() const { return Dir_.path().toStdString() + "/"; }
+
+private:
+    QTemporaryDir Dir_;
+};
+
+// Hands out the scripted values in order (0 once they run out) and records every bound asked.
+class TScriptedRandom : public TRandomSource {
+public:
+    explicit TScriptedRandom(std::vector<int32_t> values = {})
+        : Values(values.begin(), values.end()) {}
+    int32_t Below(int32_t n) override {
+        Bounds.push_back(n);
+        if (Values.empty())
+            return 0;
+        const int32_t v = Values.front();
+        Values.pop_front();
+        return v;
+    }
+    std::deque<int32_t> Values;
+    std::vector<int32_t> Bounds;
+};
+
+// A controller whose HandleClick only records the hole and answers with `Result`.
+class TClickRecorder : public TGame {
+public:
+    int32_t HandleClick(int32_t x, int32_t y) override {
+        Clicks.emplace_back(x, y);
+        return Result;
+    }
+    int32_t Result = ClickNothing;
+    std::vector<std::pair<int32_t, int32_t>> Clicks;
+};
+
+} // namespace orv::test
