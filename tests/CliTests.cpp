@@ -1,4 +1,5 @@
 // orvanta-cli end to end: saved games written by the real controller, read back by the tool.
+#include "ai/Random.h"
 #include "game/BoardState.h"
 #include "game/Game.h"
 #include "tools/Cli.h"
@@ -269,6 +270,40 @@ TEST_F(CliTest, SelfPlayIsRepeatableAndEndsWithAWinner) {
     }
     EXPECT_EQ(game, 3);
     EXPECT_EQ(lines.back().rfind("decisions 1 ", 0), 0u);
+}
+
+// The workers play exactly the game that one thread plays with the same draws; game G of a run
+// draws from seed + G - 1.
+TEST_F(CliTest, SelfPlayGamesAreTheControllersOwn) {
+    const TRun r =
+        Cli({"selfplay", "--seats", "4:1,1:1", "--games", "2", "--seed", "42", "--moves"});
+    ASSERT_EQ(r.Code, CliOk) << r.Err;
+    std::string expected;
+    for (int g = 1; g <= 2; ++g) {
+        Randomize(42 + static_cast<uint64_t>(g - 1));
+        TGame game;
+        game.SetWorkersEnabled(false);
+        game.LogEnabled = false;
+        game.AddPlayer(1, 1, 1);
+        game.AddPlayer(4, 1, 4);
+        game.StartGame();
+        int32_t result = 0, k = 0;
+        while (result != ClickWon && k < 1000) {
+            const std::optional<TMove> m = game.ComputeComputerMove();
+            ASSERT_TRUE(m.has_value());
+            game.HandleClick(m->From->X, m->From->Y);
+            result = game.HandleClick(m->To->X, m->To->Y);
+            ++k;
+            expected += "move " + std::to_string(k) + " seat " +
+                        std::to_string(game.History.Items(k - 1).Value) + " " +
+                        std::to_string(m->From->X) + " " + std::to_string(m->From->Y) + " " +
+                        std::to_string(m->To->X) + " " + std::to_string(m->To->Y) + "\n";
+        }
+        expected += "game " + std::to_string(g) + " winner " +
+                    std::to_string(result == ClickWon ? game.CurrentSeat : 0) + " moves " +
+                    std::to_string(k) + "\n";
+    }
+    EXPECT_EQ(r.Out.substr(0, expected.size()), expected);
 }
 
 TEST_F(CliTest, SelfPlayStopsAtTheMoveLimitWithoutAWinner) {
