@@ -2,6 +2,7 @@
 #include "ai/Random.h"
 #include "game/BoardState.h"
 #include "game/Game.h"
+#include "game/SaveFormat.h"
 #include "tools/Cli.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +384,60 @@ TEST_F(CliTest, RefusedFilesExitOneWithTheLoadersMessage) {
             EXPECT_EQ(r.Err, "orvanta-cli: " + file + ": " + message + "\n");
         }
         EXPECT_EQ(Cli({"perft", file, "1"}).Code, CliRefused);
+    }
+}
+
+// Seat 1 at home, walled in by seat 4 on the two rows in front and by one piece of seat 2:
+// no step and no jump. Only commands that need a move refuse it.
+TEST_F(CliTest, SeatWithoutAnyMove) {
+    TSavedGame saved;
+    saved.CurrentSeat = 1;
+    saved.Seats = {
+        {1,
+         0,
+         1,
+         {{{0, -8},
+           {-1, -7},
+           {1, -7},
+           {-2, -6},
+           {0, -6},
+           {2, -6},
+           {-3, -5},
+           {-1, -5},
+           {1, -5},
+           {3, -5}}}},
+        {2,
+         1,
+         2,
+         {{{5, -3}, {-8, 0}, {-6, 0}, {-4, 0}, {-2, 0}, {0, 0}, {2, 0}, {4, 0}, {6, 0}, {8, 0}}}},
+        {4,
+         1,
+         4,
+         {{{-4, -4},
+           {-2, -4},
+           {0, -4},
+           {2, -4},
+           {4, -4},
+           {-5, -3},
+           {-3, -3},
+           {-1, -3},
+           {1, -3},
+           {3, -3}}}},
+    };
+    const std::vector<unsigned char> bytes = EncodeSavedGame(saved);
+    const std::string file = WriteBytes("walled.sav", std::string(bytes.begin(), bytes.end()));
+
+    EXPECT_EQ(Cli({"check", file}).Out, "ok seats 1:0,2:1,4:1 to-move 1 history 0 undone 0\n");
+    const TRun moves = Cli({"moves", file});
+    EXPECT_EQ(moves.Code, CliOk);
+    EXPECT_EQ(moves.Out, "");
+    EXPECT_EQ(Cli({"perft", file, "1"}).Out, "perft 1 nodes 0\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"choose", file}, {"search", file, "--depth", "1"}}) {
+        const TRun r = Cli(args);
+        EXPECT_EQ(r.Code, CliRefused) << args[0];
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err.rfind("orvanta-cli: " + file + ": ", 0), 0u) << r.Err;
     }
 }
 
