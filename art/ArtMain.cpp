@@ -44,9 +44,10 @@ constexpr int PitchY = 30;
 // clear of the neighbours' cups (the nearest neighbour is 22 across and 30 down).
 constexpr int Tile = 31;
 constexpr int TileHalf = Tile / 2;
-constexpr double MarbleRadius = 14.0;
-constexpr double CupRadius = 14.6; // white inside, the marble covers it
-constexpr double LipRadius = 16.2;
+constexpr double MarbleRadius = 14.3;
+constexpr double CupRadius = 14.0;    // the pale inside, covered by a marble
+constexpr double GrooveRadius = 15.0; // a dark ring round it, where the marble's edge falls
+constexpr double LipRadius = 15.9;    // its soft edge ends short of the neighbours' squares
 constexpr int MarkerSize = 45;
 
 // How far the star's outline lies beyond the lines through its outer holes, and the width
@@ -56,7 +57,8 @@ constexpr double RimWidth = 5.0;
 constexpr double FrameInset = 1.0;
 
 const QColor Surface(0x1d, 0x27, 0x33);
-const QColor CupWhite(0xff, 0xff, 0xff);
+const QColor CupWhite(0xff, 0xfd, 0xf8);
+const QColor CupEdge(0xf0, 0xee, 0xea);
 
 QColor Rgb(uint32_t rgb) {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
@@ -221,7 +223,8 @@ void AddGrain(QImage& image, const QPainterPath& keepOut, int amplitude) {
     }
 }
 
-// The square around every hole: flat board colour, the cup's lip and its white inside.
+// The square around every hole: flat board colour, the cup's lip, a dark groove and the
+// pale inside. The marble's edge falls on the groove, where the AND leaves it dark and clean.
 QImage HoleTile() {
     QImage tile = NewImage(Tile, Tile, Surface);
     QPainter p(&tile);
@@ -229,17 +232,20 @@ QImage HoleTile() {
     p.setPen(Qt::NoPen);
     const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
     // The lip: dark where the cup's wall faces away from the light (top left), light below.
-    QLinearGradient lip(c + QPointF(-LipRadius, -LipRadius), c + QPointF(LipRadius, LipRadius));
-    lip.setColorAt(0.0, Mix(Surface, Qt::black, 0.55));
-    lip.setColorAt(0.5, Mix(Surface, Qt::black, 0.25));
-    lip.setColorAt(1.0, Mix(Surface, Qt::white, 0.35));
+    QLinearGradient lip(c + QPointF(-LipRadius, -LipRadius) * 0.7,
+                        c + QPointF(LipRadius, LipRadius) * 0.7);
+    lip.setColorAt(0.0, Mix(Surface, Qt::black, 0.70));
+    lip.setColorAt(0.55, Mix(Surface, Qt::black, 0.45));
+    lip.setColorAt(1.0, Mix(Surface, Qt::white, 0.22));
     p.setBrush(lip);
     p.drawEllipse(c, LipRadius, LipRadius);
-    // The inside: white where a marble will sit, with a faint shade at its upper wall.
-    QRadialGradient inside(c + QPointF(1.5, 2.5), CupRadius + 2.0);
+    p.setBrush(QColor(0x08, 0x08, 0x08));
+    p.drawEllipse(c, GrooveRadius, GrooveRadius);
+    // Near white where a marble's body will sit, so the AND keeps the marble's colours.
+    QRadialGradient inside(c + QPointF(1.0, 1.5), CupRadius + 1.0);
     inside.setColorAt(0.0, CupWhite);
-    inside.setColorAt(0.80, CupWhite);
-    inside.setColorAt(1.0, QColor(0xf2, 0xf4, 0xf7));
+    inside.setColorAt(0.6, CupWhite);
+    inside.setColorAt(1.0, CupEdge);
     p.setBrush(inside);
     p.drawEllipse(c, CupRadius, CupRadius);
     return tile;
@@ -248,26 +254,30 @@ QImage HoleTile() {
 // A glossy marble of `colour` centred at `c` with radius `r`.
 void DrawMarble(QPainter& p, const QPointF& c, double r, const QColor& colour) {
     p.setPen(Qt::NoPen);
-    QRadialGradient body(c + QPointF(-r * 0.32, -r * 0.38), r * 1.35);
-    body.setColorAt(0.0, Mix(colour, Qt::white, 0.45));
-    body.setColorAt(0.33, colour);
-    body.setColorAt(0.78, Mix(colour, Qt::black, 0.30));
-    body.setColorAt(1.0, Mix(colour, Qt::black, 0.55));
+    // Body: lit from the top left.
+    QRadialGradient body(c + QPointF(-r * 0.30, -r * 0.35), r * 1.45);
+    body.setColorAt(0.0, Mix(colour, Qt::white, 0.35));
+    body.setColorAt(0.30, colour);
+    body.setColorAt(0.75, Mix(colour, Qt::black, 0.35));
+    body.setColorAt(1.0, Mix(colour, Qt::black, 0.60));
     p.setBrush(body);
     p.drawEllipse(c, r, r);
-    // Light coming back through the glass at the bottom right.
-    QRadialGradient glow(c + QPointF(r * 0.35, r * 0.45), r * 0.6);
-    glow.setColorAt(0.0, WithAlpha(Mix(colour, Qt::white, 0.55), 0.55));
-    glow.setColorAt(1.0, WithAlpha(colour, 0.0));
-    p.setBrush(glow);
+    // Light passing through the glass gathers at the bottom right.
+    QRadialGradient caustic(c + QPointF(r * 0.38, r * 0.48), r * 0.55);
+    caustic.setColorAt(0.0, WithAlpha(Mix(colour, Qt::white, 0.45), 0.70));
+    caustic.setColorAt(1.0, WithAlpha(Mix(colour, Qt::white, 0.45), 0.0));
+    p.setBrush(caustic);
     p.drawEllipse(c, r, r);
-    // The window reflection.
-    QRadialGradient spot(c + QPointF(-r * 0.36, -r * 0.42), r * 0.36);
-    spot.setColorAt(0.0, WithAlpha(Qt::white, 0.95));
-    spot.setColorAt(0.5, WithAlpha(Qt::white, 0.55));
+    // The reflection of a window, and a sharp glint inside it.
+    const QPointF s = c + QPointF(-r * 0.34, -r * 0.42);
+    QRadialGradient spot(s, r * 0.42);
+    spot.setColorAt(0.0, WithAlpha(Qt::white, 0.90));
+    spot.setColorAt(0.45, WithAlpha(Qt::white, 0.45));
     spot.setColorAt(1.0, WithAlpha(Qt::white, 0.0));
     p.setBrush(spot);
-    p.drawEllipse(c + QPointF(-r * 0.36, -r * 0.42), r * 0.40, r * 0.30);
+    p.drawEllipse(s, r * 0.46, r * 0.34);
+    p.setBrush(WithAlpha(Qt::white, 0.95));
+    p.drawEllipse(s + QPointF(-r * 0.02, -r * 0.03), r * 0.13, r * 0.10);
 }
 
 QImage PiecePicture(int seat) {
@@ -276,7 +286,13 @@ QImage PiecePicture(int seat) {
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        DrawMarble(p, QPointF(TileHalf + 0.5, TileHalf + 0.5), MarbleRadius, colour);
+        const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
+        // Black up to the groove's edge: the marble's soft edge then blends into black, which
+        // the AND keeps black over the groove, instead of into white, which would mix bits.
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(c, GrooveRadius - 0.4, GrooveRadius - 0.4);
+        DrawMarble(p, c, MarbleRadius, colour);
     }
     // The view reads the seat's colour from the centre pixel.
     image.setPixel(TileHalf, TileHalf, colour.rgb());
@@ -288,25 +304,26 @@ QImage SelectedPicture(int seat, const QImage& tile) {
     QImage image = tile.copy();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
-    // A halo in the seat's colour fills the lip.
-    QRadialGradient halo(c, LipRadius + 0.5);
-    halo.setColorAt(0.0, WithAlpha(Mix(colour, Qt::white, 0.4), 1.0));
-    halo.setColorAt(0.80, WithAlpha(Mix(colour, Qt::white, 0.4), 1.0));
-    halo.setColorAt(1.0, WithAlpha(Mix(colour, Qt::white, 0.4), 0.0));
     p.setPen(Qt::NoPen);
-    p.setBrush(halo);
-    p.drawEllipse(c, LipRadius + 0.5, LipRadius + 0.5);
-    // The cup's inside again, now with the lifted marble's shadow on it.
+    // The outermost pixels stay the board's, so no edge shows where the picture is copied.
+    p.setClipRect(1, 1, Tile - 2, Tile - 2);
+    const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
+    // A bright ring in the seat's colour over the lip; it stays inside the square, or the
+    // square's edge would cut it.
+    p.setBrush(Mix(colour, Qt::white, 0.30));
+    p.drawEllipse(c, 15.4, 15.4);
+    p.setBrush(Qt::white);
+    p.drawEllipse(c, 13.6, 13.6);
     p.setBrush(CupWhite);
-    p.drawEllipse(c, CupRadius - 1.2, CupRadius - 1.2);
-    QRadialGradient shadow(c + QPointF(1.5, 2.5), MarbleRadius);
-    shadow.setColorAt(0.0, WithAlpha(Qt::black, 0.55));
-    shadow.setColorAt(0.7, WithAlpha(Qt::black, 0.35));
+    p.drawEllipse(c, 12.9, 12.9);
+    // The lifted marble's soft shadow on the cup, then the marble, raised towards the viewer.
+    QRadialGradient shadow(c + QPointF(1.6, 2.4), 13.0);
+    shadow.setColorAt(0.0, WithAlpha(Qt::black, 0.60));
+    shadow.setColorAt(0.65, WithAlpha(Qt::black, 0.35));
     shadow.setColorAt(1.0, WithAlpha(Qt::black, 0.0));
     p.setBrush(shadow);
-    p.drawEllipse(c + QPointF(1.5, 2.5), MarbleRadius - 1.0, MarbleRadius - 1.0);
-    DrawMarble(p, c + QPointF(-0.5, -1.5), MarbleRadius - 0.5, colour);
+    p.drawEllipse(c + QPointF(1.6, 2.4), 13.0, 13.0);
+    DrawMarble(p, c + QPointF(-0.5, -1.0), MarbleRadius - 0.4, colour);
     return image;
 }
 
@@ -318,16 +335,21 @@ QImage MarkerPicture(int seat) {
     p.setPen(Qt::NoPen);
     const double h = MarkerSize / 2;
     const QPointF c(h + 0.5, h + 0.5);
-    // A glow in the seat's colour round the cup, brightest on the lip.
-    QRadialGradient glow(c, 22.0);
+    // A bright ring just outside the cup's lip, in a soft glow; the lip and the cup are left
+    // as they are (black ORs nothing), so the colour is not muddied by the lip's shading.
+    constexpr double ringInner = LipRadius + 0.4;
+    constexpr double ringOuter = LipRadius + 2.6;
+    constexpr double outer = 21.5;
+    QRadialGradient glow(c, outer);
     glow.setColorAt(0.0, Qt::black);
-    glow.setColorAt(CupRadius / 22.0, Qt::black);
-    glow.setColorAt((CupRadius + 0.8) / 22.0, Mix(colour, Qt::white, 0.25));
-    glow.setColorAt(LipRadius / 22.0, colour);
-    glow.setColorAt(19.0 / 22.0, Mix(colour, Qt::black, 0.65));
+    glow.setColorAt(ringOuter / outer, Mix(colour, Qt::black, 0.35));
     glow.setColorAt(1.0, Qt::black);
     p.setBrush(glow);
-    p.drawEllipse(c, 22.0, 22.0);
+    p.drawEllipse(c, outer, outer);
+    p.setBrush(colour);
+    p.drawEllipse(c, ringOuter, ringOuter);
+    p.setBrush(Qt::black);
+    p.drawEllipse(c, ringInner, ringInner);
     return image;
 }
 

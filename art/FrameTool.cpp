@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QString>
 
 #include <cstdio>
@@ -58,15 +59,25 @@ std::unique_ptr<orv::TBoardIntf> NewView(const std::string& graphics,
     return view;
 }
 
-void Write(orv::TBoardIntf& view, const std::string& dir, const char* name) {
+void Save(const QImage& image, const std::string& dir, const std::string& name) {
+    const std::string path = dir + "/" + name;
+    if (!image.save(QString::fromStdString(path), "PNG"))
+        throw std::runtime_error("cannot write " + path);
+}
+
+// Writes the frame, and with `zoom` also a part of it enlarged four times, pixel for pixel.
+void Write(orv::TBoardIntf& view, const std::string& dir, const std::string& name,
+           const QRect& zoom = QRect()) {
     QImage image(view.FrameWidth(), view.FrameHeight(), QImage::Format_RGB32);
     {
         QPainter p(&image);
         view.RenderFrame(p);
     }
-    const std::string path = dir + "/" + name;
-    if (!image.save(QString::fromStdString(path), "PNG"))
-        throw std::runtime_error("cannot write " + path);
+    Save(image, dir, name + ".png");
+    if (!zoom.isNull())
+        Save(
+            image.copy(zoom).scaled(zoom.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+            dir, name + "-zoom.png");
 }
 
 } // namespace
@@ -79,10 +90,10 @@ int main(int argc, char** argv) {
     try {
         const std::string graphics = argv[1];
         const std::string out = argv[2];
-        Write(*NewView(graphics, {1, 4}), out, "start2.png");
-        Write(*NewView(graphics, {1, 3, 5}), out, "start3.png");
-        Write(*NewView(graphics, {2, 3, 5, 6}), out, "start4.png");
-        Write(*NewView(graphics, {1, 2, 3, 4, 5, 6}), out, "start6.png");
+        Write(*NewView(graphics, {1, 4}), out, "start2");
+        Write(*NewView(graphics, {1, 3, 5}), out, "start3");
+        Write(*NewView(graphics, {2, 3, 5, 6}), out, "start4");
+        Write(*NewView(graphics, {1, 2, 3, 4, 5, 6}), out, "start6", QRect(0, 0, 200, 160));
 
         // A piece of seat 1 lifted, with the holes it reaches marked, after a few moves.
         auto view = NewView(graphics, {1, 2, 3, 4, 5, 6});
@@ -92,7 +103,7 @@ int main(int argc, char** argv) {
         for (const auto& [x, y] :
              std::vector<std::pair<int, int>>{{2, -4}, {-1, -3}, {3, -3}, {1, -1}})
             view->AddTargetMarker(1, x, y);
-        Write(*view, out, "selected.png");
+        Write(*view, out, "selected", QRect(200, 60, 180, 130));
 
         // Fireworks after a win of seat 4.
         orv::Randomize(7);
@@ -103,7 +114,7 @@ int main(int argc, char** argv) {
             if (tick % 15 == 0)
                 won->LaunchFirework();
         }
-        Write(*won, out, "fireworks.png");
+        Write(*won, out, "fireworks");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvanta-frames: %s\n", e.what());
         return 1;

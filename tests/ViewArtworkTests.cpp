@@ -1,0 +1,137 @@
+// The pictures the build draws (art/): the rules the view's transfers impose on them, checked
+// on the files themselves, and the seat colours' distance for colour-blind players.
+
+#include "art/Palette.h"
+#include "platform/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orv {
+namespace {
+
+const std::string Dir = ORVANTA_GRAPHICS_DIR;
+
+TBitmap Load(const std::string& name) {
+    TBitmap b;
+    b.LoadFromFile(Dir + name);
+    return b;
+}
+
+std::vector<std::pair<int, int>> Holes() {
+    std::vector<std::pair<int, int>> holes;
+    for (int y = -8; y <= 8; ++y)
+        for (int x = -12; x <= 12; ++x)
+            if ((x + y) % 2 == 0 &&
+                ((y <= 4 && std::abs(x) <= y + 8) || (y >= -4 && std::abs(x) <= 8 - y)))
+                holes.emplace_back(x, y);
+    return holes;
+}
+
+TEST(ViewArtwork, TheBoardHasItsSizeAndTheSameSquareAroundEveryHole) {
+    const TBitmap board = Load("plocha.bmp");
+    ASSERT_EQ(board.Width(), 571);
+    ASSERT_EQ(board.Height(), 523);
+    ASSERT_EQ(Holes().size(), 121u);
+    // The selected piece is copied opaque over its square, so the board must look the same in
+    // the square of every hole, edges and corners of the star included.
+    const TBitmap selected = Load("figurka12.bmp");
+    const int w = selected.Width();
+    const int h = selected.Height();
+    for (const auto& [x, y] : Holes()) {
+        const int left = 285 + 22 * x - w / 2;
+        const int top = 261 + 30 * y - h / 2;
+        ASSERT_GE(left, 0);
+        ASSERT_GE(top, 0);
+        ASSERT_LE(left + w, 571);
+        ASSERT_LE(top + h, 523);
+        for (int dy = 0; dy < h; ++dy)
+            for (int dx = 0; dx < w; ++dx)
+                ASSERT_EQ(board.Pixel(left + dx, top + dy),
+                          board.Pixel(285 - w / 2 + dx, 261 - h / 2 + dy))
+                    << "hole " << x << "," << y << " at " << dx << "," << dy;
+    }
+}
+
+TEST(ViewArtwork, EachSkinFollowsTheRulesOfItsTransfer) {
+    const TBitmap board = Load("plocha.bmp");
+    for (int n = 1; n <= 6; ++n) {
+        const std::string s = std::to_string(n);
+        const uint32_t colour = art::SeatPalette[static_cast<std::size_t>(n)];
+        const TBitmap piece = Load("figurka" + s + ".bmp");
+        const TBitmap selected = Load("figurka" + s + "2.bmp");
+        const TBitmap marker = Load("high" + s + ".bmp");
+        // ANDed: white margin; the view takes the seat's colour from the centre pixel.
+        EXPECT_EQ(piece.Pixel(piece.Width() / 2, piece.Height() / 2), colour) << n;
+        // Beyond the cup's groove the AND would mix the marble's bits with the lip's.
+        for (int y = 0; y < piece.Height(); ++y)
+            for (int x = 0; x < piece.Width(); ++x) {
+                const double dx = x - piece.Width() / 2;
+                const double dy = y - piece.Height() / 2;
+                if (dx * dx + dy * dy > 15.5 * 15.5) {
+                    EXPECT_EQ(piece.Pixel(x, y), 0xffffffu) << n << ": " << x << "," << y;
+                }
+            }
+        // Copied opaque: its whole edge is the board around the centre hole, so no square
+        // shows; inside it differs (the lifted piece).
+        const int left = 285 - selected.Width() / 2;
+        const int top = 261 - selected.Height() / 2;
+        for (int x = 0; x < selected.Width(); ++x)
+            for (const int y : {0, selected.Height() - 1}) {
+                EXPECT_EQ(selected.Pixel(x, y), board.Pixel(left + x, top + y)) << n;
+                EXPECT_EQ(selected.Pixel(y, x), board.Pixel(left + y, top + x)) << n;
+            }
+        EXPECT_NE(selected.Pixel(selected.Width() / 2, selected.Height() / 2),
+                  board.Pixel(285, 261));
+        // ORed: black margin, the seat's colour in its ring.
+        for (const auto& [x, y] : {std::pair{0, 0},
+                                   {marker.Width() - 1, marker.Height() - 1},
+                                   {marker.Width() / 2, marker.Height() / 2}})
+            EXPECT_EQ(marker.Pixel(x, y), 0u) << n;
+        EXPECT_EQ(marker.Pixel(marker.Width() / 2, marker.Height() / 2 - 17), colour) << n;
+    }
+}
+
+// The colours of the seats that play together stay apart for every common colour-vision
+// deficiency: CIEDE2000 well beyond what tells two labels apart at a glance.
+TEST(ViewArtwork, SeatColoursStayDistinctForColourBlindPlayers) {
+    const std::vector<std::vector<int>> games = {
+        {1, 4}, {1, 3, 5}, {2, 3, 5, 6}, {1, 2, 3, 4, 5, 6}};
+    const std::vector<double> least = {40, 20, 12, 12};
+    for (std::size_t g = 0; g < games.size(); ++g)
+        for (const art::TVision v : art::AllVisions)
+            for (std::size_t i = 0; i < games[g].size(); ++i)
+                for (std::size_t j = i + 1; j < games[g].size(); ++j) {
+                    const int a = games[g][i];
+                    const int b = games[g][j];
+                    const double d = art::ColourDifference(
+                        art::SimulateVision(art::SeatPalette[static_cast<std::size_t>(a)], v),
+                        art::SimulateVision(art::SeatPalette[static_cast<std::size_t>(b)], v));
+                    EXPECT_GE(d, least[g])
+                        << "seats " << a << " and " << b << ", vision " << static_cast<int>(v);
+                }
+}
+
+TEST(ViewArtwork, TheColourDifferenceMatchesPublishedPairs) {
+    // Pairs from Sharma, Wu and Dalal's CIEDE2000 test data.
+    struct Case {
+        art::TLab a, b;
+        double expected;
+    };
+    const Case cases[] = {
+        {{50.0, 2.6772, -79.7751}, {50.0, 0.0, -82.7485}, 2.0425},
+        {{50.0, -1.3802, -84.2814}, {50.0, 0.0, -82.7485}, 1.0000},
+        {{50.0, 2.5, 0.0}, {73.0, 25.0, -18.0}, 27.1492},
+        {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+        {{22.7233, 20.0904, -46.6940}, {23.0331, 14.9730, -42.5619}, 2.0373},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(art::ColourDifference(c.a, c.b), c.expected, 1e-4);
+}
+
+} // namespace
+} // namespace orv
