@@ -1,0 +1,216 @@
+#pragma once
+// Test doubles and a fixture for the window tests: scripted dialogs, a folder laid out like the
+// one beside the executable, and a main window with its new-game dialog.
+
+#include "game/Game.h"
+#include "game/SaveFormat.h"
+#include "ui/Dialogs.h"
+#include "ui/Main.h"
+#include "ui/frmNewGame.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::test {
+
+// Records every message and dialog; answers questions, file dialogs and modal showings from
+// scripts (no answer: "Ne", cancel, reject).
+class TFakeDialogs final : public IDialogs {
+public:
+    struct TShown {
+        QString Kind; // "question", "information", "error", "announce", "file", "exec"
+        QString Text; // the message, or the dialog's objectName
+        QWidget* Owner = nullptr;
+    };
+
+    bool Question(QWidget* owner, const QString& text) override {
+        Shown.push_back({QStringLiteral("question"), text, owner});
+        if (Answers.empty())
+            return false;
+        const bool a = Answers.front();
+        Answers.pop_front();
+        return a;
+    }
+    void Message(QWidget* owner, TMessageKind kind, const QString& text) override {
+        Shown.push_back({kind == TMessageKind::Error ? QStringLiteral("error")
+                                                     : QStringLiteral("information"),
+                         text, owner});
+    }
+    void Announce(QWidget* owner, const QString& text) override {
+        Shown.push_back({QStringLiteral("announce"), text, owner});
+    }
+    QString ChooseFile(QFileDialog& dialog) override {
+        Shown.push_back({QStringLiteral("file"), dialog.objectName(), nullptr});
+        if (Files.empty())
+            return {};
+        const QString f = Files.front();
+        Files.pop_front();
+        return f;
+    }
+    int Exec(QDialog& dialog) override {
+        Shown.push_back({QStringLiteral("exec"), dialog.objectName(), nullptr});
+        return OnExec ? OnExec(dialog) : QDialog::Rejected;
+    }
+
+    std::vector<QString> Texts(const QString& kind) const {
+        std::vector<QString> out;
+        for (const TShown& s : Shown)
+            if (s.Kind == kind)
+                out.push_back(s.Text);
+        return out;
+    }
+
+    std::vector<TShown> Shown;
+    std::deque<bool> Answers;
+    std::deque<QString> Files;
+    std::function<int(QDialog&)> OnExec;
+};
+
+// A folder like the one beside the executable: graphics/ (the built pictures), logs/, save/ and
+// help/ with the help file.
+class TProgramFolder {
+public:
+    TProgramFolder() {
+        const QString root = Dir.path() + QLatin1Char('/');
+        for (const char* sub : {"logs", "save", "help"})
+            QDir(root).mkpath(QLatin1String(sub));
+        QFile::link(QStringLiteral(ORVANTA_TEST_BIN_DIR "/graphics"), root + "graphics");
+        QFile::copy(QStringLiteral(ORVANTA_TEST_SOURCE_DIR "/help/orvhelp.hlp"),
+                    root + "help/orvhelp.hlp");
+    }
+    QString Path() const { return Dir.path() + QLatin1Char('/'); }
+    QString File(const QString& name) const { return Path() + name; }
+
+    QTemporaryDir Dir;
+};
+
+// The controls of seats 1..6 in the new-game dialog (combo index: 0 person, 1 medium, 2 high).
+using TSeatControls = std::array<int, 7>;
+
+class TUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Scope = std::make_unique<TScopedDialogs>(Fake);
+        MakeWindow(Folder.Path());
+    }
+    void TearDown() override {
+        Form.reset();
+        NewGame.reset();
+        Scope.reset();
+    }
+
+    void MakeWindow(const QString& base) {
+        Form = std::make_unique<TMainForm>(base);
+        NewGame = std::make_unique<TNewGameForm>(*Form);
+        Form->NewGameForm = NewGame.get();
+        Form->show();
+    }
+
+    QRadioButton* CountButton(int players) const {
+        switch (players) {
+        case 3:
+            return NewGame->Players3RB;
+        case 4:
+            return NewGame->Players4RB;
+        case 6:
+            return NewGame->Players6RB;
+        default:
+            return NewGame->Players2RB;
+        }
+    }
+
+    // New game through the menu and the dialog: the count, the seats' controls, OK.
+    void StartNewGame(int players, const TSeatControls& controls = {}) {
+        Fake.OnExec = [this, players, controls](QDialog& d) {
+            EXPECT_EQ(&d, NewGame.get());
+            CountButton(players)->click();
+            for (std::size_t i = 1; i <= 6; ++i)
+                NewGame->ComboBoxes[i]->setCurrentIndex(controls[i]);
+            NewGame->OKBitBtn->click();
+            return NewGame->result();
+        };
+        Form->HraNovaClick();
+        Fake.OnExec = nullptr;
+    }
+
+    // A press on the hole (x, y) of the board picture.
+    void ClickHole(int x, int y) const {
+        Form->Image1MouseDown(Form->View->CentreX + 22 * x, Form->View->CentreY + 30 * y);
+    }
+
+    int Winner() const {
+        const std::lock_guard<std::mutex> guard(Form->View->Lock());
+        return Form->View->Winner;
+    }
+
+    // Plays the game to its end between the hints of the seats to move (people's seats only).
+    void PlayToEndWithHints(int maxMoves = 3000) {
+        for (int i = 0; i < maxMoves && Winner() == 0; ++i) {
+            Form->Game->SetHint(true);
+            ASSERT_TRUE(Form->Game->Hint.has_value());
+            const TMove hint = *Form->Game->Hint;
+            ClickHole(hint.To->X, hint.To->Y);
+        }
+        ASSERT_NE(Winner(), 0);
+    }
+
+    std::string WriteSaved(const TSavedGame& game, const char* name = "game.sav") const {
+        const std::string path = Folder.File(QString::fromLatin1(name)).toStdString();
+        const std::vector<unsigned char> bytes = EncodeSavedGame(game);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    // Loads `path` through the menu and the open dialog.
+    void Load(const std::string& path) {
+        Fake.Files.push_back(QString::fromStdString(path));
+        Form->HraNahratClick();
+    }
+
+    TFakeDialogs Fake;
+    std::unique_ptr<TScopedDialogs> Scope;
+    TProgramFolder Folder;
+    std::unique_ptr<TMainForm> Form;
+    std::unique_ptr<TNewGameForm> NewGame;
+};
+
+// Seat 1 (a person, to move) has nine pieces in the bottom point and the tenth on (4, 4), one
+// step from the free hole (3, 5): clicking (4, 4) then (3, 5) wins. Seat 4 stands in the top
+// point with the control type `seat4`.
+inline TSavedGame NearlyWonGame(uint8_t seat4 = 0) {
+    TSavedGame g;
+    g.CurrentSeat = 1;
+    TSavedSeat one;
+    one.Number = 1;
+    one.Skin = 1;
+    one.Pieces = {{{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}};
+    TSavedSeat four;
+    four.Number = 4;
+    four.ControlType = seat4;
+    four.Skin = 4;
+    four.Pieces = {{{0, -8}, {-1, -7}, {1, -7}, {-2, -6}, {0, -6}, {2, -6}, {-3, -5}, {-1, -5},
+                    {1, -5}, {3, -5}}};
+    g.Seats = {one, four};
+    return g;
+}
+
+} // namespace orv::test

@@ -1,0 +1,439 @@
+// The main window: menu, command availability, new game, load and save, undo and redo, the
+// winner message, speeds, help, closing.
+
+#include "UiFixture.h"
+
+#include "ui/Help.h"
+#include "ui/frmAbout.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace orv::test {
+namespace {
+
+struct TMenuRow {
+    const char* Name;
+    const char* Caption;
+    QKeySequence Shortcut;
+    bool EnabledAtStart;
+};
+
+TEST_F(TUiTest, MenuCaptionsShortcutsAndAvailabilityAtStart) {
+    const TMenuRow rows[] = {
+        {"HraNova", "&Nová hra...", QKeySequence(Qt::Key_F2), true},
+        {"HraNahrat", "&Nahrát hru...", QKeySequence(Qt::CTRL | Qt::Key_L), true},
+        {"HraUlozit", "&Uložit hru...", QKeySequence(Qt::CTRL | Qt::Key_S), false},
+        {"HraPrehrat", "&Přehrát partii od začátku", {}, false},
+        {"HraKonec", "&Konec", {}, true},
+        {"MoznostiZpet", "&Zpět", QKeySequence(Qt::CTRL | Qt::Key_Z), false},
+        {"MoznostiOpakovat", "&Opakovat", QKeySequence(Qt::CTRL | Qt::Key_Y), false},
+        {"MoznostiNejlepsiTah", "Nápověda nejlepšího &tahu", {}, false},
+        {"Rychlost1", "&Nízká", {}, true},
+        {"Rychlost2", "&Střední", {}, true},
+        {"Rychlost3", "&Vysoká", {}, true},
+        {"Rychlost4", "N&ejvyšší", {}, true},
+        {"NapovedaObsah", "&Obsah", QKeySequence(Qt::CTRL | Qt::Key_F1), true},
+        {"NapovedaOProgramu", "O &programu", {}, true},
+    };
+    for (const TMenuRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const auto* a = Form->findChild<QAction*>(QLatin1String(row.Name));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf8(row.Caption));
+        EXPECT_EQ(a->shortcut(), row.Shortcut);
+        EXPECT_EQ(a->isEnabled(), row.EnabledAtStart);
+    }
+    EXPECT_FALSE(Form->Nastaven1->isVisible());
+    EXPECT_EQ(Form->HraMenu->title(), QStringLiteral("&Hra"));
+    EXPECT_EQ(Form->MoznostiMenu->title(), QStringLiteral("&Možnosti"));
+    EXPECT_EQ(Form->NapovedaMenu->title(), QStringLiteral("&Nápověda"));
+    EXPECT_EQ(Form->MoznostiRychlostAI->title(), QStringLiteral("&Rychlost počítačových hráčů"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Orvanta v1.0"));
+    EXPECT_EQ(Form->Timer1->interval(), 50);
+    EXPECT_FALSE(Form->Timer1->isActive());
+    EXPECT_EQ(Form->HelpContext, 3);
+
+    // One exclusive group; the tags are the pauses; "Střední" ticked.
+    EXPECT_TRUE(Form->RychlostGroup->isExclusive());
+    const std::vector<int> tags{1300, 700, 300, 30};
+    const QList<QAction*> speeds = Form->MoznostiRychlostAI->actions();
+    ASSERT_EQ(speeds.size(), 4);
+    for (qsizetype i = 0; i < speeds.size(); ++i) {
+        EXPECT_EQ(speeds[i]->property("Tag").toInt(), tags[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(speeds[i]->actionGroup(), Form->RychlostGroup);
+    }
+    EXPECT_TRUE(Form->Rychlost2->isChecked());
+
+    // A press on the client area with no game does nothing.
+    Form->Image1MouseDown(285, 261);
+    EXPECT_EQ(Form->Game, nullptr);
+    EXPECT_TRUE(Fake.Shown.empty());
+}
+
+TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
+    const auto question = MakeQuestionBox(nullptr, QStringLiteral("?"));
+    EXPECT_EQ(question->windowTitle(), QStringLiteral("Orvanta"));
+    EXPECT_EQ(question->icon(), QMessageBox::Question);
+    EXPECT_EQ(question->button(QMessageBox::Yes)->text(), QStringLiteral("Ano"));
+    EXPECT_EQ(question->button(QMessageBox::No)->text(), QStringLiteral("Ne"));
+    EXPECT_EQ(question->buttons().size(), 2);
+    for (const TMessageKind kind : {TMessageKind::Information, TMessageKind::Error}) {
+        const auto notice = MakeMessageBox(nullptr, kind, QStringLiteral("!"));
+        EXPECT_EQ(notice->windowTitle(), QStringLiteral("Orvanta"));
+        EXPECT_EQ(notice->icon(), kind == TMessageKind::Error ? QMessageBox::Critical
+                                                              : QMessageBox::Information);
+        ASSERT_EQ(notice->buttons().size(), 1);
+        EXPECT_EQ(notice->buttons().first()->text(), QStringLiteral("OK"));
+    }
+}
+
+TEST_F(TUiTest, FileDialogsStartInTheSaveFolderWithTheSavFilter) {
+    for (QFileDialog* d : {Form->OpenDialog1, Form->SaveDialog1}) {
+        SCOPED_TRACE(d->objectName().toStdString());
+        EXPECT_EQ(d->defaultSuffix(), QStringLiteral("sav"));
+        EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("Uložené hry (*.sav)")});
+        EXPECT_EQ(QDir(d->directory()).canonicalPath(),
+                  QDir(Folder.File(QStringLiteral("save"))).canonicalPath());
+    }
+    EXPECT_EQ(Form->SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(Form->SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+struct TCommandsRow {
+    const char* Situation;
+    bool Load, Save, Undo, Redo, Hint, Replay;
+};
+
+void ExpectCommands(const TMainForm& f, const TCommandsRow& r) {
+    SCOPED_TRACE(r.Situation);
+    EXPECT_EQ(f.HraNahrat->isEnabled(), r.Load);
+    EXPECT_EQ(f.HraUlozit->isEnabled(), r.Save);
+    EXPECT_EQ(f.MoznostiZpet->isEnabled(), r.Undo);
+    EXPECT_EQ(f.MoznostiOpakovat->isEnabled(), r.Redo);
+    EXPECT_EQ(f.MoznostiNejlepsiTah->isEnabled(), r.Hint);
+    EXPECT_EQ(f.HraPrehrat->isEnabled(), r.Replay);
+    for (QAction* a : {f.HraNova, f.HraKonec, f.Rychlost1, f.NapovedaObsah, f.NapovedaOProgramu})
+        EXPECT_TRUE(a->isEnabled());
+}
+
+TEST_F(TUiTest, CommandsDuringAPersonsTurnFollowTheHistory) {
+    StartNewGame(2);
+    ASSERT_NE(Form->Game, nullptr);
+    EXPECT_EQ(Form->HelpContext, 4);
+    EXPECT_TRUE(Form->Timer1->isActive());
+    ExpectCommands(*Form, {"first turn", true, true, false, false, true, false});
+    // Seat 1 steps from (1, -5) to (2, -4).
+    ClickHole(1, -5);
+    ClickHole(2, -4);
+    ASSERT_EQ(Form->Game->CurrentSeat, 4);
+    ExpectCommands(*Form, {"after a move", true, true, true, false, true, false});
+    Form->MoznostiZpetClick();
+    ExpectCommands(*Form, {"after undo", true, true, false, true, true, false});
+    Form->MoznostiOpakovatClick();
+    ExpectCommands(*Form, {"after redo", true, true, true, false, true, false});
+}
+
+TEST_F(TUiTest, CommandsDuringAComputerTurnAreOff) {
+    Form->Rychlost1Click(Form->Rychlost1); // the worker pauses 1.3 s between its clicks
+    StartNewGame(2, {0, 1, 0, 0, 0, 0, 0});
+    ExpectCommands(*Form, {"computer to move", true, false, false, false, false, false});
+    // Closing now asks nothing and does not hang on the worker.
+    Form->close();
+    EXPECT_TRUE(Fake.Texts(QStringLiteral("question")).empty());
+}
+
+TEST_F(TUiTest, UndoAndRedoRefusalsAreShownAndChangeNothing) {
+    StartNewGame(2);
+    Form->MoznostiZpetClick();
+    Form->MoznostiOpakovatClick();
+    EXPECT_EQ(Fake.Texts(QStringLiteral("information")),
+              (std::vector<QString>{QStringLiteral("Nelze vrátit tah."),
+                                    QStringLiteral("Nelze opakovat tah")}));
+    EXPECT_EQ(Form->Game->History.Count(), 0);
+    EXPECT_EQ(Form->Game->CurrentSeat, 1);
+}
+
+struct TSeatsRow {
+    int Players;
+    std::vector<int> Seats;
+    int First;
+};
+
+TEST_F(TUiTest, NewGameSeatsFollowThePlayerCount) {
+    const TSeatsRow rows[] = {
+        {2, {1, 4}, 1}, {3, {1, 3, 5}, 1}, {4, {2, 3, 5, 6}, 2}, {6, {1, 2, 3, 4, 5, 6}, 1}};
+    for (const TSeatsRow& row : rows) {
+        SCOPED_TRACE(row.Players);
+        StartNewGame(row.Players);
+        std::vector<int> present;
+        for (int s = 1; s <= 6; ++s)
+            if (Form->Game->Seat(s) != nullptr)
+                present.push_back(s);
+        EXPECT_EQ(present, row.Seats);
+        EXPECT_EQ(Form->Game->CurrentSeat, row.First);
+        for (int s = 1; s <= 6; ++s)
+            EXPECT_EQ(NewGame->ComboBoxes[static_cast<std::size_t>(s)]->isEnabled(),
+                      std::count(row.Seats.begin(), row.Seats.end(), s) == 1);
+    }
+    // The games after the first asked to save the unfinished one.
+    EXPECT_EQ(Fake.Texts(QStringLiteral("question")).size(), 3u);
+}
+
+TEST_F(TUiTest, HighStrengthFallsBackToMediumOutsideTwoPlayers) {
+    const QString fallback = QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.\n"
+                                            "Pro počítačové hráče bude použita normální obtížnost.");
+    Form->Rychlost1Click(Form->Rychlost1);
+    // Three players, seat 3 high: one message, then medium, and the dialog shows it.
+    StartNewGame(3, {0, 0, 0, 2, 0, 0, 0});
+    EXPECT_EQ(Fake.Texts(QStringLiteral("information")), std::vector<QString>{fallback});
+    EXPECT_EQ(Fake.Shown.back().Owner, NewGame.get());
+    EXPECT_EQ(Form->Game->Seat(3)->ControlType, 1);
+    EXPECT_EQ(NewGame->ComboBoxes[3]->currentIndex(), 1);
+
+    // Two players, both high: no message.
+    Fake.Shown.clear();
+    StartNewGame(2, {0, 2, 0, 0, 2, 0, 0});
+    EXPECT_TRUE(Fake.Texts(QStringLiteral("information")).empty());
+    EXPECT_EQ(Form->Game->Seat(1)->ControlType, 2);
+    EXPECT_EQ(Form->Game->Seat(4)->ControlType, 2);
+
+    // Six players, all high: six messages, six medium seats.
+    Fake.Shown.clear();
+    StartNewGame(6, {0, 2, 2, 2, 2, 2, 2});
+    EXPECT_EQ(Fake.Texts(QStringLiteral("information")).size(), 6u);
+    for (int s = 1; s <= 6; ++s)
+        EXPECT_EQ(Form->Game->Seat(s)->ControlType, 1);
+}
+
+TEST_F(TUiTest, ADisabledSeatKeepsItsChoiceButDoesNotPlay) {
+    Fake.OnExec = [this](QDialog&) {
+        NewGame->Players6RB->click();
+        NewGame->ComboBoxes[2]->setCurrentIndex(1);
+        NewGame->Players2RB->click();
+        NewGame->OKBitBtn->click();
+        return NewGame->result();
+    };
+    Form->HraNovaClick();
+    EXPECT_FALSE(NewGame->ComboBoxes[2]->isEnabled());
+    EXPECT_EQ(NewGame->ComboBoxes[2]->currentIndex(), 1);
+    EXPECT_EQ(Form->Game->Seat(2), nullptr);
+    EXPECT_NE(Form->Game->Seat(1), nullptr);
+    EXPECT_NE(Form->Game->Seat(4), nullptr);
+}
+
+TEST_F(TUiTest, CancelInTheNewGameDialogKeepsTheRunningGame) {
+    StartNewGame(2);
+    const TGame* game = Form->Game.get();
+    Fake.OnExec = [this](QDialog&) {
+        NewGame->Players6RB->click();
+        NewGame->StornoBitBtn->click();
+        return NewGame->result();
+    };
+    Form->HraNovaClick();
+    EXPECT_EQ(Form->Game.get(), game);
+    EXPECT_EQ(Form->Game->Seat(2), nullptr);
+}
+
+TEST_F(TUiTest, SavePromptYesThenCancelGoesOnWithTheNewGame) {
+    StartNewGame(2);
+    Fake.Shown.clear();
+    Fake.Answers = {true}; // save? yes; then the save dialog is cancelled
+    StartNewGame(3);
+    ASSERT_EQ(Fake.Shown.size(), 3u);
+    EXPECT_EQ(Fake.Shown[0].Text, QStringLiteral("Chcete uložit rozehranou partii?"));
+    EXPECT_EQ(Fake.Shown[1].Text, QStringLiteral("SaveDialog1"));
+    EXPECT_EQ(Fake.Shown[2].Text, QStringLiteral("NewGameForm"));
+    EXPECT_NE(Form->Game->Seat(3), nullptr);
+    EXPECT_TRUE(Form->StatusPanel1->text().isEmpty());
+}
+
+TEST_F(TUiTest, SaveShowsItsStatusTextUntilTheSeatChanges) {
+    StartNewGame(2);
+    const QString path = Folder.File(QStringLiteral("save/a.sav"));
+    Fake.Files = {path};
+    Form->HraUlozitClick();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(Form->StatusPanel1->text(), QStringLiteral("Hra byla uložena."));
+    ClickHole(1, -5);
+    ClickHole(2, -4);
+    EXPECT_TRUE(Form->StatusPanel1->text().isEmpty());
+}
+
+TEST_F(TUiTest, LoadReplacesTheGameAndAWinIsAnnouncedOnce) {
+    const std::string path = WriteSaved(NearlyWonGame());
+    Load(path);
+    ASSERT_NE(Form->Game, nullptr);
+    EXPECT_EQ(Form->StatusPanel1->text(), QStringLiteral("Hra byla nahrána."));
+    EXPECT_EQ(Form->HelpContext, 4);
+    EXPECT_TRUE(Form->Timer1->isActive());
+    ExpectCommands(*Form, {"loaded", true, true, false, false, true, false});
+    ClickHole(4, 4);
+    ClickHole(3, 5);
+    ASSERT_EQ(Winner(), 1);
+    ExpectCommands(*Form, {"won", true, false, false, false, false, true});
+    for (int i = 0; i < 5; ++i)
+        Form->Timer1Timer();
+    EXPECT_EQ(Fake.Texts(QStringLiteral("announce")),
+              std::vector<QString>{QStringLiteral("Hráč č. 1  zvítězil!")});
+    // After a win neither closing nor a new game asks to save.
+    Form->close();
+    EXPECT_TRUE(Fake.Texts(QStringLiteral("question")).empty());
+}
+
+TEST_F(TUiTest, ALoadedComputerSeatToMoveStartsItsTurn) {
+    TSavedGame g = NearlyWonGame(1);
+    g.CurrentSeat = 4;
+    Load(WriteSaved(g));
+    ExpectCommands(*Form, {"computer to move", true, false, false, false, false, false});
+}
+
+TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {
+    StartNewGame(2);
+    ClickHole(1, -5);
+    ClickHole(2, -4);
+    const TGame* game = Form->Game.get();
+    const TBoardIntf* view = Form->View.get();
+    const std::string path = Folder.File(QStringLiteral("bad.sav")).toStdString();
+    std::ofstream(path, std::ios::binary) << "not a game";
+    Fake.Shown.clear();
+    Load(path);
+    EXPECT_EQ(Form->Game.get(), game);
+    EXPECT_EQ(Form->View.get(), view);
+    const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Hru nelze nahrát:\n"))) << errors[0].toStdString();
+    EXPECT_GT(errors[0].size(), QStringLiteral("Hru nelze nahrát:\n").size());
+    // The game goes on: seat 4 moves.
+    ClickHole(-1, 5);
+    ClickHole(-2, 4);
+    EXPECT_EQ(Form->Game->CurrentSeat, 1);
+
+    // Cancelling the open dialog keeps it as well.
+    Form->HraNahratClick();
+    EXPECT_EQ(Form->Game.get(), game);
+}
+
+TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
+    // A folder whose graphics lack high4.bmp.
+    TProgramFolder broken;
+    const QString graphics = broken.File(QStringLiteral("graphics"));
+    QFile::remove(graphics);
+    QDir().mkpath(graphics);
+    for (const QString& name : QDir(QStringLiteral(ORVANTA_TEST_BIN_DIR "/graphics")).entryList(QDir::Files))
+        if (name != QStringLiteral("high4.bmp"))
+            QFile::copy(QStringLiteral(ORVANTA_TEST_BIN_DIR "/graphics/") + name,
+                        graphics + QLatin1Char('/') + name);
+    Form.reset();
+    MakeWindow(broken.Path());
+
+    // With no game the window holds no view afterwards.
+    StartNewGame(2);
+    EXPECT_EQ(Form->View, nullptr);
+    EXPECT_EQ(Form->Game, nullptr);
+    std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("high4.bmp"))) << errors[0].toStdString();
+    Form->Timer1Timer();
+    Form->Image1MouseDown(285, 261);
+
+    // A running game (loaded before the picture went missing) keeps playing.
+    Form.reset();
+    MakeWindow(Folder.Path());
+    StartNewGame(2);
+    const TGame* game = Form->Game.get();
+    Form->BaseDir = broken.Path();
+    Fake.Shown.clear();
+    StartNewGame(3);
+    EXPECT_EQ(Form->Game.get(), game);
+    ASSERT_EQ(Fake.Texts(QStringLiteral("error")).size(), 1u);
+    ClickHole(1, -5);
+    ClickHole(2, -4);
+    EXPECT_EQ(Form->Game->CurrentSeat, 4);
+}
+
+TEST_F(TUiTest, TheFastestSpeedReachesTheRunningAndLaterGames) {
+    StartNewGame(2);
+    EXPECT_EQ(Form->Game->ComputerDelay, 700);
+    Form->Rychlost4->trigger();
+    EXPECT_TRUE(Form->Rychlost4->isChecked());
+    EXPECT_FALSE(Form->Rychlost2->isChecked());
+    EXPECT_EQ(Form->Game->ComputerDelay, 30);
+    StartNewGame(2);
+    EXPECT_EQ(Form->Game->ComputerDelay, 30);
+}
+
+TEST_F(TUiTest, AnErrorEmptyingTheLogsIsShownOnceAndTheWindowOpens) {
+    TProgramFolder noLogs;
+    QDir(noLogs.File(QStringLiteral("logs"))).removeRecursively();
+    Form.reset();
+    Fake.Shown.clear();
+    MakeWindow(noLogs.Path());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Fake.Texts(QStringLiteral("error")).size(), 1u);
+    EXPECT_TRUE(Form->isVisible());
+    StartNewGame(2);
+    EXPECT_NE(Form->Game, nullptr);
+}
+
+TEST_F(TUiTest, F1OpensTheTopicOfTheWindowsHelpContext) {
+    auto pressF1 = [](QWidget* w) {
+        auto* key = w->findChild<QShortcut*>(QStringLiteral("HelpKey"));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->key(), QKeySequence(Qt::Key_F1));
+        emit key->activated();
+    };
+    pressF1(Form.get());
+    ASSERT_NE(CurrentHelpViewer(), nullptr);
+    EXPECT_EQ(CurrentHelpViewer()->CurrentAnchor(), QStringLiteral("kontext3"));
+    pressF1(NewGame.get());
+    EXPECT_EQ(CurrentHelpViewer()->CurrentAnchor(), QStringLiteral("kontext3"));
+    StartNewGame(2);
+    pressF1(Form.get());
+    EXPECT_EQ(CurrentHelpViewer()->CurrentAnchor(), QStringLiteral("kontext4"));
+    Form->NapovedaObsahClick();
+    EXPECT_EQ(CurrentHelpViewer()->CurrentAnchor(), QStringLiteral("obsah"));
+    EXPECT_TRUE(CurrentHelpViewer()->isVisible());
+    EXPECT_TRUE(CurrentHelpViewer()->Browser()->toPlainText().contains(QStringLiteral("Pravidla hry")));
+    EXPECT_TRUE(Fake.Shown.empty() || Fake.Texts(QStringLiteral("error")).empty());
+}
+
+TEST_F(TUiTest, AMissingHelpFileGivesOneMessageAndNoViewer) {
+    CloseHelp();
+    QFile::remove(Folder.File(QStringLiteral("help/orvhelp.hlp")));
+    const bool viewerShownBefore = CurrentHelpViewer() != nullptr && CurrentHelpViewer()->isVisible();
+    Form->NapovedaObsahClick();
+    const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("orvhelp.hlp")));
+    EXPECT_FALSE(viewerShownBefore);
+    EXPECT_TRUE(CurrentHelpViewer() == nullptr || !CurrentHelpViewer()->isVisible());
+}
+
+TEST_F(TUiTest, AboutIsAFreshBoxEveryTimeAndEnterClosesIt) {
+    std::vector<const QDialog*> boxes;
+    Fake.OnExec = [&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("AboutForm"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("O programu"));
+        boxes.push_back(&d);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_FALSE(d.isVisible());
+        return d.result();
+    };
+    Form->NapovedaOProgramuClick();
+    Form->NapovedaOProgramuClick();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Form->findChildren<TAboutForm*>().size(), 0);
+}
+
+} // namespace
+} // namespace orv::test

@@ -1,0 +1,198 @@
+// The replay window: opening beside the main window, the marker, steps, jumps, play and stop,
+// the size limits, and the way back to the played game.
+
+#include "UiFixture.h"
+
+#include "game/Replay.h"
+#include "ui/frameReplay.h"
+#include "ui/frmReplay.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace orv::test {
+namespace {
+
+class TReplayTest : public TUiTest {
+protected:
+    void SetUp() override {
+        TUiTest::SetUp();
+        Randomize(20240607);
+        StartNewGame(2);
+        PlayToEndWithHints();
+        Played = Form->Game.get();
+        PlayedMoves = Played->History.Count();
+        Form->HraPrehratClick();
+        ASSERT_NE(Form->ReplayForm, nullptr);
+        R = Form->ReplayForm.get();
+    }
+
+    TReplay& Replay() const { return static_cast<TReplay&>(*Form->Game); }
+
+    // The marker stands 1 pixel above the row of the current position.
+    void ExpectMarkerAtPosition() const {
+        const int row = Replay().Position + 1;
+        ASSERT_LT(row, static_cast<int>(R->MoveLabels().size()));
+        EXPECT_EQ(R->ReplayFrame1->PosLabel->y(), R->MoveLabels()[static_cast<std::size_t>(row)]->y() - 1)
+            << "position " << Replay().Position;
+    }
+
+    const TGame* Played = nullptr;
+    int PlayedMoves = 0;
+    TReplayForm* R = nullptr;
+};
+
+TEST_F(TReplayTest, OpensBesideTheMainWindowAtTheStartStopped) {
+    EXPECT_TRUE(Form->ReplayRunning);
+    EXPECT_EQ(Form->SavedGame.get(), Played);
+    EXPECT_EQ(Form->HelpContext, 8);
+    EXPECT_EQ(R->windowTitle(), QStringLiteral("Přehrávání partie"));
+    EXPECT_EQ(R->frameGeometry().right() + 1, Form->frameGeometry().left());
+    EXPECT_EQ(R->frameGeometry().top(), Form->frameGeometry().top());
+    EXPECT_EQ(R->frameGeometry().height(), Form->frameGeometry().height());
+    EXPECT_EQ(R->Timer1->interval(), 800);
+    EXPECT_FALSE(R->Timer1->isActive());
+    EXPECT_TRUE(R->Rychlost2RB->isChecked());
+    EXPECT_EQ(R->PrehratButton->text(), QStringLiteral("Přehrát"));
+    ASSERT_EQ(static_cast<int>(R->MoveLabels().size()), PlayedMoves + 1);
+    EXPECT_EQ(R->MoveLabels().front()->text(), QStringLiteral("Začátek hry"));
+    EXPECT_EQ(R->MoveLabels().front()->property("Tag").toInt(), -1);
+    EXPECT_EQ(R->ReplayFrame1->PosLabel->y(), 2);
+    ExpectMarkerAtPosition();
+    // No game command while the replay is shown; loading stays.
+    EXPECT_TRUE(Form->HraNahrat->isEnabled());
+    for (QAction* a : {Form->HraUlozit, Form->MoznostiZpet, Form->MoznostiOpakovat,
+                       Form->MoznostiNejlepsiTah, Form->HraPrehrat})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(TReplayTest, TheMarkerFollowsStepsAndClicks) {
+    R->ZpetButton->click(); // at the start: nothing
+    EXPECT_EQ(Replay().Position, -1);
+    ExpectMarkerAtPosition();
+    for (int i = 0; i < 5; ++i)
+        R->DalsiButton->click();
+    R->ZpetButton->click();
+    EXPECT_EQ(Replay().Position, 3);
+    ExpectMarkerAtPosition();
+    EXPECT_GT(R->ReplayFrame1->ScrollPosition(), 0);
+
+    const int k = PlayedMoves / 2;
+    R->LabelClick(R->MoveLabels()[static_cast<std::size_t>(k + 1)]);
+    EXPECT_EQ(Replay().Position, k);
+    ExpectMarkerAtPosition();
+    R->DalsiButton->click();
+    ExpectMarkerAtPosition();
+    R->LabelClick(R->MoveLabels().front());
+    EXPECT_EQ(Replay().Position, -1);
+    ExpectMarkerAtPosition();
+}
+
+TEST_F(TReplayTest, PlayStopsByItselfAtTheEnd) {
+    R->LabelClick(R->MoveLabels()[static_cast<std::size_t>(PlayedMoves - 1)]);
+    R->PrehratButton->click();
+    EXPECT_TRUE(R->Timer1->isActive());
+    EXPECT_EQ(R->PrehratButton->text(), QStringLiteral("Zastavit"));
+    R->Rychlost3RB->click(); // takes effect while playing
+    EXPECT_EQ(R->Timer1->interval(), 350);
+    R->Timer1Timer(); // the last move
+    EXPECT_EQ(Replay().Position, PlayedMoves - 1);
+    EXPECT_TRUE(R->Timer1->isActive());
+    R->Timer1Timer(); // past the end
+    EXPECT_FALSE(R->Timer1->isActive());
+    EXPECT_EQ(R->PrehratButton->text(), QStringLiteral("Přehrát"));
+    ExpectMarkerAtPosition();
+    // Stopped, "Další tah" at the end does nothing.
+    R->DalsiButton->click();
+    EXPECT_EQ(Replay().Position, PlayedMoves - 1);
+    EXPECT_FALSE(R->Timer1->isActive());
+}
+
+TEST_F(TReplayTest, ToTheStartWhilePlayingGoesOnFromTheStart) {
+    R->PrehratButton->click();
+    for (int i = 0; i < 12; ++i)
+        R->Timer1Timer();
+    ASSERT_GT(R->ReplayFrame1->ScrollPosition(), 0);
+    R->ZacatekButton->click();
+    EXPECT_EQ(Replay().Position, -1);
+    EXPECT_EQ(R->ReplayFrame1->ScrollPosition(), 0);
+    ExpectMarkerAtPosition();
+    EXPECT_TRUE(R->Timer1->isActive());
+    R->Timer1Timer();
+    EXPECT_EQ(Replay().Position, 0);
+    ExpectMarkerAtPosition();
+}
+
+TEST_F(TReplayTest, TheWheelScrollsTheListByItsIncrement) {
+    ASSERT_TRUE(R->ReplayFrame1->ScrollBarShown());
+    R->MouseWheelHandler(-120);
+    EXPECT_EQ(R->ReplayFrame1->ScrollPosition(), 30);
+    R->MouseWheelHandler(-120);
+    R->MouseWheelHandler(120);
+    EXPECT_EQ(R->ReplayFrame1->ScrollPosition(), 30);
+    R->MouseWheelHandler(120);
+    R->MouseWheelHandler(120);
+    EXPECT_EQ(R->ReplayFrame1->ScrollPosition(), 0);
+}
+
+TEST_F(TReplayTest, TheWidthIsHeldAndTheHeightHasAFloor) {
+    R->resize(400, 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(R->frameGeometry().width(), TReplayForm::OuterWidth);
+    EXPECT_EQ(R->frameGeometry().height(), TReplayForm::MinimumOuterHeight);
+    R->resize(100, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(R->frameGeometry().width(), TReplayForm::OuterWidth);
+    // The close button stays 8 pixels above the bottom, the list ends level with it.
+    const QRect button = R->ZavritButton->geometry();
+    EXPECT_EQ(button.top() + button.height(), R->height() - 8);
+    const QRect list = R->ReplayFrame1->geometry();
+    EXPECT_EQ(list.top() + list.height(), button.top() + button.height());
+}
+
+TEST_F(TReplayTest, ClosingGivesThePlayedGameBack) {
+    R->DalsiButton->click();
+    R->ZavritButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form->ReplayForm, nullptr);
+    EXPECT_FALSE(Form->ReplayRunning);
+    EXPECT_EQ(Form->Game.get(), Played);
+    EXPECT_EQ(Form->SavedGame, nullptr);
+    EXPECT_TRUE(Form->HraPrehrat->isEnabled());
+    EXPECT_EQ(Form->HelpContext, 4);
+    EXPECT_EQ(Played->History.Count(), PlayedMoves);
+    // A second replay opens as the first did.
+    Form->HraPrehratClick();
+    ASSERT_NE(Form->ReplayForm, nullptr);
+    EXPECT_EQ(Replay().Position, -1);
+}
+
+TEST_F(TReplayTest, NewGameDuringAReplayAsksToEndItFirst) {
+    Fake.Shown.clear();
+    Fake.Answers = {false};
+    Form->HraNovaClick();
+    ASSERT_EQ(Fake.Shown.size(), 1u);
+    EXPECT_EQ(Fake.Shown[0].Text, QStringLiteral("Chcete ukončit přehrávání partie?"));
+    EXPECT_NE(Form->ReplayForm, nullptr);
+    EXPECT_TRUE(Form->ReplayRunning);
+
+    // Yes: the replay ends and no save question follows.
+    Fake.Shown.clear();
+    Fake.Answers = {true};
+    StartNewGame(3);
+    EXPECT_EQ(Form->ReplayForm, nullptr);
+    EXPECT_EQ(Fake.Texts(QStringLiteral("question")).size(), 1u);
+    EXPECT_NE(Form->Game->Seat(3), nullptr);
+    EXPECT_EQ(Form->HelpContext, 4);
+}
+
+TEST_F(TReplayTest, ClosingTheMainWindowDuringAReplayAsksNothing) {
+    Fake.Shown.clear();
+    Form->close();
+    EXPECT_TRUE(Fake.Shown.empty());
+    EXPECT_EQ(Form->ReplayForm, nullptr);
+}
+
+} // namespace
+} // namespace orv::test

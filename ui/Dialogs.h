@@ -1,0 +1,55 @@
+#pragma once
+// Every message box, file dialog and modal showing of the program goes through IDialogs, so that
+// tests can answer them without a person. The default implementation shows the real thing.
+//
+// Window thread only.
+
+#include <QString>
+
+#include <memory>
+
+class QDialog;
+class QFileDialog;
+class QMessageBox;
+class QWidget;
+
+namespace orv {
+
+enum class TMessageKind { Information, Error };
+
+class IDialogs {
+public:
+    virtual ~IDialogs() = default;
+    // A question captioned "Orvanta" with the buttons "Ano" and "Ne"; true for "Ano".
+    virtual bool Question(QWidget* owner, const QString& text) = 0;
+    // A notice captioned "Orvanta" with an "OK" button; returns when it has been closed.
+    virtual void Message(QWidget* owner, TMessageKind kind, const QString& text) = 0;
+    // A notice that does not wait: the caller's window goes on working while it is open.
+    virtual void Announce(QWidget* owner, const QString& text) = 0;
+    // Shows a file dialog; the chosen file, or an empty string when cancelled.
+    virtual QString ChooseFile(QFileDialog& dialog) = 0;
+    // Shows a dialog modally; its result code.
+    virtual int Exec(QDialog& dialog) = 0;
+};
+
+// The current implementation (the real dialogs unless a test has replaced them).
+IDialogs& Dialogs();
+
+// Makes `dialogs` the current implementation for its lifetime.
+class TScopedDialogs {
+public:
+    explicit TScopedDialogs(IDialogs& dialogs);
+    ~TScopedDialogs();
+    TScopedDialogs(const TScopedDialogs&) = delete;
+    TScopedDialogs& operator=(const TScopedDialogs&) = delete;
+
+private:
+    IDialogs* Previous_;
+};
+
+// The boxes that the real implementation shows, built but not shown: caption "Orvanta", the
+// kind's icon, Czech button texts (tests check them).
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, TMessageKind kind, const QString& text);
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& text);
+
+} // namespace orv

@@ -1,0 +1,104 @@
+#include "ui/Help.h"
+
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QShortcut>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+QString HelpPath;
+QPointer<QWidget> Home;
+QPointer<THelpViewer> Viewer;
+
+// The file's text, or an empty string after telling the person why there is none.
+QString ReadHelpFile(QWidget* from) {
+    QFile file(HelpPath);
+    if (HelpPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        Dialogs().Message(from, TMessageKind::Error,
+                          QStringLiteral("Soubor nápovědy nelze otevřít:\n%1").arg(HelpPath));
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+void Show(int context, QWidget* from) {
+    const QString html = ReadHelpFile(from);
+    if (html.isEmpty())
+        return;
+    // A modal dialog blocks every window but its own children, so while one is open it owns
+    // the viewer; otherwise the main window does. Either way the viewer is a window of its own.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == nullptr)
+        owner = Home ? Home.data() : (from != nullptr ? from->window() : nullptr);
+    if (!Viewer)
+        Viewer = new THelpViewer(owner);
+    else if (Viewer->parentWidget() != owner)
+        Viewer->setParent(owner, Qt::Window);
+    Viewer->show();
+    Viewer->ShowTopic(html, context); // after show: scrolling needs the laid-out page
+    Viewer->raise();
+    Viewer->activateWindow();
+}
+
+} // namespace
+
+THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("HelpViewer"));
+    setWindowTitle(QStringLiteral("Orvanta – nápověda"));
+    resize(560, 620);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Browser_ = new QTextBrowser(this);
+    Browser_->setObjectName(QStringLiteral("HelpBrowser"));
+    Browser_->setOpenLinks(true);
+    layout->addWidget(Browser_);
+    // Escape closes the viewer like any small tool window.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+}
+
+void THelpViewer::ShowTopic(const QString& html, int context) {
+    if (html != LoadedHtml_) {
+        Browser_->setHtml(html);
+        LoadedHtml_ = html;
+    }
+    const QString topic = QStringLiteral("kontext%1").arg(context);
+    CurrentAnchor_ = context > 0 && html.contains(QStringLiteral("name=\"%1\"").arg(topic))
+                         ? topic
+                         : QStringLiteral("obsah");
+    Browser_->scrollToAnchor(CurrentAnchor_);
+}
+
+void SetHelpFile(const QString& path, QWidget* home) {
+    HelpPath = path;
+    Home = home;
+}
+
+QString HelpFile() { return HelpPath; }
+
+void ShowHelpContents(QWidget* from) { Show(0, from); }
+
+void ShowHelpContext(int context, QWidget* from) { Show(context, from); }
+
+THelpViewer* CurrentHelpViewer() { return Viewer.data(); }
+
+void CloseHelp() {
+    if (Viewer)
+        Viewer->close();
+}
+
+void BindHelpKey(QWidget* window, std::function<int()> context) {
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    key->setObjectName(QStringLiteral("HelpKey"));
+    QObject::connect(key, &QShortcut::activated, window,
+                     [window, context = std::move(context)] { ShowHelpContext(context(), window); });
+}
+
+} // namespace orv

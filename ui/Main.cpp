@@ -1,0 +1,658 @@
+#include "ui/Main.h"
+
+#include "ai/Random.h"
+#include "diagnostics/Log.h"
+#include "game/Replay.h"
+#include "game/SaveFormat.h"
+#include "ui/Dialogs.h"
+#include "ui/Help.h"
+#include "ui/Startup.h"
+#include "ui/frmAbout.h"
+#include "ui/frmNewGame.h"
+#include "ui/frmReplay.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+
+namespace orv {
+
+namespace {
+
+// The board picture; every tick of Timer1 repaints it from the view's tables.
+class TBoardImage final : public QWidget {
+public:
+    TBoardImage(TMainForm& form, QWidget* parent) : QWidget(parent), Form_(form) {
+        setObjectName(QStringLiteral("Image1"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (Form_.View != nullptr)
+            Form_.View->RenderFrame(painter);
+        else
+            painter.fillRect(rect(), Qt::white);
+        NoteFirstFrame();
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPoint p = event->position().toPoint();
+        Form_.Image1MouseDown(p.x(), p.y());
+    }
+
+private:
+    TMainForm& Form_;
+};
+
+// Panel 0 of the status bar, drawn by the window (the colour of the seat to move).
+class TStatusColourPanel final : public QWidget {
+public:
+    TStatusColourPanel(TMainForm& form, QWidget* parent) : QWidget(parent), Form_(form) {
+        setObjectName(QStringLiteral("StatusPanel0"));
+        setFixedWidth(20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        Form_.StatusBar1DrawPanel(painter, rect());
+    }
+
+private:
+    TMainForm& Form_;
+};
+
+int WinnerOf(const TBoardIntf& view) {
+    const std::lock_guard<std::mutex> guard(view.Lock());
+    return view.Winner;
+}
+
+QString ExecutableFolder() {
+    QString dir = QCoreApplication::applicationDirPath();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+void SetUpFileDialog(QFileDialog& dialog, const char* name) {
+    dialog.setObjectName(QLatin1String(name));
+    dialog.setOption(QFileDialog::DontUseNativeDialog); // ours is translated into Czech
+    dialog.setDefaultSuffix(QStringLiteral("sav"));
+    dialog.setNameFilter(QStringLiteral("Uložené hry (*.sav)"));
+    dialog.setSizeGripEnabled(true);
+}
+
+} // namespace
+
+// ---- TViewHost ---------------------------------------------------------------------------
+
+bool TViewHost::InWindowThread() const { return QThread::currentThread() == Form_.thread(); }
+
+void TViewHost::CommandsChanged(const TCommandStates& states) {
+    if (InWindowThread()) {
+        if (Form_.IsCurrentView(Id_))
+            Form_.ApplyCommands(states);
+        return;
+    }
+    // From a worker: by the time the window thread gets here the view may have moved on, so
+    // the window shows what the view holds then.
+    Form_.ReportFromView(Id_, [form = &Form_] { form->ApplyCommands(form->View->Commands()); });
+}
+
+void TViewHost::SeatChanged(int32_t) {
+    auto apply = [form = &Form_] {
+        form->StatusPanel0->update();
+        form->StatusPanel1->clear();
+    };
+    if (InWindowThread()) {
+        if (Form_.IsCurrentView(Id_))
+            apply();
+        return;
+    }
+    Form_.ReportFromView(Id_, apply);
+}
+
+void TViewHost::GameStalled(int32_t seat) {
+    // Always later: a message box must not open inside an operation of the controller.
+    Form_.ReportFromView(Id_, [form = &Form_, seat] {
+        Dialogs().Message(form, TMessageKind::Information,
+                          QStringLiteral("Hráč č. %1 nemá žádný možný tah. Hra skončila.")
+                              .arg(seat));
+    });
+}
+
+void TViewHost::WorkerFailed(const std::string& message) {
+    Form_.ReportFromView(Id_, [form = &Form_, text = QString::fromStdString(message)] {
+        Dialogs().Message(form, TMessageKind::Error,
+                          QStringLiteral("Tah počítače se nepodařil:\n%1").arg(text));
+    });
+}
+
+void TViewHost::SetBoardSize(int width, int height) {
+    if (InWindowThread()) {
+        Form_.SetBoardSize(width, height);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &Form_, [form = &Form_, width, height] { form->SetBoardSize(width, height); },
+        Qt::QueuedConnection);
+}
+
+void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, apply] {
+            if (IsCurrentView(id))
+                apply();
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- TMainForm ---------------------------------------------------------------------------
+
+TMainForm::TMainForm(const QString& baseDir)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      BaseDir(baseDir.isEmpty() ? ExecutableFolder() : baseDir) {
+    if (!BaseDir.endsWith(QLatin1Char('/')))
+        BaseDir += QLatin1Char('/');
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Orvanta v1.0"));
+    setWindowIcon(QIcon(ProgramPicture()));
+
+    BuildMenu();
+
+    Image1 = new TBoardImage(*this, this);
+    setCentralWidget(Image1);
+    // The design size: the board picture of 571 x 523 above a status bar of 19.
+    Image1->setFixedSize(571, 542 - StatusBarHeight);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(StatusBarHeight);
+    StatusPanel0 = new TStatusColourPanel(*this, StatusBar1);
+    StatusPanel1 = new QLabel(StatusBar1);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusBar1->addWidget(StatusPanel0);
+    StatusBar1->addWidget(StatusPanel1, 1);
+    setStatusBar(StatusBar1);
+    // The window takes exactly the size of its contents and cannot be resized.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+
+    SaveDialog1 = new QFileDialog(this);
+    SetUpFileDialog(*SaveDialog1, "SaveDialog1");
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setWindowTitle(QStringLiteral("Uložit hru"));
+    OpenDialog1 = new QFileDialog(this);
+    SetUpFileDialog(*OpenDialog1, "OpenDialog1");
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setWindowTitle(QStringLiteral("Nahrát hru"));
+
+    BindHelpKey(this, [this] { return HelpContext; });
+
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+TMainForm::~TMainForm() {
+    // FormDestroy. The replay window goes first: its end gives the played game back.
+    Timer1->stop();
+    ReplayForm.reset();
+    ReleaseGameAndView();
+    SavedGame.reset();
+    SavedView.reset();
+    SavedViewHost_.reset();
+}
+
+void TMainForm::BuildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto menu = [&](const char* name, const QString& caption) {
+        QMenu* m = bar->addMenu(caption);
+        m->setObjectName(QLatin1String(name));
+        return m;
+    };
+    auto item = [&](QMenu* m, const char* name, const QString& caption, const QKeySequence& key,
+                    void (TMainForm::*handler)()) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(key);
+        if (handler != nullptr)
+            connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    auto separator = [&](QMenu* m, const char* name) {
+        m->addSeparator()->setObjectName(QLatin1String(name));
+    };
+
+    HraMenu = menu("HraMenu", QStringLiteral("&Hra"));
+    HraNova = item(HraMenu, "HraNova", QStringLiteral("&Nová hra..."), Qt::Key_F2,
+                   &TMainForm::HraNovaClick);
+    separator(HraMenu, "N2");
+    HraNahrat = item(HraMenu, "HraNahrat", QStringLiteral("&Nahrát hru..."),
+                     QKeySequence(Qt::CTRL | Qt::Key_L), &TMainForm::HraNahratClick);
+    HraUlozit = item(HraMenu, "HraUlozit", QStringLiteral("&Uložit hru..."),
+                     QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::HraUlozitClick);
+    separator(HraMenu, "N5");
+    HraPrehrat = item(HraMenu, "HraPrehrat", QStringLiteral("&Přehrát partii od začátku"), {},
+                      &TMainForm::HraPrehratClick);
+    separator(HraMenu, "N1");
+    HraKonec = item(HraMenu, "HraKonec", QStringLiteral("&Konec"), {}, &TMainForm::HraKonecClick);
+
+    MoznostiMenu = menu("MoznostiMenu", QStringLiteral("&Možnosti"));
+    MoznostiZpet = item(MoznostiMenu, "MoznostiZpet", QStringLiteral("&Zpět"),
+                        QKeySequence(Qt::CTRL | Qt::Key_Z), &TMainForm::MoznostiZpetClick);
+    MoznostiOpakovat = item(MoznostiMenu, "MoznostiOpakovat", QStringLiteral("&Opakovat"),
+                            QKeySequence(Qt::CTRL | Qt::Key_Y), &TMainForm::MoznostiOpakovatClick);
+    separator(MoznostiMenu, "N3");
+    MoznostiNejlepsiTah = item(MoznostiMenu, "MoznostiNejlepsiTah",
+                               QStringLiteral("Nápověda nejlepšího &tahu"), {},
+                               &TMainForm::MoznostiNejlepsiTahClick);
+    separator(MoznostiMenu, "N6");
+    Nastaven1 = item(MoznostiMenu, "Nastaven1", QStringLiteral("&Nastavení..."), {}, nullptr);
+    Nastaven1->setVisible(false);
+    MoznostiRychlostAI = MoznostiMenu->addMenu(QStringLiteral("&Rychlost počítačových hráčů"));
+    MoznostiRychlostAI->setObjectName(QStringLiteral("MoznostiRychlostAI"));
+    RychlostGroup = new QActionGroup(this);
+    RychlostGroup->setObjectName(QStringLiteral("RychlostGroup"));
+    RychlostGroup->setExclusive(true);
+    auto speed = [&](const char* name, const QString& caption, int tag) {
+        QAction* a = MoznostiRychlostAI->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        a->setCheckable(true);
+        a->setProperty("Tag", tag);
+        RychlostGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, a] { Rychlost1Click(a); });
+        return a;
+    };
+    Rychlost1 = speed("Rychlost1", QStringLiteral("&Nízká"), 1300);
+    Rychlost2 = speed("Rychlost2", QStringLiteral("&Střední"), 700);
+    Rychlost3 = speed("Rychlost3", QStringLiteral("&Vysoká"), 300);
+    Rychlost4 = speed("Rychlost4", QStringLiteral("N&ejvyšší"), 30);
+    Rychlost2->setChecked(true);
+
+    NapovedaMenu = menu("NapovedaMenu", QStringLiteral("&Nápověda"));
+    NapovedaObsah = item(NapovedaMenu, "NapovedaObsah", QStringLiteral("&Obsah"),
+                         QKeySequence(Qt::CTRL | Qt::Key_F1), &TMainForm::NapovedaObsahClick);
+    separator(NapovedaMenu, "N4");
+    NapovedaOProgramu = item(NapovedaMenu, "NapovedaOProgramu", QStringLiteral("O &programu"), {},
+                             &TMainForm::NapovedaOProgramuClick);
+
+    for (QAction* a : {HraUlozit, HraPrehrat, MoznostiZpet, MoznostiOpakovat, MoznostiNejlepsiTah})
+        a->setEnabled(false);
+}
+
+void TMainForm::FormCreate() {
+    // 1. The one random generator, seeded from the clock.
+    Randomize(static_cast<uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    // 2.-4. The folders beside the executable.
+    SetLogDir((BaseDir + QStringLiteral("logs/")).toStdString());
+    SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
+    OpenDialog1->setDirectory(BaseDir + QStringLiteral("save/"));
+    SaveDialog1->setDirectory(BaseDir + QStringLiteral("save/"));
+    // 5. Empty the logs. A failure is told once the window is up; it opens all the same.
+    try {
+        ResetLogFiles();
+    } catch (const EInOutError& e) {
+        const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
+                                 .arg(QString::fromStdString(e.what()));
+        QMetaObject::invokeMethod(
+            this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); },
+            Qt::QueuedConnection);
+    }
+}
+
+// ---- internal operations ------------------------------------------------------------------
+
+std::unique_ptr<TBoardIntf> TMainForm::MakeView(std::unique_ptr<TViewHost>& host) {
+    host = std::make_unique<TViewHost>(*this, NextViewHostId_++);
+    auto view = std::make_unique<TBoardIntf>(host.get(),
+                                             (BaseDir + QStringLiteral("graphics/")).toStdString());
+    view->PitchX = 22;
+    view->PitchY = 30;
+    view->Tolerance = 13;
+    return view;
+}
+
+std::unique_ptr<TGame> TMainForm::MakeGame() const {
+    auto game = std::make_unique<TGame>();
+    for (QAction* a : MoznostiRychlostAI->actions())
+        if (a->isChecked())
+            game->ComputerDelay = a->property("Tag").toInt();
+    return game;
+}
+
+void TMainForm::ReleaseGameAndView() {
+    // The controller waits for its worker, and goes before the view that the worker reports to.
+    if (Game != nullptr)
+        Game->StopWorkers();
+    Game.reset();
+    View.reset();
+    ViewHost_.reset();
+    ViewHostId_ = 0;
+}
+
+void TMainForm::CreateBoardView() {
+    std::unique_ptr<TViewHost> host;
+    std::unique_ptr<TBoardIntf> view = MakeView(host); // throws before anything is released
+    ReleaseGameAndView();
+    ViewHost_ = std::move(host);
+    ViewHostId_ = ViewHost_->Id();
+    View = std::move(view);
+}
+
+void TMainForm::CreateGame() {
+    if (Game != nullptr)
+        Game->StopWorkers();
+    Game = MakeGame();
+}
+
+void TMainForm::LinkGameAndView() {
+    Game->View = View.get();
+    View->Game = Game.get();
+}
+
+bool TMainForm::ReplaceGame(QWidget* owner) {
+    try {
+        CreateBoardView();
+    } catch (const std::exception& e) {
+        Dialogs().Message(owner, TMessageKind::Error,
+                          QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
+                              .arg(QString::fromStdString(e.what())));
+        return false;
+    }
+    CreateGame();
+    LinkGameAndView();
+    return true;
+}
+
+void TMainForm::StartPlay() {
+    ReplayRunning = false;
+    WinnerAnnouncePending = true;
+    Game->StartGame();
+    Timer1->start();
+    StatusBar1->update();
+    StatusPanel0->update();
+    HelpContext = 4;
+}
+
+void TMainForm::ReplayFormClosed() {
+    QMetaObject::invokeMethod(
+        this,
+        [this, closed = ReplayForm.get()] {
+            if (ReplayForm.get() == closed)
+                ReplayForm.reset(); // its destruction restores the played game
+        },
+        Qt::QueuedConnection);
+}
+
+void TMainForm::RestoreAfterReplay() {
+    Game.reset();
+    View.reset();
+    ViewHost_.reset();
+    Game = std::move(SavedGame);
+    View = std::move(SavedView);
+    ViewHost_ = std::move(SavedViewHost_);
+    ViewHostId_ = ViewHost_ != nullptr ? ViewHost_->Id() : 0;
+    SyncWithView(false);
+    HraPrehrat->setEnabled(true);
+    ReplayRunning = false;
+    HelpContext = SavedHelpContext_;
+}
+
+void TMainForm::SyncWithView(bool clearText) {
+    if (View != nullptr)
+        ApplyCommands(View->Commands());
+    StatusPanel0->update();
+    if (clearText)
+        StatusPanel1->clear();
+}
+
+void TMainForm::ApplyCommands(const TCommandStates& states) {
+    HraNahrat->setEnabled(states[TCommand::Load]);
+    HraUlozit->setEnabled(states[TCommand::Save]);
+    MoznostiZpet->setEnabled(states[TCommand::Undo]);
+    MoznostiOpakovat->setEnabled(states[TCommand::Redo]);
+    MoznostiNejlepsiTah->setEnabled(states[TCommand::Hint]);
+    HraPrehrat->setEnabled(states[TCommand::Replay]);
+}
+
+void TMainForm::SetBoardSize(int width, int height) { Image1->setFixedSize(width, height); }
+
+// ---- events -------------------------------------------------------------------------------
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    FormCloseQuery();
+    // Nothing may outlive the main window: the replay window ends here, the help with it.
+    ReplayForm.reset();
+    CloseHelp();
+    event->accept();
+}
+
+void TMainForm::FormCloseQuery() {
+    // Input is on only while a person is to move and no worker runs, so the controller can be
+    // asked then.
+    if (Game != nullptr && !ReplayRunning && dynamic_cast<TReplay*>(Game.get()) == nullptr &&
+        View != nullptr && View->IsInputEnabled() && WinnerOf(*View) == 0 &&
+        Game->IsHumanTurn() &&
+        Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
+        HraUlozitClick();
+}
+
+bool TMainForm::LeaveCurrentGame() {
+    if (ReplayRunning) {
+        if (!Dialogs().Question(this, QStringLiteral("Chcete ukončit přehrávání partie?")))
+            return false;
+        ReplayForm.reset(); // its end restores the played game
+    } else if (Game != nullptr && View != nullptr && WinnerOf(*View) == 0) {
+        if (Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
+            HraUlozitClick();
+    }
+    return true;
+}
+
+void TMainForm::HraNovaClick() {
+    if (!LeaveCurrentGame())
+        return;
+    if (NewGameForm != nullptr)
+        Dialogs().Exec(*NewGameForm);
+}
+
+void TMainForm::HraNahratClick() {
+    if (!LeaveCurrentGame())
+        return;
+    const QString file = Dialogs().ChooseFile(*OpenDialog1);
+    if (file.isEmpty())
+        return;
+    auto refuse = [this](const QString& what, const std::exception& e) {
+        Dialogs().Message(this, TMessageKind::Error,
+                          what + QStringLiteral("\n") + QString::fromStdString(e.what()));
+    };
+    // The new view is made aside: a missing picture leaves the running game as it is.
+    std::unique_ptr<TViewHost> host;
+    std::unique_ptr<TBoardIntf> view;
+    try {
+        view = MakeView(host);
+    } catch (const std::exception& e) {
+        refuse(QStringLiteral("Hrací plochu nelze vytvořit:"), e);
+        return;
+    }
+    // The whole file is read and checked before the running game is touched.
+    try {
+        (void)ReadSavedGame(file.toStdString());
+    } catch (const std::exception& e) {
+        refuse(QStringLiteral("Hru nelze nahrát:"), e);
+        return;
+    }
+    ReleaseGameAndView();
+    ViewHost_ = std::move(host);
+    ViewHostId_ = ViewHost_->Id();
+    View = std::move(view);
+    CreateGame();
+    LinkGameAndView();
+    try {
+        Game->LoadGame(file.toStdString()); // a computer seat to move starts its turn
+    } catch (const std::exception& e) {
+        // Only when the file changed since it was checked.
+        ReleaseGameAndView();
+        SyncWithView(true);
+        refuse(QStringLiteral("Hru nelze nahrát:"), e);
+        return;
+    }
+    // A loaded game announces its winner once, like a new one.
+    WinnerAnnouncePending = true;
+    HelpContext = 4;
+    Timer1->start();
+    SyncWithView(true);
+    StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
+}
+
+void TMainForm::HraUlozitClick() {
+    if (Game == nullptr)
+        return;
+    const QString file = Dialogs().ChooseFile(*SaveDialog1);
+    if (file.isEmpty())
+        return;
+    try {
+        Game->SaveGame(file.toStdString());
+    } catch (const std::exception& e) {
+        Dialogs().Message(this, TMessageKind::Error,
+                          QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(e.what())));
+        return;
+    }
+    StatusPanel1->setText(QStringLiteral("Hra byla uložena."));
+}
+
+void TMainForm::HraPrehratClick() {
+    if (Game == nullptr || View == nullptr || ReplayRunning)
+        return;
+    // 1. The played game waits aside.
+    SavedGame = std::move(Game);
+    SavedView = std::move(View);
+    SavedViewHost_ = std::move(ViewHost_);
+    ViewHostId_ = 0;
+    // 2.-3. A fresh view, and the replay controller of the played game linked with it.
+    try {
+        CreateBoardView();
+    } catch (const std::exception& e) {
+        RestoreAfterReplay();
+        Dialogs().Message(this, TMessageKind::Error,
+                          QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
+                              .arg(QString::fromStdString(e.what())));
+        return;
+    }
+    Game = std::make_unique<TReplay>(*SavedGame);
+    LinkGameAndView();
+    // 4. Every seat at home; no clicks, no game commands.
+    static_cast<TReplay&>(*Game).SetUpReplaySeats();
+    // 5. Help context of the replay.
+    SavedHelpContext_ = HelpContext;
+    HelpContext = 8;
+    // 6.-7. The replay window, flush left of this one with its top and height.
+    ReplayForm = std::make_unique<TReplayForm>(*this);
+    ReplayForm->PlaceBeside(*this);
+    ReplayForm->show();
+    // 8.
+    ReplayRunning = true;
+}
+
+void TMainForm::HraKonecClick() { close(); }
+
+void TMainForm::MoznostiZpetClick() {
+    if (Game == nullptr)
+        return;
+    try {
+        const bool more = Game->Undo();
+        MoznostiZpet->setEnabled(more);
+        MoznostiOpakovat->setEnabled(true);
+    } catch (const EUndoException& e) {
+        Dialogs().Message(this, TMessageKind::Information, QString::fromStdString(e.what()));
+    }
+}
+
+void TMainForm::MoznostiOpakovatClick() {
+    if (Game == nullptr)
+        return;
+    try {
+        const bool more = Game->Redo();
+        MoznostiOpakovat->setEnabled(more);
+        MoznostiZpet->setEnabled(true);
+    } catch (const EUndoException& e) {
+        Dialogs().Message(this, TMessageKind::Information, QString::fromStdString(e.what()));
+    }
+}
+
+void TMainForm::MoznostiNejlepsiTahClick() {
+    if (Game != nullptr)
+        Game->SetHint(true);
+}
+
+void TMainForm::Rychlost1Click(QAction* sender) {
+    sender->setChecked(true);
+    if (Game != nullptr)
+        Game->ComputerDelay = sender->property("Tag").toInt();
+}
+
+void TMainForm::NapovedaObsahClick() { ShowHelpContents(this); }
+
+void TMainForm::NapovedaOProgramuClick() {
+    TAboutForm about; // a fresh box for every showing
+    Dialogs().Exec(about);
+}
+
+void TMainForm::Timer1Timer() {
+    if (View == nullptr)
+        return;
+    if (WinnerOf(*View) != 0) {
+        if (WinnerAnnouncePending) {
+            WinnerAnnouncePending = false;
+            // Does not wait: the fireworks go on behind the message.
+            Dialogs().Announce(this,
+                               QStringLiteral("Hráč č. %1  zvítězil!").arg(WinnerOf(*View)));
+        }
+        View->AdvanceFireworks();
+        if (Random(20) == 0)
+            View->LaunchFirework();
+    }
+    Image1->update();
+}
+
+void TMainForm::Image1MouseDown(int x, int y) {
+    if (Game != nullptr && View != nullptr)
+        View->ClickAtPixel(x, y);
+}
+
+void TMainForm::StatusBar1DrawPanel(QPainter& painter, const QRect& rect) {
+    if (View != nullptr)
+        View->DrawStatusPanel(painter, rect);
+}
+
+} // namespace orv

@@ -1,0 +1,162 @@
+#pragma once
+// The main window: the board picture, the menu through which every command is given, the 50 ms
+// timer that redraws the board and announces the winner, and the status bar with the colour of
+// the seat to move. It owns the current game controller and board view and replaces both for
+// every new game, loaded game and replay.
+//
+// Threads: everything here runs in the window thread. The view reports changes from a computer
+// worker too; those reach the window through queued calls and are applied here (see TViewHost).
+
+#include "game/Game.h"
+#include "view/GameIntf.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTimer;
+
+namespace orv {
+
+class TNewGameForm;
+class TReplayForm;
+class TMainForm;
+
+// The host of one board view: carries the view's reports to the main window, from any thread,
+// without blocking. Reports of a view that is no longer the window's current one are dropped.
+class TViewHost final : public IBoardHost {
+public:
+    TViewHost(TMainForm& form, uint64_t id) : Form_(form), Id_(id) {}
+    void CommandsChanged(const TCommandStates& states) override;
+    void SeatChanged(int32_t seat) override;
+    void GameStalled(int32_t seat) override;
+    void WorkerFailed(const std::string& message) override;
+    void SetBoardSize(int width, int height) override;
+    uint64_t Id() const { return Id_; }
+
+private:
+    bool InWindowThread() const;
+    TMainForm& Form_;
+    const uint64_t Id_;
+};
+
+class TMainForm : public QMainWindow {
+public:
+    // `baseDir` is the folder holding graphics/, logs/, save/ and help/ (ending in a
+    // separator); empty for the folder of the executable. FormCreate runs here.
+    explicit TMainForm(const QString& baseDir = QString());
+    ~TMainForm() override; // FormDestroy
+
+    // Internal operations, also used by the new-game dialog and the replay window.
+    // A fresh view first; only once it exists are the old controller (its worker stopped) and
+    // then the old view released. A missing picture throws EInOutError and changes nothing.
+    void CreateBoardView();
+    void CreateGame();
+    void LinkGameAndView();
+    void StartPlay();
+    void RestoreAfterReplay();
+    // Called by the replay window when it has closed: frees it after the current event.
+    void ReplayFormClosed();
+    // CreateBoardView, CreateGame and LinkGameAndView; a failure is shown in a message box
+    // owned by `owner` and leaves everything as it was (false).
+    bool ReplaceGame(QWidget* owner);
+
+    // Events.
+    void HraNovaClick();
+    void HraNahratClick();
+    void HraUlozitClick();
+    void HraPrehratClick();
+    void HraKonecClick();
+    void MoznostiZpetClick();
+    void MoznostiOpakovatClick();
+    void MoznostiNejlepsiTahClick();
+    void Rychlost1Click(QAction* sender);
+    void NapovedaObsahClick();
+    void NapovedaOProgramuClick();
+    void Timer1Timer();
+    void Image1MouseDown(int x, int y);
+    void StatusBar1DrawPanel(QPainter& painter, const QRect& rect);
+
+    // Fields.
+    std::unique_ptr<TGame> Game;
+    std::unique_ptr<TBoardIntf> View;
+    std::unique_ptr<TGame> SavedGame;
+    std::unique_ptr<TBoardIntf> SavedView;
+    bool ReplayRunning = false;
+    bool WinnerAnnouncePending = false;
+    int HelpContext = 3;
+    TNewGameForm* NewGameForm = nullptr; // set by the start-up block; not owned
+    std::unique_ptr<TReplayForm> ReplayForm; // while a replay runs
+    QString BaseDir;
+
+    // Components, named as their objects.
+    QMenu* HraMenu;
+    QAction* HraNova;
+    QAction* HraNahrat;
+    QAction* HraUlozit;
+    QAction* HraPrehrat;
+    QAction* HraKonec;
+    QMenu* MoznostiMenu;
+    QAction* MoznostiZpet;
+    QAction* MoznostiOpakovat;
+    QAction* MoznostiNejlepsiTah;
+    QAction* Nastaven1;
+    QMenu* MoznostiRychlostAI;
+    QActionGroup* RychlostGroup;
+    QAction* Rychlost1;
+    QAction* Rychlost2;
+    QAction* Rychlost3;
+    QAction* Rychlost4;
+    QMenu* NapovedaMenu;
+    QAction* NapovedaObsah;
+    QAction* NapovedaOProgramu;
+    QWidget* Image1;
+    QStatusBar* StatusBar1;
+    QWidget* StatusPanel0;
+    QLabel* StatusPanel1;
+    QTimer* Timer1;
+    QFileDialog* SaveDialog1;
+    QFileDialog* OpenDialog1;
+
+    // The status bar's height (its colour panel is 20 pixels wide).
+    static constexpr int StatusBarHeight = 19;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class TViewHost;
+    void FormCreate();
+    void FormCloseQuery();
+    void BuildMenu();
+    // The replay question or the save question of New game and Load game; false to stop.
+    bool LeaveCurrentGame();
+    std::unique_ptr<TGame> MakeGame() const;
+    std::unique_ptr<TBoardIntf> MakeView(std::unique_ptr<TViewHost>& host);
+    // Stops the worker of the current game, then frees the game, then its view.
+    void ReleaseGameAndView();
+    // Shows the current view's commands, seat colour and (when `clearText`) an empty status text.
+    void SyncWithView(bool clearText);
+    void ApplyCommands(const TCommandStates& states);
+    void ReportFromView(uint64_t id, const std::function<void()>& apply);
+    bool IsCurrentView(uint64_t id) const { return View != nullptr && id == ViewHostId_; }
+    void SetBoardSize(int width, int height);
+
+    std::unique_ptr<TViewHost> ViewHost_;
+    std::unique_ptr<TViewHost> SavedViewHost_;
+    uint64_t ViewHostId_ = 0;
+    uint64_t NextViewHostId_ = 1;
+    int SavedHelpContext_ = 4;
+    bool Closing_ = false;
+};
+
+} // namespace orv

@@ -1,0 +1,137 @@
+#include "ui/frmNewGame.h"
+
+#include "game/Game.h"
+#include "ui/Dialogs.h"
+#include "ui/Help.h"
+#include "ui/Main.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace orv {
+
+TNewGameForm::TNewGameForm(TMainForm& mainForm)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      MainForm_(mainForm) {
+    setObjectName(QStringLiteral("NewGameForm"));
+    setWindowTitle(QStringLiteral("Nová hra"));
+    setFixedSize(261, 307);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    PocetGroup = new QGroupBox(QStringLiteral(" Počet hráčů "), this);
+    PocetGroup->setObjectName(QStringLiteral("PocetGroup"));
+    PocetGroup->setGeometry(8, 8, 245, 49);
+    const std::array<std::pair<const char*, int>, 4> counts{
+        {{"Players2RB", 2}, {"Players3RB", 3}, {"Players4RB", 4}, {"Players6RB", 6}}};
+    const std::array<int, 4> lefts{24, 77, 130, 184};
+    std::array<QRadioButton*, 4> radios{};
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        auto* rb = new QRadioButton(QString::number(counts[i].second), PocetGroup);
+        rb->setObjectName(QLatin1String(counts[i].first));
+        rb->setProperty("Tag", counts[i].second);
+        rb->setGeometry(lefts[i], 19, 33, 17);
+        // Clicks and the arrow keys both toggle the button.
+        connect(rb, &QRadioButton::toggled, this, [this, rb] { Players2RBClick(rb); });
+        radios[i] = rb;
+    }
+    Players2RB = radios[0];
+    Players3RB = radios[1];
+    Players4RB = radios[2];
+    Players6RB = radios[3];
+
+    NastaveniGroup = new QGroupBox(QStringLiteral(" Nastavení hráčů "), this);
+    NastaveniGroup->setObjectName(QStringLiteral("NastaveniGroup"));
+    NastaveniGroup->setGeometry(8, 63, 245, 204);
+    Label7 = new QLabel(QStringLiteral("Ovládání:"), NastaveniGroup);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setGeometry(51, 24, 60, 13);
+    for (int i = 1; i <= 6; ++i) {
+        auto* seat = new QLabel(QStringLiteral("%1:").arg(i), NastaveniGroup);
+        seat->setObjectName(QStringLiteral("SeatLabel%1").arg(i));
+        seat->setGeometry(24, 48 + 24 * (i - 1), 20, 13);
+        auto* combo = new QComboBox(NastaveniGroup);
+        combo->setObjectName(QStringLiteral("ComboBox%1").arg(i));
+        combo->setProperty("Tag", i);
+        combo->addItems({QStringLiteral("Hráč"), QStringLiteral("Počítač (střední obtížnost)"),
+                         QStringLiteral("Počítač (vysoká obtížnost)")});
+        combo->setCurrentIndex(0);
+        if (i == 1 || i == 3)
+            combo->setGeometry(51, 45 + 24 * (i - 1), 166, 21);
+        else
+            combo->setGeometry(50, 45 + 24 * (i - 1), 167, 21);
+        ComboBoxes[static_cast<std::size_t>(i)] = combo;
+    }
+
+    OKBitBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBitBtn->setObjectName(QStringLiteral("OKBitBtn"));
+    OKBitBtn->setGeometry(81, 273, 83, 27);
+    OKBitBtn->setDefault(true);
+    connect(OKBitBtn, &QPushButton::clicked, this, &TNewGameForm::OKBitBtnClick);
+    StornoBitBtn = new QPushButton(QStringLiteral("Storno"), this);
+    StornoBitBtn->setObjectName(QStringLiteral("StornoBitBtn"));
+    StornoBitBtn->setGeometry(170, 273, 83, 27);
+    StornoBitBtn->setAutoDefault(false);
+    connect(StornoBitBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(Players2RB, Players3RB);
+    setTabOrder(Players3RB, Players4RB);
+    setTabOrder(Players4RB, Players6RB);
+    setTabOrder(Players6RB, ComboBoxes[1]);
+    for (std::size_t i = 1; i < 6; ++i)
+        setTabOrder(ComboBoxes[i], ComboBoxes[i + 1]);
+    setTabOrder(ComboBoxes[6], OKBitBtn);
+    setTabOrder(OKBitBtn, StornoBitBtn);
+
+    BindHelpKey(this, [] { return HelpContext; });
+
+    // FormCreate: two players.
+    Players2RB->setChecked(true);
+    Players2RBClick(Players2RB);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+std::array<bool, 7> TNewGameForm::SeatsFor(int n) {
+    return {false, n != 4, n >= 4, n >= 3, n == 2 || n == 6, n >= 3, n >= 4};
+}
+
+void TNewGameForm::Players2RBClick(QRadioButton* sender) {
+    if (sender == nullptr || !sender->isChecked())
+        return;
+    const std::array<bool, 7> seats = SeatsFor(sender->property("Tag").toInt());
+    for (std::size_t i = 1; i <= 6; ++i)
+        ComboBoxes[i]->setEnabled(seats[i]);
+}
+
+void TNewGameForm::OKBitBtnClick() {
+    if (!MainForm_.ReplaceGame(this)) {
+        reject();
+        return;
+    }
+    for (int i = 1; i <= 6; ++i) {
+        QComboBox* combo = ComboBoxes[static_cast<std::size_t>(i)];
+        if (!combo->isEnabled())
+            continue;
+        if (combo->currentIndex() == 2 && !Players2RB->isChecked()) {
+            Dialogs().Message(this, TMessageKind::Information,
+                              QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.\n"
+                                             "Pro počítačové hráče bude použita normální "
+                                             "obtížnost."));
+            combo->setCurrentIndex(1);
+        }
+        MainForm_.Game->AddPlayer(i, static_cast<uint8_t>(combo->currentIndex()), i);
+    }
+    MainForm_.StartPlay();
+    accept();
+}
+
+} // namespace orv

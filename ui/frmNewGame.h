@@ -1,0 +1,50 @@
+#pragma once
+// The new-game dialog: how many seats play and who plays each of them. Created once at start
+// and kept until the program ends, so its choices carry over from one showing to the next.
+// Its OK replaces the main window's game and view by new ones and starts play. Window thread.
+
+#include <QDialog>
+
+#include <array>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace orv {
+
+class TMainForm;
+
+class TNewGameForm : public QDialog {
+public:
+    explicit TNewGameForm(TMainForm& mainForm);
+
+    // A click on or a key pressed on a player-count button: when it is checked, enables the
+    // seats of its count (also run on creation for Players2RB).
+    void Players2RBClick(QRadioButton* sender);
+    // Sets up and starts the new game, then closes the dialog with the OK result.
+    void OKBitBtnClick();
+
+    // The seats that take part for a player count (1..6 enabled flags, index 0 unused).
+    static std::array<bool, 7> SeatsFor(int players);
+
+    static constexpr int HelpContext = 3;
+
+    QGroupBox* PocetGroup;
+    QRadioButton* Players2RB;
+    QRadioButton* Players3RB;
+    QRadioButton* Players4RB;
+    QRadioButton* Players6RB;
+    QGroupBox* NastaveniGroup;
+    QLabel* Label7;
+    std::array<QComboBox*, 7> ComboBoxes{}; // ComboBox1..ComboBox6 at 1..6
+    QPushButton* OKBitBtn;
+    QPushButton* StornoBitBtn;
+
+private:
+    TMainForm& MainForm_;
+};
+
+} // namespace orv

@@ -1,0 +1,257 @@
+#include "ui/frmReplay.h"
+
+#include "game/Replay.h"
+#include "ui/Help.h"
+#include "ui/Main.h"
+#include "ui/frameReplay.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace orv {
+
+namespace {
+
+// A row of the move list; a click on it goes to the window's LabelClick.
+class TMoveLabel final : public QLabel {
+public:
+    TMoveLabel(const QString& text, QWidget* parent, TReplayForm& form)
+        : QLabel(text, parent), Form_(form) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            Form_.LabelClick(this);
+    }
+
+private:
+    TReplayForm& Form_;
+};
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(geometry);
+    return l;
+}
+
+} // namespace
+
+TReplayForm::TReplayForm(TMainForm& mainForm)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      MainForm_(mainForm) {
+    setObjectName(QStringLiteral("ReplayForm"));
+    setWindowTitle(QStringLiteral("Přehrávání partie"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    resize(232, 507);
+
+    // In the order of their tab stops.
+    ReplayFrame1 = new TReplayFrame(this);
+    ReplayFrame1->setGeometry(8, 27, 132, 430);
+    ZavritButton = MakeButton(this, "ZavritButton", QStringLiteral("Zavřít"), {149, 474, 75, 25});
+    DalsiButton = MakeButton(this, "DalsiButton", QStringLiteral("Další tah"), {149, 27, 75, 25});
+    ZpetButton = MakeButton(this, "ZpetButton", QStringLiteral("Zpět"), {149, 58, 75, 25});
+    PrehratButton = MakeButton(this, "PrehratButton", QStringLiteral("Přehrát"), {149, 153, 75, 25});
+    auto speed = [this](const char* name, const QString& text, int top, int tag) {
+        auto* rb = new QRadioButton(text, this);
+        rb->setObjectName(QLatin1String(name));
+        rb->setGeometry(149, top, 75, 17);
+        rb->setProperty("Tag", tag);
+        // A click and the loss of focus both come here; only the checked one counts.
+        connect(rb, &QRadioButton::toggled, this, [this, rb] { Rychlost1RBClick(rb); });
+        return rb;
+    };
+    Rychlost1RB = speed("Rychlost1RB", QStringLiteral("nízká"), 219, 1500);
+    Rychlost2RB = speed("Rychlost2RB", QStringLiteral("střední"), 242, 800);
+    Rychlost3RB = speed("Rychlost3RB", QStringLiteral("vysoká"), 265, 350);
+    Rychlost2RB->setChecked(true);
+    ZacatekButton =
+        MakeButton(this, "ZacatekButton", QStringLiteral("Na začátek"), {149, 122, 75, 25});
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Historie tahů:"), {8, 8, 100, 13});
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("Rychlost:"), {149, 200, 60, 13});
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    connect(ZavritButton, &QPushButton::clicked, this, &TReplayForm::ZavritButtonClick);
+    connect(DalsiButton, &QPushButton::clicked, this, &TReplayForm::DalsiButtonClick);
+    connect(ZpetButton, &QPushButton::clicked, this, &TReplayForm::ZpetButtonClick);
+    connect(PrehratButton, &QPushButton::clicked, this, &TReplayForm::PrehratButtonClick);
+    connect(ZacatekButton, &QPushButton::clicked, this, &TReplayForm::ZacatekButtonClick);
+    connect(Timer1, &QTimer::timeout, this, &TReplayForm::Timer1Timer);
+
+    // The wheel scrolls the list by its increment wherever the pointer is over the window.
+    ReplayFrame1->viewport()->installEventFilter(this);
+    ReplayFrame1->verticalScrollBar()->installEventFilter(this);
+
+    BindHelpKey(this, [] { return HelpContext; });
+    ApplySizeLimits();
+    FormCreate();
+}
+
+TReplayForm::~TReplayForm() {
+    // FormDestroy.
+    Timer1->stop();
+    MainForm_.RestoreAfterReplay();
+}
+
+TReplay& TReplayForm::Replay() const { return static_cast<TReplay&>(*MainForm_.Game); }
+
+int TReplayForm::Pitch() const { return Label1->height() + 3; }
+
+void TReplayForm::FormCreate() {
+    FillReplayList();
+    Timer1->setInterval(Rychlost2RB->property("Tag").toInt());
+}
+
+void TReplayForm::FillReplayList() {
+    QWidget* panel = ReplayFrame1->Panel();
+    for (const TReplayRow& row : Replay().ReplayRows(Label1->height())) {
+        auto* label = new TMoveLabel(QString::fromStdString(row.Text), panel, *this);
+        label->setObjectName(QStringLiteral("MoveLabel%1").arg(row.Tag + 1));
+        label->setProperty("Tag", row.Tag);
+        label->adjustSize();
+        label->setGeometry(14, row.Top, label->width(), Label1->height());
+        if (row.Tag >= 0) {
+            const QColor fill(QRgb(row.Colour));
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::Window, fill);
+            // Dark fills (black for moves read from a file) get light text to stay legible.
+            palette.setColor(QPalette::WindowText, fill.lightness() < 110 ? Qt::white : Qt::black);
+            label->setPalette(palette);
+            label->setAutoFillBackground(true);
+        }
+        label->setCursor(Qt::PointingHandCursor);
+        MoveLabels_.push_back(label);
+    }
+    ReplayFrame1->PosLabel->move(ReplayFrame1->PosLabel->x(), 2);
+    ReplayFrame1->FitPanel();
+}
+
+void TReplayForm::PlaceBeside(const QWidget& main) {
+    ApplySizeLimits();
+    const QRect outer = main.frameGeometry();
+    const int extraHeight = frameGeometry().height() - height();
+    resize(width(), std::max(outer.height() - extraHeight, minimumHeight()));
+    move(outer.left() - frameGeometry().width(), outer.top());
+}
+
+void TReplayForm::ApplySizeLimits() {
+    const QSize extra = frameGeometry().size() - size();
+    setFixedWidth(OuterWidth - extra.width());
+    setMinimumHeight(MinimumOuterHeight - extra.height());
+}
+
+void TReplayForm::DalsiButtonClick() {
+    if (Replay().StepForward()) {
+        ReplayFrame1->PosLabel->move(ReplayFrame1->PosLabel->x(),
+                                     ReplayFrame1->PosLabel->y() + Pitch());
+        ReplayFrame1->ScrollBy(Pitch());
+    } else if (Timer1->isActive()) {
+        PrehratButton->click();
+    }
+}
+
+void TReplayForm::ZpetButtonClick() {
+    if (Replay().StepBack()) {
+        ReplayFrame1->PosLabel->move(ReplayFrame1->PosLabel->x(),
+                                     ReplayFrame1->PosLabel->y() - Pitch());
+        ReplayFrame1->ScrollBy(-Pitch());
+    }
+}
+
+void TReplayForm::LabelClick(QObject* sender) {
+    const auto* label = qobject_cast<const QLabel*>(sender);
+    if (label == nullptr)
+        return;
+    Replay().GoToPosition(label->property("Tag").toInt());
+    ReplayFrame1->PosLabel->move(ReplayFrame1->PosLabel->x(), label->y() - 1);
+}
+
+void TReplayForm::ZacatekButtonClick() {
+    ReplayFrame1->SetScrollPosition(0);
+    for (QLabel* label : MoveLabels_)
+        if (label->property("Tag").toInt() == -1) {
+            LabelClick(label);
+            return;
+        }
+}
+
+void TReplayForm::PrehratButtonClick() {
+    if (Timer1->isActive()) {
+        Timer1->stop();
+        PrehratButton->setText(QStringLiteral("Přehrát"));
+    } else {
+        Timer1->start();
+        PrehratButton->setText(QStringLiteral("Zastavit"));
+    }
+}
+
+void TReplayForm::ZavritButtonClick() { close(); }
+
+void TReplayForm::Rychlost1RBClick(QRadioButton* sender) {
+    if (sender != nullptr && sender->isChecked())
+        Timer1->setInterval(sender->property("Tag").toInt()); // also while playing
+}
+
+void TReplayForm::Timer1Timer() { DalsiButton->click(); }
+
+void TReplayForm::MouseWheelHandler(int delta) {
+    if (!ReplayFrame1->ScrollBarShown() || delta == 0)
+        return;
+    ReplayFrame1->ScrollBy(delta > 0 ? -TReplayFrame::Increment : TReplayFrame::Increment);
+}
+
+void TReplayForm::closeEvent(QCloseEvent* event) {
+    // The window is released once the current event has been handled.
+    Timer1->stop();
+    event->accept();
+    MainForm_.ReplayFormClosed();
+}
+
+void TReplayForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TReplayForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ApplySizeLimits();
+}
+
+void TReplayForm::FormResize() {
+    ZavritButton->move(ZavritButton->x(), height() - ZavritButton->height() - 8);
+    ReplayFrame1->resize(ReplayFrame1->width(),
+                         ZavritButton->y() + ZavritButton->height() - ReplayFrame1->y());
+}
+
+void TReplayForm::wheelEvent(QWheelEvent* event) {
+    MouseWheelHandler(event->angleDelta().y());
+    event->accept();
+}
+
+bool TReplayForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        MouseWheelHandler(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orv

@@ -1,0 +1,81 @@
+#pragma once
+// The replay window: the move list of the replayed game with the position marker, single steps,
+// jumps to a clicked move, and automatic play at three speeds. It drives the replay controller
+// that the main window holds as its Game while the window is open; when the window has been
+// destroyed the main window gets its played game back. Window thread only.
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace orv {
+
+class TMainForm;
+class TReplay;
+class TReplayFrame;
+
+class TReplayForm : public QWidget {
+public:
+    explicit TReplayForm(TMainForm& mainForm); // FormCreate runs here
+    ~TReplayForm() override;                   // FormDestroy
+
+    // Flush left of `main`, with its top and its height.
+    void PlaceBeside(const QWidget& main);
+
+    void DalsiButtonClick();
+    void ZpetButtonClick();
+    void ZacatekButtonClick();
+    void PrehratButtonClick();
+    void ZavritButtonClick();
+    void Rychlost1RBClick(QRadioButton* sender);
+    void Timer1Timer();
+    void LabelClick(QObject* sender);
+    // A wheel turn over the window: positive away from the user.
+    void MouseWheelHandler(int delta);
+
+    // The move labels, top to bottom ("Začátek hry" first).
+    const std::vector<QLabel*>& MoveLabels() const { return MoveLabels_; }
+
+    static constexpr int HelpContext = 8;
+    static constexpr int OuterWidth = 240;
+    static constexpr int MinimumOuterHeight = 360;
+
+    TReplayFrame* ReplayFrame1;
+    QPushButton* ZavritButton;
+    QPushButton* DalsiButton;
+    QPushButton* ZpetButton;
+    QPushButton* PrehratButton;
+    QRadioButton* Rychlost1RB;
+    QRadioButton* Rychlost2RB;
+    QRadioButton* Rychlost3RB;
+    QPushButton* ZacatekButton;
+    QLabel* Label1;
+    QLabel* Label2;
+    QTimer* Timer1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormResize();
+    void FillReplayList();
+    // Keeps the outer width at 240 and the outer height at least 360, whatever the frame.
+    void ApplySizeLimits();
+    TReplay& Replay() const;
+    int Pitch() const; // the height of Label1 plus 3
+
+    TMainForm& MainForm_;
+    std::vector<QLabel*> MoveLabels_;
+};
+
+} // namespace orv
