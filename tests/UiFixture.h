@@ -2,6 +2,7 @@
 // Test doubles and a fixture for the window tests: scripted dialogs, a folder laid out like the
 // one beside the executable, and a main window with its new-game dialog.
 
+#include "ai/Random.h"
 #include "game/Game.h"
 #include "game/SaveFormat.h"
 #include "ui/Dialogs.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,9 +51,9 @@ public:
         return a;
     }
     void Message(QWidget* owner, TMessageKind kind, const QString& text) override {
-        Shown.push_back({kind == TMessageKind::Error ? QStringLiteral("error")
-                                                     : QStringLiteral("information"),
-                         text, owner});
+        Shown.push_back(
+            {kind == TMessageKind::Error ? QStringLiteral("error") : QStringLiteral("information"),
+             text, owner});
     }
     void Announce(QWidget* owner, const QString& text) override {
         Shown.push_back({QStringLiteral("announce"), text, owner});
@@ -202,13 +204,22 @@ inline TSavedGame NearlyWonGame(uint8_t seat4 = 0) {
     TSavedSeat one;
     one.Number = 1;
     one.Skin = 1;
-    one.Pieces = {{{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}};
+    one.Pieces = {
+        {{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}};
     TSavedSeat four;
     four.Number = 4;
     four.ControlType = seat4;
     four.Skin = 4;
-    four.Pieces = {{{0, -8}, {-1, -7}, {1, -7}, {-2, -6}, {0, -6}, {2, -6}, {-3, -5}, {-1, -5},
-                    {1, -5}, {3, -5}}};
+    four.Pieces = {{{0, -8},
+                    {-1, -7},
+                    {1, -7},
+                    {-2, -6},
+                    {0, -6},
+                    {2, -6},
+                    {-3, -5},
+                    {-1, -5},
+                    {1, -5},
+                    {3, -5}}};
     g.Seats = {one, four};
     return g;
 }

@@ -87,8 +87,8 @@ TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
     for (const TMessageKind kind : {TMessageKind::Information, TMessageKind::Error}) {
         const auto notice = MakeMessageBox(nullptr, kind, QStringLiteral("!"));
         EXPECT_EQ(notice->windowTitle(), QStringLiteral("Orvanta"));
-        EXPECT_EQ(notice->icon(), kind == TMessageKind::Error ? QMessageBox::Critical
-                                                              : QMessageBox::Information);
+        EXPECT_EQ(notice->icon(),
+                  kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::Information);
         ASSERT_EQ(notice->buttons().size(), 1);
         EXPECT_EQ(notice->buttons().first()->text(), QStringLiteral("OK"));
     }
@@ -187,8 +187,9 @@ TEST_F(TUiTest, NewGameSeatsFollowThePlayerCount) {
 }
 
 TEST_F(TUiTest, HighStrengthFallsBackToMediumOutsideTwoPlayers) {
-    const QString fallback = QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.\n"
-                                            "Pro počítačové hráče bude použita normální obtížnost.");
+    const QString fallback =
+        QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.\n"
+                       "Pro počítačové hráče bude použita normální obtížnost.");
     Form->Rychlost1Click(Form->Rychlost1);
     // Three players, seat 3 high: one message, then medium, and the dialog shows it.
     StartNewGame(3, {0, 0, 0, 2, 0, 0, 0});
@@ -308,7 +309,8 @@ TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {
     EXPECT_EQ(Form->View.get(), view);
     const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Hru nelze nahrát:\n"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Hru nelze nahrát:\n")))
+        << errors[0].toStdString();
     EXPECT_GT(errors[0].size(), QStringLiteral("Hru nelze nahrát:\n").size());
     // The game goes on: seat 4 moves.
     ClickHole(-1, 5);
@@ -326,7 +328,8 @@ TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
     const QString graphics = broken.File(QStringLiteral("graphics"));
     QFile::remove(graphics);
     QDir().mkpath(graphics);
-    for (const QString& name : QDir(QStringLiteral(ORVANTA_TEST_BIN_DIR "/graphics")).entryList(QDir::Files))
+    for (const QString& name :
+         QDir(QStringLiteral(ORVANTA_TEST_BIN_DIR "/graphics")).entryList(QDir::Files))
         if (name != QStringLiteral("high4.bmp"))
             QFile::copy(QStringLiteral(ORVANTA_TEST_BIN_DIR "/graphics/") + name,
                         graphics + QLatin1Char('/') + name);
@@ -401,14 +404,16 @@ TEST_F(TUiTest, F1OpensTheTopicOfTheWindowsHelpContext) {
     Form->NapovedaObsahClick();
     EXPECT_EQ(CurrentHelpViewer()->CurrentAnchor(), QStringLiteral("obsah"));
     EXPECT_TRUE(CurrentHelpViewer()->isVisible());
-    EXPECT_TRUE(CurrentHelpViewer()->Browser()->toPlainText().contains(QStringLiteral("Pravidla hry")));
+    EXPECT_TRUE(
+        CurrentHelpViewer()->Browser()->toPlainText().contains(QStringLiteral("Pravidla hry")));
     EXPECT_TRUE(Fake.Shown.empty() || Fake.Texts(QStringLiteral("error")).empty());
 }
 
 TEST_F(TUiTest, AMissingHelpFileGivesOneMessageAndNoViewer) {
     CloseHelp();
     QFile::remove(Folder.File(QStringLiteral("help/orvhelp.hlp")));
-    const bool viewerShownBefore = CurrentHelpViewer() != nullptr && CurrentHelpViewer()->isVisible();
+    const bool viewerShownBefore =
+        CurrentHelpViewer() != nullptr && CurrentHelpViewer()->isVisible();
     Form->NapovedaObsahClick();
     const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
     ASSERT_EQ(errors.size(), 1u);
@@ -432,7 +437,7 @@ TEST_F(TUiTest, AboutIsAFreshBoxEveryTimeAndEnterClosesIt) {
     Form->NapovedaOProgramuClick();
     Form->NapovedaOProgramuClick();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(Form->findChildren<TAboutForm*>().size(), 0);
+    EXPECT_EQ(Form->findChild<QDialog*>(QStringLiteral("AboutForm")), nullptr);
 }
 
 } // namespace

@@ -34,7 +34,8 @@ protected:
     void ExpectMarkerAtPosition() const {
         const int row = Replay().Position + 1;
         ASSERT_LT(row, static_cast<int>(R->MoveLabels().size()));
-        EXPECT_EQ(R->ReplayFrame1->PosLabel->y(), R->MoveLabels()[static_cast<std::size_t>(row)]->y() - 1)
+        EXPECT_EQ(R->ReplayFrame1->PosLabel->y(),
+                  R->MoveLabels()[static_cast<std::size_t>(row)]->y() - 1)
             << "position " << Replay().Position;
     }
 

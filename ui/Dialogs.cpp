@@ -46,13 +46,20 @@ IDialogs* Current = &RealDialogs;
 
 } // namespace
 
-IDialogs& Dialogs() { return *Current; }
+IDialogs& Dialogs() {
+    return *Current;
+}
 
-TScopedDialogs::TScopedDialogs(IDialogs& dialogs) : Previous_(Current) { Current = &dialogs; }
+TScopedDialogs::TScopedDialogs(IDialogs& dialogs) : Previous_(Current) {
+    Current = &dialogs;
+}
 
-TScopedDialogs::~TScopedDialogs() { Current = Previous_; }
+TScopedDialogs::~TScopedDialogs() {
+    Current = Previous_;
+}
 
-std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, TMessageKind kind, const QString& text) {
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, TMessageKind kind,
+                                            const QString& text) {
     auto box = std::make_unique<QMessageBox>(owner);
     box->setObjectName(QStringLiteral("MessageBox"));
     box->setWindowTitle(QStringLiteral("Orvanta"));

@@ -81,13 +81,21 @@ void SetHelpFile(const QString& path, QWidget* home) {
     Home = home;
 }
 
-QString HelpFile() { return HelpPath; }
+QString HelpFile() {
+    return HelpPath;
+}
 
-void ShowHelpContents(QWidget* from) { Show(0, from); }
+void ShowHelpContents(QWidget* from) {
+    Show(0, from);
+}
 
-void ShowHelpContext(int context, QWidget* from) { Show(context, from); }
+void ShowHelpContext(int context, QWidget* from) {
+    Show(context, from);
+}
 
-THelpViewer* CurrentHelpViewer() { return Viewer.data(); }
+THelpViewer* CurrentHelpViewer() {
+    return Viewer.data();
+}
 
 void CloseHelp() {
     if (Viewer)
@@ -97,8 +105,9 @@ void CloseHelp() {
 void BindHelpKey(QWidget* window, std::function<int()> context) {
     auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
     key->setObjectName(QStringLiteral("HelpKey"));
-    QObject::connect(key, &QShortcut::activated, window,
-                     [window, context = std::move(context)] { ShowHelpContext(context(), window); });
+    QObject::connect(key, &QShortcut::activated, window, [window, context = std::move(context)] {
+        ShowHelpContext(context(), window);
+    });
 }
 
 } // namespace orv

@@ -101,7 +101,9 @@ void SetUpFileDialog(QFileDialog& dialog, const char* name) {
 
 // ---- TViewHost ---------------------------------------------------------------------------
 
-bool TViewHost::InWindowThread() const { return QThread::currentThread() == Form_.thread(); }
+bool TViewHost::InWindowThread() const {
+    return QThread::currentThread() == Form_.thread();
+}
 
 void TViewHost::CommandsChanged(const TCommandStates& states) {
     if (InWindowThread()) {
@@ -130,9 +132,9 @@ void TViewHost::SeatChanged(int32_t) {
 void TViewHost::GameStalled(int32_t seat) {
     // Always later: a message box must not open inside an operation of the controller.
     Form_.ReportFromView(Id_, [form = &Form_, seat] {
-        Dialogs().Message(form, TMessageKind::Information,
-                          QStringLiteral("Hráč č. %1 nemá žádný možný tah. Hra skončila.")
-                              .arg(seat));
+        Dialogs().Message(
+            form, TMessageKind::Information,
+            QStringLiteral("Hráč č. %1 nemá žádný možný tah. Hra skončila.").arg(seat));
     });
 }
 
@@ -272,9 +274,9 @@ void TMainForm::BuildMenu() {
     MoznostiOpakovat = item(MoznostiMenu, "MoznostiOpakovat", QStringLiteral("&Opakovat"),
                             QKeySequence(Qt::CTRL | Qt::Key_Y), &TMainForm::MoznostiOpakovatClick);
     separator(MoznostiMenu, "N3");
-    MoznostiNejlepsiTah = item(MoznostiMenu, "MoznostiNejlepsiTah",
-                               QStringLiteral("Nápověda nejlepšího &tahu"), {},
-                               &TMainForm::MoznostiNejlepsiTahClick);
+    MoznostiNejlepsiTah =
+        item(MoznostiMenu, "MoznostiNejlepsiTah", QStringLiteral("Nápověda nejlepšího &tahu"), {},
+             &TMainForm::MoznostiNejlepsiTahClick);
     separator(MoznostiMenu, "N6");
     Nastaven1 = item(MoznostiMenu, "Nastaven1", QStringLiteral("&Nastavení..."), {}, nullptr);
     Nastaven1->setVisible(false);
@@ -445,7 +447,10 @@ void TMainForm::ApplyCommands(const TCommandStates& states) {
     HraPrehrat->setEnabled(states[TCommand::Replay]);
 }
 
-void TMainForm::SetBoardSize(int width, int height) { Image1->setFixedSize(width, height); }
+void TMainForm::SetBoardSize(int width, int height) {
+    Image1->setFixedSize(width, height);
+    layout()->activate(); // the window takes its new size now, not at the next event
+}
 
 // ---- events -------------------------------------------------------------------------------
 
@@ -461,8 +466,7 @@ void TMainForm::FormCloseQuery() {
     // Input is on only while a person is to move and no worker runs, so the controller can be
     // asked then.
     if (Game != nullptr && !ReplayRunning && dynamic_cast<TReplay*>(Game.get()) == nullptr &&
-        View != nullptr && View->IsInputEnabled() && WinnerOf(*View) == 0 &&
-        Game->IsHumanTurn() &&
+        View != nullptr && View->IsInputEnabled() && WinnerOf(*View) == 0 && Game->IsHumanTurn() &&
         Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
         HraUlozitClick();
 }
@@ -544,8 +548,9 @@ void TMainForm::HraUlozitClick() {
     try {
         Game->SaveGame(file.toStdString());
     } catch (const std::exception& e) {
-        Dialogs().Message(this, TMessageKind::Error,
-                          QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(e.what())));
+        Dialogs().Message(
+            this, TMessageKind::Error,
+            QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(e.what())));
         return;
     }
     StatusPanel1->setText(QStringLiteral("Hra byla uložena."));
@@ -578,13 +583,15 @@ void TMainForm::HraPrehratClick() {
     HelpContext = 8;
     // 6.-7. The replay window, flush left of this one with its top and height.
     ReplayForm = std::make_unique<TReplayForm>(*this);
-    ReplayForm->PlaceBeside(*this);
     ReplayForm->show();
+    ReplayForm->PlaceBeside(*this); // once shown, its frame is known
     // 8.
     ReplayRunning = true;
 }
 
-void TMainForm::HraKonecClick() { close(); }
+void TMainForm::HraKonecClick() {
+    close();
+}
 
 void TMainForm::MoznostiZpetClick() {
     if (Game == nullptr)
@@ -621,7 +628,9 @@ void TMainForm::Rychlost1Click(QAction* sender) {
         Game->ComputerDelay = sender->property("Tag").toInt();
 }
 
-void TMainForm::NapovedaObsahClick() { ShowHelpContents(this); }
+void TMainForm::NapovedaObsahClick() {
+    ShowHelpContents(this);
+}
 
 void TMainForm::NapovedaOProgramuClick() {
     TAboutForm about; // a fresh box for every showing
@@ -635,8 +644,7 @@ void TMainForm::Timer1Timer() {
         if (WinnerAnnouncePending) {
             WinnerAnnouncePending = false;
             // Does not wait: the fireworks go on behind the message.
-            Dialogs().Announce(this,
-                               QStringLiteral("Hráč č. %1  zvítězil!").arg(WinnerOf(*View)));
+            Dialogs().Announce(this, QStringLiteral("Hráč č. %1  zvítězil!").arg(WinnerOf(*View)));
         }
         View->AdvanceFireworks();
         if (Random(20) == 0)

@@ -94,7 +94,7 @@ public:
     bool ReplayRunning = false;
     bool WinnerAnnouncePending = false;
     int HelpContext = 3;
-    TNewGameForm* NewGameForm = nullptr; // set by the start-up block; not owned
+    TNewGameForm* NewGameForm = nullptr;     // set by the start-up block; not owned
     std::unique_ptr<TReplayForm> ReplayForm; // while a replay runs
     QString BaseDir;
 

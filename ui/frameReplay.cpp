@@ -44,10 +44,16 @@ void TReplayFrame::ScrollBy(int pixels) {
     bar->setValue(bar->value() + pixels); // setValue keeps within the range
 }
 
-int TReplayFrame::ScrollPosition() const { return verticalScrollBar()->value(); }
+int TReplayFrame::ScrollPosition() const {
+    return verticalScrollBar()->value();
+}
 
-void TReplayFrame::SetScrollPosition(int position) { verticalScrollBar()->setValue(position); }
+void TReplayFrame::SetScrollPosition(int position) {
+    verticalScrollBar()->setValue(position);
+}
 
-bool TReplayFrame::ScrollBarShown() const { return verticalScrollBar()->maximum() > 0; }
+bool TReplayFrame::ScrollBarShown() const {
+    return verticalScrollBar()->maximum() > 0;
+}
 
 } // namespace orv

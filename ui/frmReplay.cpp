@@ -62,13 +62,17 @@ TReplayForm::TReplayForm(TMainForm& mainForm)
     setFont(font);
     resize(232, 507);
 
+    Timer1 = new QTimer(this); // off at creation
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
     // In the order of their tab stops.
     ReplayFrame1 = new TReplayFrame(this);
     ReplayFrame1->setGeometry(8, 27, 132, 430);
     ZavritButton = MakeButton(this, "ZavritButton", QStringLiteral("Zavřít"), {149, 474, 75, 25});
     DalsiButton = MakeButton(this, "DalsiButton", QStringLiteral("Další tah"), {149, 27, 75, 25});
     ZpetButton = MakeButton(this, "ZpetButton", QStringLiteral("Zpět"), {149, 58, 75, 25});
-    PrehratButton = MakeButton(this, "PrehratButton", QStringLiteral("Přehrát"), {149, 153, 75, 25});
+    PrehratButton =
+        MakeButton(this, "PrehratButton", QStringLiteral("Přehrát"), {149, 153, 75, 25});
     auto speed = [this](const char* name, const QString& text, int top, int tag) {
         auto* rb = new QRadioButton(text, this);
         rb->setObjectName(QLatin1String(name));
@@ -86,9 +90,6 @@ TReplayForm::TReplayForm(TMainForm& mainForm)
         MakeButton(this, "ZacatekButton", QStringLiteral("Na začátek"), {149, 122, 75, 25});
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Historie tahů:"), {8, 8, 100, 13});
     Label2 = MakeLabel(this, "Label2", QStringLiteral("Rychlost:"), {149, 200, 60, 13});
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-
     connect(ZavritButton, &QPushButton::clicked, this, &TReplayForm::ZavritButtonClick);
     connect(DalsiButton, &QPushButton::clicked, this, &TReplayForm::DalsiButtonClick);
     connect(ZpetButton, &QPushButton::clicked, this, &TReplayForm::ZpetButtonClick);
@@ -111,9 +112,13 @@ TReplayForm::~TReplayForm() {
     MainForm_.RestoreAfterReplay();
 }
 
-TReplay& TReplayForm::Replay() const { return static_cast<TReplay&>(*MainForm_.Game); }
+TReplay& TReplayForm::Replay() const {
+    return static_cast<TReplay&>(*MainForm_.Game);
+}
 
-int TReplayForm::Pitch() const { return Label1->height() + 3; }
+int TReplayForm::Pitch() const {
+    return Label1->height() + 3;
+}
 
 void TReplayForm::FormCreate() {
     FillReplayList();
@@ -203,14 +208,18 @@ void TReplayForm::PrehratButtonClick() {
     }
 }
 
-void TReplayForm::ZavritButtonClick() { close(); }
+void TReplayForm::ZavritButtonClick() {
+    close();
+}
 
 void TReplayForm::Rychlost1RBClick(QRadioButton* sender) {
     if (sender != nullptr && sender->isChecked())
         Timer1->setInterval(sender->property("Tag").toInt()); // also while playing
 }
 
-void TReplayForm::Timer1Timer() { DalsiButton->click(); }
+void TReplayForm::Timer1Timer() {
+    DalsiButton->click();
+}
 
 void TReplayForm::MouseWheelHandler(int delta) {
     if (!ReplayFrame1->ScrollBarShown() || delta == 0)
