@@ -17,6 +17,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPolygonF>
 #include <QRadialGradient>
 #include <QString>
@@ -56,7 +57,7 @@ constexpr double StarMargin = 26.5;
 constexpr double RimWidth = 5.0;
 constexpr double FrameInset = 1.0;
 
-const QColor Surface(0x1d, 0x27, 0x33);
+const QColor Surface(0x24, 0x2e, 0x3a);
 const QColor CupWhite(0xff, 0xfd, 0xf8);
 const QColor CupEdge(0xf0, 0xee, 0xea);
 
@@ -196,6 +197,20 @@ void ApplyShadow(QImage& image, const QImage& mask, double strength) {
     }
 }
 
+// Tints `image` towards `colour` by `strength` where `mask` is set.
+void ApplyGlow(QImage& image, const QImage& mask, const QColor& colour, double strength) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const uchar* m = mask.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const double k = strength * m[x] / 255.0;
+            const auto mix = [k](int a, int b) { return static_cast<int>(a + (b - a) * k); };
+            row[x] = qRgb(mix(qRed(row[x]), colour.red()), mix(qGreen(row[x]), colour.green()),
+                          mix(qBlue(row[x]), colour.blue()));
+        }
+    }
+}
+
 // Deterministic fine grain, so the table does not look like a flat fill.
 void AddGrain(QImage& image, const QPainterPath& keepOut, int amplitude) {
     uint32_t state = 0x2545F491u;
@@ -308,22 +323,24 @@ QImage SelectedPicture(int seat, const QImage& tile) {
     // The outermost pixels stay the board's, so no edge shows where the picture is copied.
     p.setClipRect(1, 1, Tile - 2, Tile - 2);
     const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
-    // A bright ring in the seat's colour over the lip; it stays inside the square, or the
-    // square's edge would cut it.
-    p.setBrush(Mix(colour, Qt::white, 0.30));
+    // A bright ring, white tinted by the seat's colour, round the picked-up marble: it reads
+    // as "selected" for every colour vision. It stays inside the square.
+    QRadialGradient ring(c, 15.4);
+    ring.setColorAt(0.0, Mix(colour, Qt::white, 0.5));
+    ring.setColorAt(0.78, Mix(colour, Qt::white, 0.55));
+    ring.setColorAt(0.88, Mix(colour, Qt::white, 0.90));
+    ring.setColorAt(1.0, Mix(colour, Qt::white, 0.70));
+    p.setBrush(ring);
     p.drawEllipse(c, 15.4, 15.4);
-    p.setBrush(Qt::white);
-    p.drawEllipse(c, 13.6, 13.6);
-    p.setBrush(CupWhite);
-    p.drawEllipse(c, 12.9, 12.9);
-    // The lifted marble's soft shadow on the cup, then the marble, raised towards the viewer.
-    QRadialGradient shadow(c + QPointF(1.6, 2.4), 13.0);
-    shadow.setColorAt(0.0, WithAlpha(Qt::black, 0.60));
-    shadow.setColorAt(0.65, WithAlpha(Qt::black, 0.35));
+    // The lifted marble's shadow falls down and to the right; the marble, a little smaller
+    // and brighter, floats above it.
+    QRadialGradient shadow(c + QPointF(1.4, 2.0), 12.6);
+    shadow.setColorAt(0.0, WithAlpha(Qt::black, 0.70));
+    shadow.setColorAt(0.8, WithAlpha(Qt::black, 0.45));
     shadow.setColorAt(1.0, WithAlpha(Qt::black, 0.0));
     p.setBrush(shadow);
-    p.drawEllipse(c + QPointF(1.6, 2.4), 13.0, 13.0);
-    DrawMarble(p, c + QPointF(-0.5, -1.0), MarbleRadius - 0.4, colour);
+    p.drawEllipse(c + QPointF(1.4, 2.0), 12.6, 12.6);
+    DrawMarble(p, c + QPointF(-0.4, -0.8), 12.4, Mix(colour, Qt::white, 0.10));
     return image;
 }
 
@@ -338,7 +355,7 @@ QImage MarkerPicture(int seat) {
     // A bright ring just outside the cup's lip, in a soft glow; the lip and the cup are left
     // as they are (black ORs nothing), so the colour is not muddied by the lip's shading.
     constexpr double ringInner = LipRadius + 0.4;
-    constexpr double ringOuter = LipRadius + 2.6;
+    constexpr double ringOuter = LipRadius + 3.2;
     constexpr double outer = 21.5;
     QRadialGradient glow(c, outer);
     glow.setColorAt(0.0, Qt::black);
@@ -367,8 +384,19 @@ QImage BoardPicture(const QImage& tile) {
         p.fillRect(board.rect(), table);
     }
     AddGrain(board, QPainterPath(), 3);
-    // 2. The star's shadow on the table.
-    ApplyShadow(board, BlurredMask(star.translated(3, 6), 5, 3), 0.65);
+    {
+        // A thin bevelled frame round the table.
+        QPainter p(&board);
+        p.setPen(QColor(0x44, 0x4f, 0x5c));
+        p.drawRect(0, 0, BoardWidth - 1, BoardHeight - 1);
+        p.setPen(QColor(0x05, 0x06, 0x08));
+        p.drawRect(1, 1, BoardWidth - 3, BoardHeight - 3);
+    }
+    // 2. Each point glows on the table in its seat's colour, and the star casts a shadow.
+    for (int seat = 1; seat <= 6; ++seat)
+        ApplyGlow(board, BlurredMask(star.subtracted(inner).intersected(SeatWedge(seat)), 4, 3),
+                  Rgb(SeatPalette[static_cast<std::size_t>(seat)]), 0.55);
+    ApplyShadow(board, BlurredMask(star.translated(3, 6), 5, 3), 0.55);
     {
         QPainter p(&board);
         p.setRenderHint(QPainter::Antialiasing);
@@ -382,6 +410,14 @@ QImage BoardPicture(const QImage& tile) {
         light.setColorAt(0.5, WithAlpha(Qt::white, 0.0));
         light.setColorAt(1.0, WithAlpha(Qt::black, 0.35));
         p.fillPath(star.subtracted(inner), light);
+        // A highlight along the outer edge where it faces the light, a shade where it does not.
+        QLinearGradient edge(QPointF(0, 0), QPointF(BoardWidth, BoardHeight));
+        edge.setColorAt(0.0, WithAlpha(Qt::white, 0.65));
+        edge.setColorAt(0.5, WithAlpha(Qt::white, 0.15));
+        edge.setColorAt(1.0, WithAlpha(Qt::black, 0.40));
+        p.setPen(QPen(QBrush(edge), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(StarPath(StarMargin - 0.6, FrameInset + 0.6));
         // A fine dark line where the rim meets the surface gives it an edge.
         p.setPen(QPen(WithAlpha(Qt::black, 0.45), 1.0));
         p.setBrush(Qt::NoBrush);
