@@ -400,13 +400,19 @@ TEST_F(TUiTest, F1OpensTheTopicOfTheWindowsHelpContext) {
     EXPECT_EQ(CurrentHelpViewer()->CurrentAnchor(), QStringLiteral("kontext3"));
     StartNewGame(2);
     pressF1(Form.get());
-    EXPECT_EQ(CurrentHelpViewer()->CurrentAnchor(), QStringLiteral("kontext4"));
+    THelpViewer* viewer = CurrentHelpViewer();
+    EXPECT_EQ(viewer->CurrentAnchor(), QStringLiteral("kontext4"));
+    // One topic at a time, with a way to the contents and on to other topics.
+    const QString page = viewer->Browser()->toPlainText();
+    EXPECT_TRUE(page.contains(QStringLiteral("Jak se táhne")));
+    EXPECT_FALSE(page.contains(QStringLiteral("Počítač hraje ve dvou obtížnostech")));
+    emit viewer->Browser()->anchorClicked(QUrl(QStringLiteral("#kontext8")));
+    EXPECT_EQ(viewer->CurrentAnchor(), QStringLiteral("kontext8"));
     Form->NapovedaObsahClick();
-    EXPECT_EQ(CurrentHelpViewer()->CurrentAnchor(), QStringLiteral("obsah"));
-    EXPECT_TRUE(CurrentHelpViewer()->isVisible());
-    EXPECT_TRUE(
-        CurrentHelpViewer()->Browser()->toPlainText().contains(QStringLiteral("Pravidla hry")));
-    EXPECT_TRUE(Fake.Shown.empty() || Fake.Texts(QStringLiteral("error")).empty());
+    EXPECT_EQ(viewer->CurrentAnchor(), QStringLiteral("obsah"));
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->Browser()->toPlainText().contains(QStringLiteral("Pravidla hry")));
+    EXPECT_TRUE(Fake.Texts(QStringLiteral("error")).empty());
 }
 
 TEST_F(TUiTest, AMissingHelpFileGivesOneMessageAndNoViewer) {

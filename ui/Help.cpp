@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -41,8 +42,8 @@ void Show(int context, QWidget* from) {
         Viewer = new THelpViewer(owner);
     else if (Viewer->parentWidget() != owner)
         Viewer->setParent(owner, Qt::Window);
+    Viewer->ShowTopic(html, context);
     Viewer->show();
-    Viewer->ShowTopic(html, context); // after show: scrolling needs the laid-out page
     Viewer->raise();
     Viewer->activateWindow();
 }
@@ -57,7 +58,13 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->setContentsMargins(0, 0, 0, 0);
     Browser_ = new QTextBrowser(this);
     Browser_->setObjectName(QStringLiteral("HelpBrowser"));
-    Browser_->setOpenLinks(true);
+    Browser_->document()->setDocumentMargin(12);
+    // Links lead to other topics of the same file.
+    Browser_->setOpenLinks(false);
+    connect(Browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (!url.fragment().isEmpty())
+            ShowAnchor(url.fragment());
+    });
     layout->addWidget(Browser_);
     // Escape closes the viewer like any small tool window.
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -65,15 +72,31 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void THelpViewer::ShowTopic(const QString& html, int context) {
-    if (html != LoadedHtml_) {
-        Browser_->setHtml(html);
-        LoadedHtml_ = html;
-    }
+    LoadedHtml_ = html;
     const QString topic = QStringLiteral("kontext%1").arg(context);
-    CurrentAnchor_ = context > 0 && html.contains(QStringLiteral("name=\"%1\"").arg(topic))
-                         ? topic
-                         : QStringLiteral("obsah");
-    Browser_->scrollToAnchor(CurrentAnchor_);
+    const bool known = context > 0 && html.contains(QStringLiteral("<a name=\"%1\"").arg(topic));
+    ShowAnchor(known ? topic : QStringLiteral("obsah"));
+}
+
+void THelpViewer::ShowAnchor(const QString& anchor) {
+    // One topic at a time: from its anchor to the rule that ends it.
+    const QString& html = LoadedHtml_;
+    qsizetype start = html.indexOf(QStringLiteral("<a name=\"%1\"").arg(anchor));
+    if (start < 0)
+        start = html.indexOf(QStringLiteral("<body>")) + 6;
+    qsizetype end = html.indexOf(QStringLiteral("<hr>"), start);
+    if (end < 0)
+        end = html.indexOf(QStringLiteral("</body>"), start);
+    if (end < 0)
+        end = html.size();
+    const qsizetype headEnd = html.indexOf(QStringLiteral("<body>"));
+    const QString head = headEnd >= 0 ? html.left(headEnd) : QString();
+    QString page = head + QStringLiteral("<body>");
+    if (anchor != QStringLiteral("obsah"))
+        page += QStringLiteral("<p><a href=\"#obsah\">Obsah</a></p>");
+    page += html.mid(start, end - start) + QStringLiteral("</body></html>");
+    Browser_->setHtml(page);
+    CurrentAnchor_ = anchor;
 }
 
 void SetHelpFile(const QString& path, QWidget* home) {

@@ -18,8 +18,11 @@ class THelpViewer : public QWidget {
 public:
     explicit THelpViewer(QWidget* parent = nullptr);
 
-    // Loads `html` and shows the topic of `context`, or the contents for 0 or an unknown topic.
+    // Shows the topic of `context` from the help file's text `html`, or the contents for 0
+    // or an unknown topic.
     void ShowTopic(const QString& html, int context);
+    // Shows the topic that starts at `anchor` ("obsah" for the contents).
+    void ShowAnchor(const QString& anchor);
     // The anchor on show: "obsah" or "kontextN".
     QString CurrentAnchor() const { return CurrentAnchor_; }
     QTextBrowser* Browser() const { return Browser_; }
@@ -27,7 +30,7 @@ public:
 private:
     QTextBrowser* Browser_;
     QString CurrentAnchor_;
-    QString LoadedHtml_;
+    QString LoadedHtml_; // the whole file
 };
 
 // The help file of the program ("<folder of the executable>/help/orvhelp.hlp") and the window
