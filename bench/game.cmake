@@ -1,1 +1,2 @@
 # Benchmarks of this area are registered here with orvanta_bench().
+orvanta_bench(game_bench SOURCES GameBench.cpp LIBS orvanta_game)

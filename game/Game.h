@@ -81,7 +81,9 @@ public:
     int32_t LoadGame(const std::string& fileName, bool startTurn = true);
 
     // Asks the running worker to stop and waits until every worker started here has ended.
-    // Afterwards no turn starts any more. Called by the destructor; safe to call twice.
+    // Afterwards no turn starts any more. Called by the destructor; safe to call twice. Window
+    // thread, never while holding StateLock (a worker's click may be waiting for it). A subclass
+    // whose turns can start workers calls it in its own destructor, before its part is gone.
     void StopWorkers();
     // Off: NextTurn starts no worker for a computer seat; the caller plays computer turns
     // itself (single-threaded tests and tools).

@@ -1,0 +1,148 @@
+// Whole games through the controller and its workers, and the release of a game during a
+// computer turn.
+
+#include "ai/Random.h"
+#include "game/BoardState.h"
+#include "game/Game.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using namespace orv;
+
+namespace {
+
+// Tells the waiting thread when the game is over.
+class TEndHost : public IViewHost {
+public:
+    void CommandsChanged(const TCommandStates& states) override {
+        if (states[TCommand::Replay])
+            End();
+    }
+    void SeatChanged(int32_t) override {}
+    void GameStalled(int32_t) override { End(); }
+    void WorkerFailed(const std::string&) override { End(); }
+    void Wait() {
+        std::unique_lock<std::mutex> g(Lock_);
+        Wake_.wait(g, [this] { return Over_; });
+    }
+
+private:
+    void End() {
+        const std::lock_guard<std::mutex> g(Lock_);
+        Over_ = true;
+        Wake_.notify_all();
+    }
+    std::mutex Lock_;
+    std::condition_variable Wake_;
+    bool Over_ = false;
+};
+
+struct TBenchTable {
+    TEndHost Host;
+    TBoardState View{&Host};
+    std::unique_ptr<TGame> Game = std::make_unique<TGame>();
+    explicit TBenchTable(int32_t delay) {
+        Game->View = &View;
+        View.Game = Game.get();
+        Game->LogEnabled = false;
+        Game->ComputerDelay = delay;
+    }
+    ~TBenchTable() { Game.reset(); }
+};
+
+// A stable signature of a game: changes whenever a decision changes.
+uint64_t Signature(const TMoves& history) {
+    uint64_t h = 1469598103934665603ULL;
+    for (const TMove& m : history)
+        for (int32_t v : {m.From->X, m.From->Y, m.To->X, m.To->Y}) {
+            h ^= static_cast<uint64_t>(v + 100);
+            h *= 1099511628211ULL;
+        }
+    return h;
+}
+
+// Two high-strength seats play a whole game with no pause, each turn on its own worker.
+void BM_WholeGameTwoHighStrengthSeats(benchmark::State& state) {
+    int64_t moves = 0;
+    double seconds = 0;
+    uint64_t signature = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Randomize(1);
+        TBenchTable t(0);
+        t.Game->AddPlayer(1, 2, 1);
+        t.Game->AddPlayer(4, 2, 4);
+        t.Game->StartGame();
+        t.Host.Wait();
+        t.Game->StopWorkers();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        moves += t.Game->History.Count();
+        signature = Signature(t.Game->History);
+    }
+    state.counters["moves/game"] =
+        static_cast<double>(moves) / static_cast<double>(state.iterations());
+    state.counters["ms/move"] = 1e3 * seconds / static_cast<double>(moves);
+    state.counters["signature"] = static_cast<double>(signature % 1000000007ULL);
+}
+BENCHMARK(BM_WholeGameTwoHighStrengthSeats)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same game played on the calling thread: what the workers add is the difference.
+void BM_WholeGameTwoHighStrengthSeatsOneThread(benchmark::State& state) {
+    int64_t moves = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Randomize(1);
+        TBenchTable t(0);
+        t.Game->SetWorkersEnabled(false);
+        t.Game->AddPlayer(1, 2, 1);
+        t.Game->AddPlayer(4, 2, 4);
+        t.Game->StartGame();
+        while (t.Game->AcceptsInput) {
+            const std::optional<TMove> m = t.Game->ComputeComputerMove();
+            if (!m)
+                break;
+            t.Game->HandleClick(m->From->X, m->From->Y);
+            t.Game->HandleClick(m->To->X, m->To->Y);
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        moves += t.Game->History.Count();
+    }
+    state.counters["ms/move"] = 1e3 * seconds / static_cast<double>(moves);
+}
+BENCHMARK(BM_WholeGameTwoHighStrengthSeatsOneThread)->Unit(benchmark::kMillisecond);
+
+// Releasing a game while its worker is in a long look-ahead (arg 0: six high-strength seats)
+// or in the pause between its clicks (arg 1: a pause of a minute). Target: well under 100 ms.
+void BM_ReleaseDuringComputerTurn(benchmark::State& state) {
+    const bool pause = state.range(0) == 1;
+    for (auto _ : state) {
+        TBenchTable t(pause ? 60'000 : 0);
+        if (pause) {
+            t.Game->AddPlayer(1, 1, 1);
+            t.Game->AddPlayer(4, 1, 4);
+        } else {
+            for (int32_t s = 1; s <= 6; ++s)
+                t.Game->AddPlayer(s, 2, s);
+        }
+        t.Game->StartGame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto t0 = std::chrono::steady_clock::now();
+        t.Game.reset();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+}
+BENCHMARK(BM_ReleaseDuringComputerTurn)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
