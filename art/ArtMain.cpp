@@ -59,7 +59,7 @@ constexpr double FrameInset = 1.0;
 
 const QColor Surface(0x24, 0x2e, 0x3a);
 const QColor CupWhite(0xff, 0xfd, 0xf8);
-const QColor CupEdge(0xf0, 0xee, 0xea);
+const QColor CupEdge(0xdc, 0xe0, 0xe6);
 
 QColor Rgb(uint32_t rgb) {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
@@ -295,20 +295,42 @@ void DrawMarble(QPainter& p, const QPointF& c, double r, const QColor& colour) {
     p.drawEllipse(s + QPointF(-r * 0.02, -r * 0.03), r * 0.13, r * 0.10);
 }
 
-QImage PiecePicture(int seat) {
-    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
-    QImage image = NewImage(Tile, Tile, Qt::white);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
-        // Black up to the groove's edge: the marble's soft edge then blends into black, which
-        // the AND keeps black over the groove, instead of into white, which would mix bits.
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawEllipse(c, GrooveRadius - 0.4, GrooveRadius - 0.4);
-        DrawMarble(p, c, MarbleRadius, colour);
+// The channel value nearest to `wanted` that survives an AND with `under`: only bits of
+// `under` can show through.
+int NearestUnder(int wanted, int under) {
+    int best = 0;
+    for (int v = under;; v = (v - 1) & under) { // every subset of under's bits
+        if (std::abs(v - wanted) < std::abs(best - wanted))
+            best = v;
+        if (v == 0)
+            break;
     }
+    return best;
+}
+
+// The piece is ANDed onto a hole, and every hole looks the same (`tile`). So the picture is
+// worked out backwards: paint the marble over the hole as it should look, then pick for each
+// pixel the value whose AND with the hole comes nearest to that; where the marble leaves the
+// hole as it is, the picture is white.
+QImage PiecePicture(int seat, const QImage& tile) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage wanted = tile.copy();
+    {
+        QPainter p(&wanted);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawMarble(p, QPointF(TileHalf + 0.5, TileHalf + 0.5), MarbleRadius, colour);
+    }
+    QImage image = NewImage(Tile, Tile, Qt::white);
+    for (int y = 0; y < Tile; ++y)
+        for (int x = 0; x < Tile; ++x) {
+            const QRgb w = wanted.pixel(x, y);
+            const QRgb t = tile.pixel(x, y);
+            if (w != t)
+                image.setPixel(x, y,
+                               qRgb(NearestUnder(qRed(w), qRed(t)),
+                                    NearestUnder(qGreen(w), qGreen(t)),
+                                    NearestUnder(qBlue(w), qBlue(t))));
+        }
     // The view reads the seat's colour from the centre pixel.
     image.setPixel(TileHalf, TileHalf, colour.rgb());
     return image;
@@ -461,7 +483,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (int seat = 1; seat <= 6; ++seat) {
         const QString n = QString::number(seat);
-        ok = Save(PiecePicture(seat), dir, "figurka" + n + ".bmp") && ok;
+        ok = Save(PiecePicture(seat, tile), dir, "figurka" + n + ".bmp") && ok;
         ok = Save(SelectedPicture(seat, tile), dir, "figurka" + n + "2.bmp") && ok;
         ok = Save(MarkerPicture(seat), dir, "high" + n + ".bmp") && ok;
     }

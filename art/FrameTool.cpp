@@ -105,6 +105,17 @@ int main(int argc, char** argv) {
             view->AddTargetMarker(1, x, y);
         Write(*view, out, "selected", QRect(200, 60, 180, 130));
 
+        // Every skin: a piece, the same piece selected and a marker, side by side in row 0.
+        auto skins = NewView(graphics, {});
+        for (int seat = 1; seat <= 6; ++seat) {
+            const int x = -14 + 4 * seat;
+            skins->AddPieceSprite(x, -2, seat, seat);
+            skins->AddPieceSprite(x, 0, seat, seat);
+            skins->HighlightPiece(seat, x, 0);
+            skins->AddTargetMarker(seat, x, 2);
+        }
+        Write(*skins, out, "skins", QRect(40, 180, 490, 140));
+
         // Fireworks after a win of seat 4.
         orv::Randomize(7);
         auto won = NewView(graphics, {1, 4});
