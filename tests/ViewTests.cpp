@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace orv::test {
 namespace {
@@ -195,6 +198,26 @@ TEST_F(ViewFrame, PiecesAndParticlesAtTheEdgeAreClipped) {
     EXPECT_EQ(At(frame, 9, 0), Folder::SelectedColour(1));
     EXPECT_EQ(At(frame, 10, 0), Bg(10, 0));
     EXPECT_EQ(At(frame, 570, 522), Folder::PieceCore(1));
+}
+
+// Guards against composing without the state lock: a frame drawn while a computer turn is
+// halfway through an operation would show half of it.
+TEST_F(ViewFrame, AFrameWaitsForAStateOperationInProgress) {
+    std::atomic<bool> done{false};
+    std::thread painter;
+    {
+        const std::lock_guard<std::mutex> operation(view->Lock());
+        painter = std::thread([&] {
+            view->ComposeFrame();
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(done.load());
+        view->Sprites[1][1] = TSpriteSlot{true, 7, 0, 0}; // the operation completes
+    }
+    painter.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(view->Frame().Pixel(275, 251), Folder::SelectedColour(1));
 }
 
 TEST_F(ViewFrame, TheStatusPanelIsBlackBeforeTheFirstSeatThenTheSeatsColour) {
