@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include <thread>
+
 namespace orv::test {
 namespace {
 
@@ -147,6 +149,38 @@ TEST_F(TUiTest, CommandsDuringAComputerTurnAreOff) {
     // Closing now asks nothing and does not hang on the worker.
     Form->close();
     EXPECT_TRUE(Fake.Texts(QStringLiteral("question")).empty());
+}
+
+TEST_F(TUiTest, ClosingDuringAPersonsTurnOffersToSave) {
+    StartNewGame(2);
+    Fake.Answers = {true};
+    const QString path = Folder.File(QStringLiteral("save/closing.sav"));
+    Fake.Files = {path};
+    Form->HraKonecClick();
+    EXPECT_EQ(Fake.Texts(QStringLiteral("question")),
+              std::vector<QString>{QStringLiteral("Chcete uložit rozehranou partii?")});
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(Form->isVisible());
+}
+
+// Guards the rule that window controls change only in the window thread.
+TEST_F(TUiTest, ReportsFromAWorkerThreadReachTheWindowInItsOwnThread) {
+    StartNewGame(2);
+    ASSERT_TRUE(Form->HraUlozit->isEnabled());
+    Form->StatusPanel1->setText(QStringLiteral("x"));
+    std::thread worker([view = Form->View.get()] {
+        view->SetInputEnabled(false);
+        view->SetCurrentSeat(4);
+        view->ShowStalled(4);
+    });
+    worker.join();
+    EXPECT_TRUE(Form->HraUlozit->isEnabled());
+    EXPECT_EQ(Form->StatusPanel1->text(), QStringLiteral("x"));
+    EXPECT_TRUE(Fake.Texts(QStringLiteral("information")).empty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Form->HraUlozit->isEnabled());
+    EXPECT_TRUE(Form->StatusPanel1->text().isEmpty());
+    EXPECT_EQ(Fake.Texts(QStringLiteral("information")).size(), 1u);
 }
 
 TEST_F(TUiTest, UndoAndRedoRefusalsAreShownAndChangeNothing) {
