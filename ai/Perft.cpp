@@ -1,38 +1,48 @@
 #include "ai/Perft.h"
 
+#include "ai/Position.h"
+
 #include <cassert>
 
 namespace orv {
 
 namespace {
 
-uint64_t PerftFrom(const TSeatSlots& seats, TBoard& board, int32_t slot, int32_t depth) {
-    if (depth == 0)
-        return 1;
-    const TPlayer& p = *seats[static_cast<std::size_t>(slot)];
-    int32_t next = (slot + 1) % 6;
-    while (seats[static_cast<std::size_t>(next)] == nullptr)
-        next = (next + 1) % 6;
-    TMoves list;
-    p.GenerateAllMovesInto(list);
-    if (depth == 1)
-        return static_cast<uint64_t>(list.Count());
-    uint64_t total = 0;
-    for (const TMove& m : list) {
-        board.RelocatePiece(m.From, m.To);
-        total += PerftFrom(seats, board, next, depth - 1);
-        board.RelocatePiece(m.To, m.From);
+struct TPerft {
+    TPosition Pos;
+    std::array<int, 6> Next{}; // the next present slot after each slot
+
+    uint64_t Count(int slot, int32_t depth) {
+        if (depth == 1)
+            return Pos.CountMoves(slot);
+        uint64_t total = 0;
+        Pos.ForEachMove(slot, [&](uint8_t piece, uint8_t from, uint8_t to) {
+            Pos.Move(slot, piece, to);
+            total += Count(Next[static_cast<std::size_t>(slot)], depth - 1);
+            Pos.Move(slot, piece, from);
+            return true;
+        });
+        return total;
     }
-    return total;
-}
+};
 
 } // namespace
 
 uint64_t Perft(const TSeatSlots& seats, int32_t seatToMove, int32_t depth) {
     assert(seatToMove >= 1 && seatToMove <= 6);
-    TPlayer* first = seats[static_cast<std::size_t>(seatToMove - 1)];
+    const TPlayer* first = seats[static_cast<std::size_t>(seatToMove - 1)];
     assert(first != nullptr);
-    return PerftFrom(seats, *first->Board, seatToMove - 1, depth);
+    if (depth <= 0)
+        return 1;
+    TPerft perft;
+    perft.Pos.Load(seats, *first->Board);
+    for (int s = 0; s < 6; ++s) {
+        int n = (s + 1) % 6;
+        while (seats[static_cast<std::size_t>(n)] == nullptr)
+            n = (n + 1) % 6;
+        perft.Next[static_cast<std::size_t>(s)] = n;
+    }
+    return perft.Count(seatToMove - 1, depth);
 }
 
 } // namespace orv

@@ -17,7 +17,24 @@ public:
     }
     int32_t Below(int32_t n) override {
         // Multiply-shift maps 32 random bits onto 0..n-1 without a division.
-        return static_cast<int32_t>((static_cast<uint64_t>(Step()) * static_cast<uint64_t>(n)) >> 32);
+        return static_cast<int32_t>((static_cast<uint64_t>(Step()) * static_cast<uint64_t>(n)) >>
+                                    32);
+    }
+
+    void Discard(int32_t /*n*/, uint64_t count) override {
+        // Below() makes one step whatever n is; jump ahead in O(log count) (Brown's method
+        // for linear congruential generators).
+        uint64_t mult = 6364136223846793005ULL, plus = 1442695040888963407ULL;
+        uint64_t accMult = 1, accPlus = 0;
+        for (; count != 0; count >>= 1) {
+            if ((count & 1) != 0) {
+                accMult *= mult;
+                accPlus = accPlus * mult + plus;
+            }
+            plus = (mult + 1) * plus;
+            mult *= mult;
+        }
+        State_ = accMult * State_ + accPlus;
     }
 
 private:
@@ -56,6 +73,13 @@ void Randomize(uint64_t seed) {
 int32_t Random(int32_t n) {
     const std::lock_guard<std::mutex> guard(GeneratorLock());
     return Current()->Below(n);
+}
+
+void DiscardRandom(int32_t n, uint64_t count) {
+    if (count == 0)
+        return;
+    const std::lock_guard<std::mutex> guard(GeneratorLock());
+    Current()->Discard(n, count);
 }
 
 TScopedRandomSource::TScopedRandomSource(TRandomSource& source) {

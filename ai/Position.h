@@ -1,0 +1,169 @@
+#pragma once
+// A compact copy of a position for the computer player's look-ahead and for move counting:
+// the occupancy of the 121 holes as a bit mask, the hole of every piece of every present seat,
+// and precomputed neighbour and jump tables. Holes are numbered as in the board's Holes list
+// (TNode::Index), so a compact hole maps back to its TNode at once.
+//
+// Move generation here lists exactly the moves of TPlayer::GenerateAllMovesInto, in the same
+// order, without allocating. A TPosition is a plain value: each search works on its own copy,
+// so the live board is never touched while it runs.
+
+#include "rules/GameCls.h"
+
+#include <array>
+#include <cstdint>
+
+namespace orv {
+
+// The six seat slots of a game: slot i holds seat i + 1, or nullptr.
+using TSeatSlots = std::array<TPlayer*, 6>;
+
+inline constexpr int HoleCount = 121;
+// Two pseudo-holes that stand for "off the board": one that is always empty (so a jump over
+// it never happens) and one that is always occupied (so nothing ever lands or steps there).
+inline constexpr uint8_t EmptySentinel = 121;
+inline constexpr uint8_t FullSentinel = 122;
+
+// 128 bits, one per hole (and the two sentinels).
+struct THoleMask {
+    std::array<uint64_t, 2> W{};
+    bool Test(unsigned h) const { return ((W[h >> 6] >> (h & 63)) & 1) != 0; }
+    void Set(unsigned h) { W[h >> 6] |= uint64_t{1} << (h & 63); }
+    void Reset(unsigned h) { W[h >> 6] &= ~(uint64_t{1} << (h & 63)); }
+    friend bool operator==(const THoleMask&, const THoleMask&) = default;
+};
+
+// Per hole and direction 1..6 (stored at 0..5): the neighbour for a step (FullSentinel when
+// off the board), the hole jumped over (EmptySentinel when off the board) and the landing hole
+// (FullSentinel when off the board).
+struct TBoardTables {
+    std::array<int8_t, HoleCount> X{};
+    std::array<int8_t, HoleCount> Y{};
+    std::array<std::array<uint8_t, 6>, HoleCount> Step{};
+    std::array<std::array<uint8_t, 6>, HoleCount> Over{};
+    std::array<std::array<uint8_t, 6>, HoleCount> Land{};
+};
+
+namespace detail {
+
+// The holes in the board's build order: the centre, then sector by sector (spoke j = 1..4,
+// row k = 0..4), exactly as TBoard::BuildGraph creates them.
+constexpr TBoardTables MakeBoardTables() {
+    TBoardTables t{};
+    int n = 1;
+    for (int s = 1; s <= 6; ++s) {
+        const int r = s % 6 + 1;
+        for (int j = 1; j <= 4; ++j)
+            for (int k = 0; k <= 4; ++k) {
+                t.X[static_cast<std::size_t>(n)] = static_cast<int8_t>(
+                    j * DirX[static_cast<std::size_t>(s)] + k * DirX[static_cast<std::size_t>(r)]);
+                t.Y[static_cast<std::size_t>(n)] = static_cast<int8_t>(
+                    j * DirY[static_cast<std::size_t>(s)] + k * DirY[static_cast<std::size_t>(r)]);
+                ++n;
+            }
+    }
+    auto find = [&t](int x, int y) -> int {
+        if (!IsHole(x, y))
+            return -1;
+        for (int i = 0; i < HoleCount; ++i)
+            if (t.X[static_cast<std::size_t>(i)] == x && t.Y[static_cast<std::size_t>(i)] == y)
+                return i;
+        return -1;
+    };
+    for (int h = 0; h < HoleCount; ++h) {
+        const auto hs = static_cast<std::size_t>(h);
+        for (int d = 1; d <= 6; ++d) {
+            const auto ds = static_cast<std::size_t>(d - 1);
+            const int dx = DirX[static_cast<std::size_t>(d)],
+                      dy = DirY[static_cast<std::size_t>(d)];
+            const int nb = find(t.X[hs] + dx, t.Y[hs] + dy);
+            const int land = find(t.X[hs] + 2 * dx, t.Y[hs] + 2 * dy);
+            t.Step[hs][ds] = nb < 0 ? FullSentinel : static_cast<uint8_t>(nb);
+            t.Over[hs][ds] = nb < 0 ? EmptySentinel : static_cast<uint8_t>(nb);
+            t.Land[hs][ds] = nb < 0 || land < 0 ? FullSentinel : static_cast<uint8_t>(land);
+        }
+    }
+    return t;
+}
+
+} // namespace detail
+
+inline constexpr TBoardTables BoardTables = detail::MakeBoardTables();
+
+// A position: who stands where. Slots are seat slots 0..5, piece slots 0..9 (pieces 1..10).
+class TPosition {
+public:
+    // Copies the occupancy of `board` and the pieces of the present seats (each with all ten
+    // pieces on `board`).
+    void Load(const TSeatSlots& seats, const TBoard& board);
+
+    bool Present(int slot) const { return Present_[static_cast<std::size_t>(slot)]; }
+    uint8_t PieceHole(int slot, int piece) const {
+        return Pieces_[static_cast<std::size_t>(slot)][static_cast<std::size_t>(piece)];
+    }
+    const THoleMask& Occupied() const { return Occupied_; }
+
+    // Moves piece `piece` of seat slot `slot` to the empty hole `to`.
+    void Move(int slot, int piece, uint8_t to) {
+        uint8_t& at = Pieces_[static_cast<std::size_t>(slot)][static_cast<std::size_t>(piece)];
+        Occupied_.Reset(at);
+        Occupied_.Set(to);
+        at = to;
+    }
+
+    // Calls visit(piece, from, to) for every move of seat slot `slot`, in generation order:
+    // piece by piece, each piece's steps in direction order, then its jump landings depth-first.
+    // visit returns false to end the generation early. visit may change the position as long
+    // as it restores it before returning. Returns false when stopped early.
+    template <class F> bool ForEachMove(int slot, F&& visit) const;
+
+    // The number of moves of seat slot `slot`.
+    uint32_t CountMoves(int slot) const;
+
+    friend bool operator==(const TPosition&, const TPosition&) = default;
+
+private:
+    template <class F>
+    bool Jumps(uint8_t piece, uint8_t origin, uint8_t at, THoleMask& blocked, F& visit) const;
+
+    THoleMask Occupied_{{0, uint64_t{1} << (FullSentinel - 64)}};
+    std::array<std::array<uint8_t, 10>, 6> Pieces_{};
+    std::array<bool, 6> Present_{};
+};
+
+template <class F>
+bool TPosition::Jumps(uint8_t piece, uint8_t origin, uint8_t at, THoleMask& blocked,
+                      F& visit) const {
+    const auto& over = BoardTables.Over[at];
+    const auto& land = BoardTables.Land[at];
+    for (std::size_t d = 0; d < 6; ++d) {
+        if (!Occupied_.Test(over[d]))
+            continue;
+        const uint8_t j = land[d];
+        // blocked holds the occupied holes and the landings already listed for this piece.
+        if (blocked.Test(j))
+            continue;
+        blocked.Set(j);
+        if (!visit(piece, origin, j) || !Jumps(piece, origin, j, blocked, visit))
+            return false;
+    }
+    return true;
+}
+
+template <class F> bool TPosition::ForEachMove(int slot, F&& visit) const {
+    const auto& pieces = Pieces_[static_cast<std::size_t>(slot)];
+    for (uint8_t k = 0; k < 10; ++k) {
+        const uint8_t origin = pieces[k];
+        const auto& step = BoardTables.Step[origin];
+        for (std::size_t d = 0; d < 6; ++d)
+            if (!Occupied_.Test(step[d]) && !visit(k, origin, step[d]))
+                return false;
+        // Steps need not be remembered: no jump chain ever reaches a neighbour of its origin.
+        THoleMask blocked = Occupied_;
+        if (!Jumps(k, origin, origin, blocked, visit))
+            return false;
+    }
+    return true;
+}
+
+} // namespace orv
