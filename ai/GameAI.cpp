@@ -146,12 +146,208 @@ void Evaluate(TMove& move, const TPlayer& seat) {
     EvaluateMove(move, seat, seat.Evaluator == TEvaluator::Hint);
 }
 
+namespace {
+
+// A seat's scores as tables, so that the search scores a move with two loads:
+// Value = FromBase[from] + CrossTo[|C| of from][to]. Built from the same arithmetic as
+// EvaluateMove, for every seat and both variants.
+struct TScoreTable {
+    std::array<int16_t, HoleCount> FromBase{};                // -10 Rf, and -4 Rf
+    std::array<uint8_t, HoleCount> Cf{};                      // |C| of the from hole
+    std::array<std::array<int16_t, HoleCount>, 13> CrossTo{}; // 10 Rt and the |C| terms
+
+    int32_t Score(uint8_t from, uint8_t to) const { return FromBase[from] + CrossTo[Cf[from]][to]; }
+};
+
+struct TScoreTables {
+    // [seat 1..6][0 hint, 1 computer]
+    std::array<std::array<TScoreTable, 2>, 7> Of{};
+
+    TScoreTables() {
+        for (int32_t seat = 1; seat <= 6; ++seat)
+            for (int v = 0; v < 2; ++v) {
+                TScoreTable& t = Of[static_cast<std::size_t>(seat)][static_cast<std::size_t>(v)];
+                for (std::size_t h = 0; h < HoleCount; ++h) {
+                    const TFrame f = FrameOf(seat, BoardTables.X[h], BoardTables.Y[h]);
+                    t.FromBase[h] = static_cast<int16_t>(-10 * f.R - (v == 1 ? 4 * f.R : 0));
+                    t.Cf[h] = static_cast<uint8_t>(std::abs(f.C));
+                }
+                for (int32_t cf = 0; cf <= 12; ++cf)
+                    for (std::size_t h = 0; h < HoleCount; ++h) {
+                        const TFrame to = FrameOf(seat, BoardTables.X[h], BoardTables.Y[h]);
+                        const int32_t ct = std::abs(to.C);
+                        int32_t c = 10 * to.R;
+                        if (to.R > 4)
+                            c += RoundProduct(ct, TFactor::Half);
+                        else
+                            c += -(ct * ct) / 4 + RoundProduct(cf - ct, TFactor::TwoFifths) +
+                                 RoundProduct(cf, TFactor::ThreeTenths);
+                        t.CrossTo[static_cast<std::size_t>(cf)][h] = static_cast<int16_t>(c);
+                    }
+            }
+    }
+};
+
+const TScoreTables& ScoreTables() {
+    static const TScoreTables tables;
+    return tables;
+}
+
+const TScoreTable& TableOf(const TPlayer& seat) {
+    assert(seat.Evaluator != TEvaluator::None);
+    assert(seat.Number >= 1 && seat.Number <= 6);
+    return ScoreTables()
+        .Of[static_cast<std::size_t>(seat.Number)][seat.Evaluator == TEvaluator::Computer ? 1 : 0];
+}
+
+TNode* NodeOf(const TBoard& board, uint8_t hole) {
+    return board.Holes.Items(hole);
+}
+
+// Refills the seat's own move list with its scored moves in `pos`.
+void FillMoves(TPlayer& seat, const TPosition& pos, const TBoard& board) {
+    const TScoreTable& table = TableOf(seat);
+    seat.Moves.Clear();
+    pos.ForEachMove(seat.Number - 1, [&](uint8_t, uint8_t from, uint8_t to) {
+        seat.Moves.Add(TMove(NodeOf(board, from), NodeOf(board, to), table.Score(from, to)));
+        return true;
+    });
+}
+
+// One look-ahead over a private compact copy of the position. It follows the recursive
+// definition step by step; only the representation differs:
+// - moves are generated and explored in one pass, in generation order, without lists;
+// - empty slots are skipped through a table (they consume no depth, the root is present);
+// - the closing ChooseMove of every cycle needs only the best score, so it counts the draws
+//   that it would make instead of making them; the caller makes them all in one go;
+// - the position of the last closing ChooseMove is kept, so that the root seat's own move
+//   list can be left as that ChooseMove leaves it.
+class TSearch {
+public:
+    struct TBest {
+        uint8_t From = 0, To = 0;
+        int32_t Value = 0;
+        bool Any = false;
+    };
+
+    TSearch(const TSeatSlots& seats, const TBoard& board, int32_t root,
+            const std::atomic<bool>* stop)
+        : Root_(root), Stop_(stop) {
+        Pos_.Load(seats, board);
+        for (int s = 0; s < 6; ++s) {
+            const TPlayer* p = seats[static_cast<std::size_t>(s)];
+            Tables_[static_cast<std::size_t>(s)] = p != nullptr ? &TableOf(*p) : nullptr;
+            int n = (s + 1) % 6;
+            while (seats[static_cast<std::size_t>(n)] == nullptr && n != s)
+                n = (n + 1) % 6;
+            Next_[static_cast<std::size_t>(s)] = n;
+        }
+    }
+
+    // SearchMove's value at slot `index` with `depth` cycles left; at the root slot the
+    // chosen move goes to *best when best is given.
+    int32_t Visit(int32_t index, int32_t depth, TBest* best) {
+        if (Stop_ != nullptr && Stop_->load(std::memory_order_relaxed)) {
+            Stopped = true;
+            return 0;
+        }
+        // Step 1-3: the depth falls at the root slot only; empty slots pass the turn on.
+        const bool atRoot = index == Root_;
+        if (atRoot)
+            --depth;
+        if (depth < 0)
+            return Close();
+        const TScoreTable* table = Tables_[static_cast<std::size_t>(index)];
+        if (table == nullptr)
+            return Visit(Next_[static_cast<std::size_t>(index)], depth, nullptr);
+        // Step 4-5: explore every move worth more than 10.
+        const int32_t next = Next_[static_cast<std::size_t>(index)];
+        int64_t sum = 0;
+        int32_t count = 0;
+        TBest choice;
+        Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
+            int32_t v = table->Score(from, to);
+            if (v > 10) {
+                Pos_.Move(index, piece, to);
+                const int32_t e = Visit(next, depth, nullptr);
+                Pos_.Move(index, piece, from);
+                if (Stopped)
+                    return false;
+                if (atRoot)
+                    v += RoundProduct(e, TFactor::ThreeTenths);
+                sum += e;
+                ++count;
+            }
+            // Step 6: the first move with the greatest final value.
+            if (atRoot && (!choice.Any || v > choice.Value))
+                choice = {from, to, v, true};
+            return true;
+        });
+        if (Stopped)
+            return 0;
+        if (atRoot) {
+            if (best != nullptr)
+                *best = choice;
+            // A root seat without any move inside the look-ahead contributes 0.
+            return choice.Any ? choice.Value : 0;
+        }
+        // Step 7: the average, truncated toward zero.
+        return count == 0 ? 0 : static_cast<int32_t>(sum / count);
+    }
+
+    uint64_t Draws = 0;
+    bool Stopped = false;
+    bool HasClosing = false;
+    TPosition LastClosing;
+
+private:
+    // ChooseMove of the root seat: its best score (0 when it has no move), counting one draw
+    // at every move that equals the best so far, the first move included.
+    int32_t Close() {
+        const TScoreTable& table = *Tables_[static_cast<std::size_t>(Root_)];
+        int32_t best = 0;
+        bool any = false;
+        uint64_t draws = 0;
+        Pos_.ForEachMove(Root_, [&](uint8_t, uint8_t from, uint8_t to) {
+            const int32_t v = table.Score(from, to);
+            if (!any || v == best) {
+                any = true;
+                best = v;
+                ++draws;
+            } else if (v > best) {
+                best = v;
+            }
+            return true;
+        });
+        Draws += draws;
+        LastClosing = Pos_;
+        HasClosing = true;
+        return best;
+    }
+
+    TPosition Pos_;
+    int32_t Root_;
+    const std::atomic<bool>* Stop_;
+    std::array<const TScoreTable*, 6> Tables_{};
+    std::array<int32_t, 6> Next_{};
+};
+
+} // namespace
+
+int32_t ScoreMove(const TPlayer& seat, int32_t fromHole, int32_t toHole) {
+    return TableOf(seat).Score(static_cast<uint8_t>(fromHole), static_cast<uint8_t>(toHole));
+}
+
 std::optional<TMove> ChooseMove(TPlayer& seat) {
-    seat.GenerateAllMoves();
-    for (TMove& m : seat.Moves)
-        Evaluate(m, seat);
+    // Step 1-2: all moves of the seat, scored, in its own list.
+    TSeatSlots slots{};
+    slots[static_cast<std::size_t>(seat.Number - 1)] = &seat;
+    TPosition pos;
+    pos.Load(slots, *seat.Board);
+    FillMoves(seat, pos, *seat.Board);
     if (seat.Moves.Count() == 0)
         return std::nullopt;
+    // Step 3: a draw at every move that equals the choice so far, move 0 included.
     int best = 0;
     for (int i = 0; i < seat.Moves.Count(); ++i) {
         const int32_t v = seat.Moves.Items(i).Value;
@@ -168,46 +364,26 @@ std::optional<TMove> ChooseMove(TPlayer& seat) {
 
 std::optional<TMove> SearchMove(const TSeatSlots& seats, int32_t index, int32_t root, int32_t depth,
                                 TBoard& board, const std::atomic<bool>* stop) {
-    if (index == root)
-        --depth;
-    if (depth < 0)
+    assert(index >= 0 && index < 6 && root >= 0 && root < 6);
+    assert(seats[static_cast<std::size_t>(root)] != nullptr);
+    // Without a cycle of look-ahead the answer is ChooseMove itself, draws and all.
+    if ((index == root ? depth - 1 : depth) < 0) {
+        assert(seats[static_cast<std::size_t>(index)] != nullptr);
         return ChooseMove(*seats[static_cast<std::size_t>(index)]);
-    TPlayer* p = seats[static_cast<std::size_t>(index)];
-    if (p == nullptr)
-        return SearchMove(seats, (index + 1) % 6, root, depth, board, stop);
-    TMoves list;
-    p->GenerateAllMovesInto(list);
-    int64_t sum = 0;
-    int32_t count = 0;
-    for (TMove& m : list) {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed))
-            return std::nullopt;
-        Evaluate(m, *p);
-        if (m.Value <= 10)
-            continue;
-        board.RelocatePiece(m.From, m.To);
-        const std::optional<TMove> r = SearchMove(seats, (index + 1) % 6, root, depth, board, stop);
-        board.RelocatePiece(m.To, m.From);
-        if (!r)
-            return std::nullopt;
-        const int32_t e = r->Value;
-        if (index == root)
-            m.Value += RoundProduct(e, TFactor::ThreeTenths);
-        sum += e;
-        ++count;
     }
-    if (index == root) {
-        if (list.Count() == 0)
-            return std::nullopt;
-        int best = 0;
-        for (int i = 1; i < list.Count(); ++i)
-            if (list.Items(i).Value > list.Items(best).Value)
-                best = i;
-        return list.Items(best);
-    }
-    TMove result;
-    result.Value = count == 0 ? 0 : static_cast<int32_t>(sum / count);
-    return result;
+    TSearch search(seats, board, root, stop);
+    TSearch::TBest best;
+    const int32_t value = search.Visit(index, depth, index == root ? &best : nullptr);
+    DiscardRandom(2, search.Draws);
+    if (search.HasClosing)
+        FillMoves(*seats[static_cast<std::size_t>(root)], search.LastClosing, board);
+    if (search.Stopped)
+        return std::nullopt;
+    if (index != root)
+        return TMove(nullptr, nullptr, value);
+    if (!best.Any)
+        return std::nullopt;
+    return TMove(NodeOf(board, best.From), NodeOf(board, best.To), best.Value);
 }
 
 } // namespace orv

@@ -28,14 +28,25 @@ void HintEvaluator(TMove& move, const TPlayer& seat);
 void ComputerEvaluator(TMove& move, const TPlayer& seat);
 // Calls the seat's own evaluator.
 void Evaluate(TMove& move, const TPlayer& seat);
+// The same score as Evaluate, from the tables the look-ahead uses; holes by TNode::Index.
+int32_t ScoreMove(const TPlayer& seat, int32_t fromHole, int32_t toHole);
 
-// The best move of `seat`, ties broken with the program's random generator. Refills the seat's
-// own move list with all its scored moves. No legal move: std::nullopt.
+// The best move of `seat`, ties broken with the program's random generator: one draw below 2
+// at every move whose score equals the choice so far, the first move included. Refills the
+// seat's own move list with all its scored moves in generation order. No legal move:
+// std::nullopt (the caller decides what happens; nothing is drawn).
 std::optional<TMove> ChooseMove(TPlayer& seat);
 
-// Look-ahead. At the root slot: the chosen move of the seat to move (nullopt when it has no
+// Look-ahead for the seat in slot `root`, starting at slot `index` with `depth` cycles left.
+// At the root slot: the first move with the greatest final score (nullopt when the seat has no
 // legal move, or when `stop` was raised during the search). At another slot: a move without
-// holes carrying only the averaged Value. The board is as before when it returns.
+// holes carrying only the averaged Value. Without a cycle left it is ChooseMove of that slot.
+//
+// The search runs on a private compact copy of the position: `board` and the pieces are only
+// read. Afterwards the root seat's own move list is as the last closing ChooseMove of the
+// search leaves it, and the generator has made the same draws as those ChooseMove calls
+// would (their results cannot change the outcome). `stop` is looked at in every position.
+// Slots must hold seats with ten pieces each on `board`; the root slot must hold a seat.
 std::optional<TMove> SearchMove(const TSeatSlots& seats, int32_t index, int32_t root, int32_t depth,
                                 TBoard& board, const std::atomic<bool>* stop = nullptr);
 

@@ -1,3 +1,11 @@
 # Tests of this area are registered here with orvanta_test().
+
+# The plain reference implementation, for the differential tests and the benchmarks.
+add_library(orvanta_literal_ai STATIC LiteralAI.cpp LiteralAI.h AiFixture.h AiDifferential.h)
+target_link_libraries(orvanta_literal_ai PUBLIC orvanta_ai)
+
 orvanta_test(ai_perft_tests SOURCES AiPerftTests.cpp LIBS orvanta_ai)
 orvanta_test(ai_evaluation_tests SOURCES AiEvaluationTests.cpp LIBS orvanta_ai)
+orvanta_test(ai_differential_tests SOURCES AiDifferentialTests.cpp LIBS orvanta_literal_ai)
+orvanta_test(ai_differential_deep_tests SOURCES AiDifferentialDeepTests.cpp LIBS orvanta_literal_ai
+             LABELS slow)

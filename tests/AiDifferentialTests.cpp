@@ -1,0 +1,62 @@
+// The engine's fast path against the plain reference: the same moves in the same order with
+// the same scores, the same choices under the same draws, and the same look-ahead results, in
+// positions reached by random legal move sequences from the start layouts.
+
+#include "tests/AiDifferential.h"
+
+using namespace orv;
+using namespace orv::testing;
+
+TEST(Differential, GenerationScoresAndChoiceInRandomPositions) {
+    std::mt19937 rng(20240611);
+    for (const TGameKind& kind : GameKinds())
+        for (int walk = 0; walk < kind.Walks; ++walk) {
+            TTable t(kind.Seats, RandomControls(kind.Seats.size(), rng));
+            int toMove = kind.Seats.front();
+            for (int ply = 0; ply < kind.Plies; ++ply) {
+                const std::string where = std::to_string(kind.Seats.size()) + " seats, walk " +
+                                          std::to_string(walk) + ", ply " + std::to_string(ply);
+                for (const auto& seat : t.Seats) {
+                    TMoves rules;
+                    seat->GenerateAllMovesInto(rules);
+                    literal::TLiteralMoves plainList;
+                    literal::GenerateAllMovesInto(*seat, plainList);
+                    ASSERT_EQ(MovesText(rules), MovesText(plainList)) << where;
+                    const uint32_t seed = static_cast<uint32_t>(rng());
+                    const TOutcome fast = Observe(*seat, seed, [&] { return ChooseMove(*seat); });
+                    const TOutcome plain =
+                        Observe(*seat, seed, [&] { return Plain(literal::ChooseMove(*seat)); });
+                    ExpectSame(fast, plain, where + ", seat " + std::to_string(seat->Number));
+                }
+                if (!t.PlayRandom(toMove, rng))
+                    break;
+                toMove = t.NextSeat(toMove);
+            }
+        }
+}
+
+TEST(Differential, OneCycleOfLookAheadInRandomPositions) {
+    std::mt19937 rng(777);
+    for (const TGameKind& kind : GameKinds())
+        for (int walk = 0; walk < kind.Walks; ++walk) {
+            TTable t(kind.Seats, RandomControls(kind.Seats.size(), rng));
+            int toMove = kind.Seats.front();
+            for (int ply = 0; ply < kind.Plies; ++ply) {
+                const std::string where = std::to_string(kind.Seats.size()) + " seats, walk " +
+                                          std::to_string(walk) + ", ply " + std::to_string(ply);
+                const uint32_t seed = static_cast<uint32_t>(rng());
+                // The full cycle with two seats; with more, the cycle from the seat just
+                // before the root (every seat in turn plays that part).
+                if (kind.Seats.size() == 2) {
+                    CompareSearch(t, toMove, toMove - 1, 1, seed, where);
+                } else {
+                    CompareSearch(t, t.NextSeat(toMove), toMove - 1, 0, seed, where);
+                }
+                if (::testing::Test::HasFatalFailure())
+                    return;
+                if (!t.PlayRandom(toMove, rng))
+                    break;
+                toMove = t.NextSeat(toMove);
+            }
+        }
+}
