@@ -166,17 +166,23 @@ TTimeFormat LocaleTimeFormat() {
             loc = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
         if (loc == static_cast<locale_t>(nullptr))
             return TTimeFormat{};
-        TTimeFormat f = ParseTimePattern(nl_langinfo_l(T_FMT, loc), nl_langinfo_l(T_FMT_AMPM, loc));
-        const std::string am = nl_langinfo_l(AM_STR, loc);
-        const std::string pm = nl_langinfo_l(PM_STR, loc);
-        if (!am.empty() || !pm.empty()) {
-            f.Am = am;
-            f.Pm = pm;
-        }
+        const TTimeFormat f =
+            TimeFormatFromPattern(nl_langinfo_l(T_FMT, loc), nl_langinfo_l(T_FMT_AMPM, loc),
+                                  nl_langinfo_l(AM_STR, loc), nl_langinfo_l(PM_STR, loc));
         freelocale(loc);
         return f;
     }();
     return format;
+}
+
+TTimeFormat TimeFormatFromPattern(const std::string& pattern, const std::string& ampmPattern,
+                                  const std::string& am, const std::string& pm) {
+    TTimeFormat f = ParseTimePattern(pattern, ampmPattern);
+    if (!am.empty() || !pm.empty()) {
+        f.Am = am;
+        f.Pm = pm;
+    }
+    return f;
 }
 
 void SetTimeFormatForTesting(const TTimeFormat* format) {

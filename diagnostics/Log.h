@@ -43,6 +43,10 @@ struct TTimeFormat {
 
 // The format of the user's locale (LC_TIME), read once.
 TTimeFormat LocaleTimeFormat();
+// The same from the locale's settings: its strftime time pattern (T_FMT), the pattern that %r
+// stands for (T_FMT_AMPM) and its designators; empty designators keep "AM" and "PM".
+TTimeFormat TimeFormatFromPattern(const std::string& pattern, const std::string& ampmPattern,
+                                  const std::string& am, const std::string& pm);
 // Replaces the format that stamps use (tests); a null argument goes back to the locale's.
 void SetTimeFormatForTesting(const TTimeFormat* format);
 // The stamp for a time of day, without the trailing space: "9:05:03,45".

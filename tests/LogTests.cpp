@@ -62,6 +62,32 @@ TEST(Stamp, FollowsTheLocaleShape) {
         EXPECT_EQ(FormatStamp(c.Format, c.H, c.M, c.S, c.Ms), c.Expected);
 }
 
+TEST(Stamp, TakesItsShapeFromTheLocaleSettings) {
+    struct TCase {
+        const char* Pattern;
+        const char* Ampm;
+        const char* Am;
+        const char* Pm;
+        int H, M, S, Ms;
+        const char* Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"%H:%M:%S", "", "", "", 9, 5, 3, 45, "09:05:03,45"},
+        {"%-H:%M:%S", "", "", "", 9, 5, 3, 45, "9:05:03,45"},
+        {"%k.%M.%S", "", "", "", 14, 0, 59, 7, "14.00.59,7"},
+        {"%T", "", "", "", 9, 5, 3, 45, "09:05:03,45"},
+        {"%r", "%I:%M:%S %p", "AM", "PM", 14, 0, 59, 7, "02:00:59 PM,7"},
+        {"%l:%M:%S %p", "", "dop.", "odp.", 9, 5, 3, 45, "9:05:03 dop.,45"},
+        {"%p %I:%M:%S", "", "", "", 23, 59, 59, 999, "PM 11:59:59,999"},
+        {"%OH:%OM:%OS", "", "", "", 0, 0, 0, 0, "00:00:00,0"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(
+            FormatStamp(TimeFormatFromPattern(c.Pattern, c.Ampm, c.Am, c.Pm), c.H, c.M, c.S, c.Ms),
+            c.Expected)
+            << c.Pattern;
+}
+
 TEST(Log, EveryLineGoesToItsFileAndToAllLogWithTheSameStamp) {
     TLogFolder logs;
     const TInjectedFormat format(Format(false, false, false));
