@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -38,9 +40,11 @@ void Show(int context, QWidget* from) {
     QWidget* owner = QApplication::activeModalWidget();
     if (owner == nullptr)
         owner = Home ? Home.data() : (from != nullptr ? from->window() : nullptr);
-    if (!Viewer)
+    if (!Viewer) {
         Viewer = new THelpViewer(owner);
-    else if (Viewer->parentWidget() != owner)
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            Viewer->move(screen->availableGeometry().center() - Viewer->rect().center());
+    } else if (Viewer->parentWidget() != owner)
         Viewer->setParent(owner, Qt::Window);
     Viewer->ShowTopic(html, context);
     Viewer->show();

@@ -79,9 +79,11 @@ TAboutForm::TAboutForm(QWidget* parent)
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(8, 8, 281, 210);
-    Panel1->setFrameShape(QFrame::Panel);
+    // Inner bevel raised, outer lowered.
+    Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setFrameShadow(QFrame::Sunken);
-    Panel1->setLineWidth(2);
+    Panel1->setLineWidth(1);
+    Panel1->setMidLineWidth(1);
     Panel1->setAutoFillBackground(true);
     Panel1->setBackgroundRole(QPalette::Base);
 
@@ -94,9 +96,9 @@ TAboutForm::TAboutForm(QWidget* parent)
     ProductName = MakeLabel(Panel1, "ProductName", QStringLiteral("Orvanta"),
                             QRect(88, 15, 104, 19), 16, true);
     Version = MakeLabel(Panel1, "Version", QStringLiteral("Verze 1.0"), QRect(88, 40, 80, 13), 11);
-    Copyright = MakeLabel(Panel1, "Copyright",
-                          QStringLiteral("© 2024 Autoři hry Orvanta. Všechna práva vyhrazena."),
-                          QRect(8, 80, 265, 13), 11);
+    Copyright =
+        MakeLabel(Panel1, "Copyright", QStringLiteral("© 2024 Orvanta. Všechna práva vyhrazena."),
+                  QRect(8, 80, 265, 13), 11);
     Label1 = MakeLabel(Panel1, "Label1",
                        QStringLiteral("Program smíte volně používat, kopírovat a šířit, pokud jej "
                                       "nebudete prodávat ani měnit. Program je poskytován tak, "
