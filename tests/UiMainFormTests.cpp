@@ -356,10 +356,9 @@ TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {
     EXPECT_EQ(Form->Game.get(), game);
 }
 
-TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
-    // A folder whose graphics lack high4.bmp.
-    TProgramFolder broken;
-    const QString graphics = broken.File(QStringLiteral("graphics"));
+// A program folder whose graphics lack high4.bmp.
+void WithoutHigh4(TProgramFolder& folder) {
+    const QString graphics = folder.File(QStringLiteral("graphics"));
     QFile::remove(graphics);
     QDir().mkpath(graphics);
     for (const QString& name :
@@ -367,6 +366,11 @@ TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
         if (name != QStringLiteral("high4.bmp"))
             QFile::copy(QStringLiteral(ORVANTA_TEST_BIN_DIR "/graphics/") + name,
                         graphics + QLatin1Char('/') + name);
+}
+
+TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
+    TProgramFolder broken;
+    WithoutHigh4(broken);
     Form.reset();
     MakeWindow(broken.Path());
 
@@ -393,6 +397,26 @@ TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
     ClickHole(1, -5);
     ClickHole(2, -4);
     EXPECT_EQ(Form->Game->CurrentSeat, 4);
+}
+
+TEST_F(TUiTest, AReplayThatCannotMakeItsViewKeepsTheWonGame) {
+    Load(WriteSaved(NearlyWonGame()));
+    ClickHole(4, 4);
+    ClickHole(3, 5);
+    ASSERT_EQ(Winner(), 1);
+    const TGame* won = Form->Game.get();
+    TProgramFolder broken;
+    WithoutHigh4(broken);
+    Form->BaseDir = broken.Path();
+    Form->HraPrehratClick();
+    EXPECT_EQ(Form->ReplayForm, nullptr);
+    EXPECT_FALSE(Form->ReplayRunning);
+    EXPECT_EQ(Form->Game.get(), won);
+    EXPECT_NE(Form->View, nullptr);
+    EXPECT_EQ(Form->HelpContext, 4);
+    EXPECT_TRUE(Form->HraPrehrat->isEnabled());
+    EXPECT_EQ(Fake.Texts(QStringLiteral("error")).size(), 1u);
+    Form->Timer1Timer(); // the fireworks go on
 }
 
 TEST_F(TUiTest, TheFastestSpeedReachesTheRunningAndLaterGames) {

@@ -559,7 +559,8 @@ void TMainForm::HraUlozitClick() {
 void TMainForm::HraPrehratClick() {
     if (Game == nullptr || View == nullptr || ReplayRunning)
         return;
-    // 1. The played game waits aside.
+    // 1. The played game waits aside, with the help context it had.
+    SavedHelpContext_ = HelpContext;
     SavedGame = std::move(Game);
     SavedView = std::move(View);
     SavedViewHost_ = std::move(ViewHost_);
@@ -579,7 +580,6 @@ void TMainForm::HraPrehratClick() {
     // 4. Every seat at home; no clicks, no game commands.
     static_cast<TReplay&>(*Game).SetUpReplaySeats();
     // 5. Help context of the replay.
-    SavedHelpContext_ = HelpContext;
     HelpContext = 8;
     // 6.-7. The replay window, flush left of this one with its top and height.
     ReplayForm = std::make_unique<TReplayForm>(*this);
