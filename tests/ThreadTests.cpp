@@ -352,3 +352,54 @@ TEST(Workers, AComputerSeatAfterAPersonStartsFromTheMove) {
     EXPECT_EQ(t.Game->History.Items(1).Value, 4);
     EXPECT_TRUE(t.View.IsInputEnabled());
 }
+
+TEST(Workers, WithLoggingOnAllLogHoldsBothLogsInTheirOrder) {
+    TLogFolder logs;
+    ResetLogFiles();
+    Randomize(8);
+    TTable t;
+    t.Game->ComputerDelay = 0;
+    t.Game->LogEnabled = true;
+    t.Seat({{1, 1}, {4, 1}});
+    t.Game->StartGame();
+    ASSERT_TRUE(t.Host.WaitUntil([&] { return GameOver(t.Host); }));
+    const int moves = [&] {
+        const std::lock_guard<std::recursive_mutex> g(t.Game->StateLock);
+        return t.Game->History.Count();
+    }();
+    t.Game->StopWorkers();
+
+    auto lines = [&](const std::string& name) {
+        std::vector<std::string> out;
+        std::istringstream in(logs.Text(name));
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> thrd = lines("thrd.log");
+    const std::vector<std::string> game = lines("game.log");
+    std::vector<std::string> fromThreads, fromGame;
+    for (const std::string& line : lines("all.log"))
+        (line.find(" Thread (hrac ") != std::string::npos ? fromThreads : fromGame).push_back(line);
+    EXPECT_EQ(fromThreads, thrd); // stamps included
+    EXPECT_EQ(fromGame, game);
+    EXPECT_EQ(thrd.size(), static_cast<std::size_t>(5 * moves));
+    EXPECT_EQ(game.size(), static_cast<std::size_t>(10 * moves)); // S1-S5 and D1-D5
+}
+
+TEST(Workers, AFailingLogWriteStopsTheGameAndTellsTheHost) {
+    TLogFolder logs; // and then no folder at all
+    std::filesystem::remove_all(logs.Dir);
+    TTable t;
+    t.Game->ComputerDelay = 0;
+    t.Game->LogEnabled = true;
+    t.Seat({{1, 1}, {4, 1}});
+    t.Game->StartGame();
+    ASSERT_TRUE(t.Host.WaitUntil([&] { return !t.Host.Failures.empty(); }));
+    t.Game->StopWorkers();
+    EXPECT_NE(t.Host.Failures[0].find("thrd.log"), std::string::npos) << t.Host.Failures[0];
+    EXPECT_FALSE(t.Game->AcceptsInput);
+    EXPECT_TRUE(t.Game->TurnLock.try_lock());
+    t.Game->TurnLock.unlock();
+    EXPECT_EQ(t.Game->History.Count(), 0);
+}
