@@ -16,11 +16,14 @@ namespace orv::testing {
 
 class TTable {
 public:
-    // Seats by number, each with a control type (0 person, 1 medium, 2 high).
-    TTable(const std::vector<int>& numbers, const std::vector<uint8_t>& controls) {
+    // Seats by number, each with a control type (0 person, 1 medium, 2 high), in their start
+    // layouts or without pieces (to be placed with AddPieceAt).
+    TTable(const std::vector<int>& numbers, const std::vector<uint8_t>& controls,
+           bool startLayouts = true) {
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             auto seat = std::make_unique<TPlayer>(Board, numbers[i]);
-            seat->PlaceStartPieces();
+            if (startLayouts)
+                seat->PlaceStartPieces();
             seat->SetControlType(i < controls.size() ? controls[i] : uint8_t{1});
             Slots[static_cast<std::size_t>(numbers[i] - 1)] = seat.get();
             Seats.push_back(std::move(seat));
@@ -55,7 +58,7 @@ public:
             out.push_back(Board.Holes.Items(i)->Occupant());
         for (const auto& s : Seats)
             for (int k = 1; k <= 10; ++k)
-                out.push_back(s->PieceAt(k)->Node);
+                out.push_back(s->PieceAt(k) != nullptr ? s->PieceAt(k)->Node : nullptr);
         return out;
     }
 

@@ -9,3 +9,5 @@ orvanta_test(ai_evaluation_tests SOURCES AiEvaluationTests.cpp LIBS orvanta_ai)
 orvanta_test(ai_differential_tests SOURCES AiDifferentialTests.cpp LIBS orvanta_literal_ai)
 orvanta_test(ai_differential_deep_tests SOURCES AiDifferentialDeepTests.cpp LIBS orvanta_literal_ai
              LABELS slow)
+orvanta_test(ai_position_tests SOURCES AiPositionTests.cpp LIBS orvanta_ai)
+orvanta_test(ai_choice_tests SOURCES AiChoiceTests.cpp LIBS orvanta_ai)
