@@ -1,0 +1,257 @@
+// The computer player's hot paths, each for the engine and for the plain reference
+// (tests/LiteralAI): move generation, move choice, the high-strength look-ahead over the
+// positions of a recorded game, and perft. Every benchmark reports a signature (a count or a
+// checksum of the decisions) so that a change of behaviour shows at once.
+
+#include "ai/GameAI.h"
+#include "ai/Perft.h"
+#include "ai/Position.h"
+#include "ai/Random.h"
+#include "tests/AiFixture.h"
+#include "tests/LiteralAI.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+using namespace orv;
+using orv::testing::TTable;
+
+namespace {
+
+// Six seats after 60 random plies: the board is crowded and long jump chains abound.
+TTable& CrowdedGame() {
+    static TTable t({1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1});
+    static const bool walked = [] {
+        std::mt19937 rng(60);
+        int toMove = 1;
+        for (int ply = 0; ply < 60 && t.PlayRandom(toMove, rng); ++ply)
+            toMove = t.NextSeat(toMove);
+        return true;
+    }();
+    static_cast<void>(walked);
+    return t;
+}
+
+TTable& StartGame() {
+    static TTable t({1, 4}, {1, 1});
+    return t;
+}
+
+// The seat of the crowded game with the most moves.
+TPlayer& BusiestSeat() {
+    TTable& t = CrowdedGame();
+    TPlayer* busiest = nullptr;
+    int most = -1;
+    for (auto& s : t.Seats) {
+        TMoves list;
+        s->GenerateAllMovesInto(list);
+        if (list.Count() > most) {
+            most = list.Count();
+            busiest = s.get();
+        }
+    }
+    return *busiest;
+}
+
+TPlayer& SeatOf(int64_t which) {
+    return which == 0 ? StartGame().Seat(1) : BusiestSeat();
+}
+const char* NameOf(int64_t which) {
+    return which == 0 ? "start" : "crowded";
+}
+
+// (a) Generation of all moves of one seat.
+void BM_GenerateFast(benchmark::State& state) {
+    TPlayer& seat = SeatOf(state.range(0));
+    TSeatSlots slots{};
+    slots[static_cast<std::size_t>(seat.Number - 1)] = &seat;
+    TPosition pos;
+    pos.Load(slots, *seat.Board);
+    uint64_t moves = 0;
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        pos.ForEachMove(seat.Number - 1, [&](uint8_t, uint8_t from, uint8_t to) {
+            sum += from * 121u + to;
+            ++moves;
+            return true;
+        });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetLabel(NameOf(state.range(0)));
+    state.SetItemsProcessed(static_cast<int64_t>(moves));
+    state.counters["moves"] = pos.CountMoves(seat.Number - 1);
+}
+
+void BM_GenerateRules(benchmark::State& state) {
+    TPlayer& seat = SeatOf(state.range(0));
+    for (auto _ : state) {
+        seat.GenerateAllMoves();
+        benchmark::DoNotOptimize(seat.Moves.Count());
+    }
+    state.SetLabel(NameOf(state.range(0)));
+    state.SetItemsProcessed(state.iterations() * seat.MoveCount());
+    state.counters["moves"] = seat.MoveCount();
+}
+
+void BM_GenerateLiteral(benchmark::State& state) {
+    TPlayer& seat = SeatOf(state.range(0));
+    literal::TLiteralMoves list;
+    for (auto _ : state) {
+        literal::GenerateAllMovesInto(seat, list);
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.SetLabel(NameOf(state.range(0)));
+    state.SetItemsProcessed(state.iterations() * list.Count());
+    state.counters["moves"] = list.Count();
+}
+
+// (b) ChooseMove: generation, scores and the tie-break draws.
+template <bool Fast> void BM_ChooseMove(benchmark::State& state) {
+    TPlayer& seat = SeatOf(state.range(0));
+    Randomize(7);
+    uint64_t checksum = 0;
+    for (auto _ : state) {
+        if constexpr (Fast) {
+            const auto m = ChooseMove(seat);
+            checksum = checksum * 31 + static_cast<uint64_t>(m->From->Index * 121 + m->To->Index);
+        } else {
+            const auto m = literal::ChooseMove(seat);
+            checksum = checksum * 31 + static_cast<uint64_t>(m->From->Index * 121 + m->To->Index);
+        }
+    }
+    state.SetLabel(NameOf(state.range(0)));
+    state.counters["signature"] = static_cast<double>(checksum % 1000000007);
+}
+
+// (c) The positions met by a game of two high-strength seats from the start, each seat
+// deciding with the look-ahead itself; the game ends at a win or after 400 plies.
+struct TRecordedGame {
+    std::vector<std::vector<uint8_t>> Positions; // the holes of seat 1's and seat 4's pieces
+    std::vector<int> ToMove;
+};
+
+const TRecordedGame& HighStrengthGame() {
+    static const TRecordedGame game = [] {
+        TRecordedGame g;
+        TTable t({1, 4}, {2, 2});
+        int toMove = 1;
+        for (int ply = 0; ply < 400; ++ply) {
+            std::vector<uint8_t> holes;
+            for (int seat : {1, 4})
+                for (int k = 1; k <= 10; ++k)
+                    holes.push_back(static_cast<uint8_t>(t.Seat(seat).PieceAt(k)->Node->Index));
+            g.Positions.push_back(holes);
+            g.ToMove.push_back(toMove);
+            const auto m = SearchMove(t.Slots, toMove - 1, toMove - 1, 1, t.Board);
+            if (!m)
+                break;
+            t.Board.RelocatePiece(m->From, m->To);
+            if (t.Seat(toMove).HasWon())
+                break;
+            toMove = t.NextSeat(toMove);
+        }
+        return g;
+    }();
+    return game;
+}
+
+void SetPosition(TTable& t, const std::vector<uint8_t>& holes) {
+    for (int i = 0; i < t.Board.Holes.Count(); ++i)
+        t.Board.Holes.Items(i)->SetOccupant(nullptr);
+    std::size_t n = 0;
+    for (int seat : {1, 4})
+        for (int k = 1; k <= 10; ++k) {
+            TPiece* p = t.Seat(seat).PieceAt(k);
+            p->Node = t.Board.Holes.Items(holes[n++]);
+            p->Node->SetOccupant(p);
+        }
+}
+
+template <bool Fast> void BM_HighStrengthGame(benchmark::State& state) {
+    const TRecordedGame& game = HighStrengthGame();
+    TTable t({1, 4}, {2, 2});
+    std::vector<double> fastest(game.Positions.size(), 1e300);
+    uint64_t checksum = 0;
+    for (auto _ : state) {
+        checksum = 0;
+        for (std::size_t i = 0; i < game.Positions.size(); ++i) {
+            state.PauseTiming();
+            SetPosition(t, game.Positions[i]);
+            state.ResumeTiming();
+            const int root = game.ToMove[i] - 1;
+            const auto start = std::chrono::steady_clock::now();
+            int32_t code = 0;
+            if constexpr (Fast) {
+                const auto m = SearchMove(t.Slots, root, root, 1, t.Board);
+                code = m->From->Index * 121 + m->To->Index + m->Value * 14641;
+            } else {
+                const auto m = literal::SearchMove(t.Slots, root, root, 1, t.Board);
+                code = m->From->Index * 121 + m->To->Index + m->Value * 14641;
+            }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            fastest[i] = std::min(fastest[i], ms);
+            checksum = checksum * 1000003 + static_cast<uint32_t>(code);
+        }
+    }
+    double sum = 0, worst = 0;
+    for (double ms : fastest) {
+        sum += ms;
+        worst = std::max(worst, ms);
+    }
+    state.counters["decisions"] = static_cast<double>(game.Positions.size());
+    state.counters["mean_ms"] = sum / static_cast<double>(fastest.size());
+    state.counters["worst_ms"] = worst;
+    state.counters["signature"] = static_cast<double>(checksum % 1000000007);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(game.Positions.size()));
+}
+
+// (d) Perft from the start layouts: 2 seats (1, 4) or 6 seats.
+template <bool Fast> void BM_Perft(benchmark::State& state) {
+    const auto seats =
+        state.range(0) == 2 ? std::vector<int>{1, 4} : std::vector<int>{1, 2, 3, 4, 5, 6};
+    const auto depth = static_cast<int32_t>(state.range(1));
+    TTable t(seats, {});
+    uint64_t generated = 0; // moves generated by one run: the leaves of every depth
+    for (int32_t d = 1; d <= depth; ++d)
+        generated += Perft(t.Slots, 1, d);
+    uint64_t leaves = 0;
+    for (auto _ : state) {
+        leaves = Fast ? Perft(t.Slots, 1, depth) : literal::Perft(t.Slots, 1, depth);
+        benchmark::DoNotOptimize(leaves);
+    }
+    state.counters["leaves"] = static_cast<double>(leaves);
+    state.counters["moves_per_s"] =
+        benchmark::Counter(static_cast<double>(generated) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_GenerateFast)->Arg(0)->Arg(1);
+BENCHMARK(BM_GenerateRules)->Arg(0)->Arg(1);
+BENCHMARK(BM_GenerateLiteral)->Arg(0)->Arg(1);
+BENCHMARK(BM_ChooseMove<true>)->Name("BM_ChooseMoveFast")->Arg(0)->Arg(1);
+BENCHMARK(BM_ChooseMove<false>)->Name("BM_ChooseMoveLiteral")->Arg(0)->Arg(1);
+BENCHMARK(BM_HighStrengthGame<true>)
+    ->Name("BM_HighStrengthGameFast")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_HighStrengthGame<false>)
+    ->Name("BM_HighStrengthGameLiteral")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_Perft<true>)
+    ->Name("BM_PerftFast")
+    ->Args({2, 5})
+    ->Args({6, 5})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Perft<false>)
+    ->Name("BM_PerftLiteral")
+    ->Args({2, 4})
+    ->Args({6, 4})
+    ->Unit(benchmark::kMillisecond);
