@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -39,6 +40,8 @@ double MillisecondsSinceProcessStart() {
     return (nowSeconds - startSeconds) * 1000.0;
 }
 
+std::chrono::steady_clock::time_point MainStarted = std::chrono::steady_clock::now();
+
 } // namespace
 
 bool InstallCzechTranslations(QApplication& app) {
@@ -57,12 +60,20 @@ void NoteFirstFrame() {
         return;
     noted = true;
     const char* timing = std::getenv("ORVANTA_TIMING");
-    if (timing != nullptr && std::string(timing) == "1")
-        std::fprintf(stderr, "orvanta: first frame %.0f ms after the process started\n",
-                     MillisecondsSinceProcessStart());
+    if (timing != nullptr && std::string(timing) == "1") {
+        const double sinceMain = std::chrono::duration<double, std::milli>(
+                                     std::chrono::steady_clock::now() - MainStarted)
+                                     .count();
+        // A process started through a script's exec keeps the script's start time.
+        std::fprintf(stderr,
+                     "orvanta: first frame %.0f ms after the process started, %.0f ms after "
+                     "main\n",
+                     MillisecondsSinceProcessStart(), sinceMain);
+    }
 }
 
 int RunProgram(int argc, char** argv) {
+    MainStarted = std::chrono::steady_clock::now();
     // 1. The application object.
     QApplication app(argc, argv);
     InstallCzechTranslations(app);
