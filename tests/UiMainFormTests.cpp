@@ -383,6 +383,10 @@ TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
     EXPECT_TRUE(errors[0].contains(QStringLiteral("high4.bmp"))) << errors[0].toStdString();
     Form->Timer1Timer();
     Form->Image1MouseDown(285, 261);
+    // New game can be tried again once the pictures are back.
+    Form->BaseDir = Folder.Path();
+    StartNewGame(2);
+    EXPECT_NE(Form->View, nullptr);
 
     // A running game (loaded before the picture went missing) keeps playing.
     Form.reset();
