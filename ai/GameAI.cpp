@@ -3,6 +3,7 @@
 #include "ai/Random.h"
 
 #include <cassert>
+#include <climits>
 #include <cstdlib>
 
 namespace orv {
@@ -302,30 +303,64 @@ public:
 
 private:
     // ChooseMove of the root seat: its best score (0 when it has no move), counting one draw
-    // at every move that equals the best so far, the first move included.
+    // at every move that equals the best so far, the first move included. A piece's scores
+    // are kept from the last time they were generated while its hole and the occupancy of
+    // every hole its generation looked at stay the same.
     int32_t Close() {
         const TScoreTable& table = *Tables_[static_cast<std::size_t>(Root_)];
+        const THoleMask& occupied = Pos_.Occupied();
         int32_t best = 0;
         bool any = false;
         uint64_t draws = 0;
-        Pos_.ForEachMove(Root_, [&](uint8_t, uint8_t from, uint8_t to) {
-            const int32_t v = table.Score(from, to);
-            if (!any || v == best) {
-                any = true;
-                best = v;
-                ++draws;
-            } else if (v > best) {
-                best = v;
+        for (int k = 0; k < 10; ++k) {
+            TPieceScores& c = Scores_[static_cast<std::size_t>(k)];
+            const uint8_t origin = Pos_.PieceHole(Root_, k);
+            if (c.Origin != origin || (occupied & c.Looked) != c.Seen) {
+                c.Origin = origin;
+                c.Count = 0;
+                c.Max = INT32_MIN;
+                c.Looked = THoleMask{};
+                Pos_.ForEachPieceMove(
+                    Root_, k,
+                    [&](uint8_t, uint8_t from, uint8_t to) {
+                        const int32_t v = table.Score(from, to);
+                        c.Values[c.Count++] = v;
+                        c.Max = v > c.Max ? v : c.Max;
+                        return true;
+                    },
+                    &c.Looked);
+                c.Seen = occupied & c.Looked;
             }
-            return true;
-        });
+            if (c.Count == 0 || (any && c.Max < best))
+                continue; // nothing here equals or beats the best so far
+            for (uint32_t i = 0; i < c.Count; ++i) {
+                const int32_t v = c.Values[i];
+                if (!any || v == best) {
+                    any = true;
+                    best = v;
+                    ++draws;
+                } else if (v > best) {
+                    best = v;
+                }
+            }
+        }
         Draws += draws;
         LastClosing = Pos_;
         HasClosing = true;
         return best;
     }
 
+    // The scores of one root piece's moves in generation order, and what they depend on.
+    struct TPieceScores {
+        uint8_t Origin = FullSentinel; // no piece stands there: the first use generates
+        THoleMask Looked, Seen;        // the holes looked at, and which of them were occupied
+        int32_t Max = 0;
+        uint32_t Count = 0;
+        std::array<int32_t, 48> Values{}; // at most 6 steps and 36 jump landings
+    };
+
     TPosition Pos_;
+    std::array<TPieceScores, 10> Scores_{};
     int32_t Root_;
     const std::atomic<bool>* Stop_;
     std::array<const TScoreTable*, 6> Tables_{};

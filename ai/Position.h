@@ -27,21 +27,30 @@ inline constexpr uint8_t FullSentinel = 122;
 // 128 bits, one per hole (and the two sentinels).
 struct THoleMask {
     std::array<uint64_t, 2> W{};
-    bool Test(unsigned h) const { return ((W[h >> 6] >> (h & 63)) & 1) != 0; }
-    void Set(unsigned h) { W[h >> 6] |= uint64_t{1} << (h & 63); }
-    void Reset(unsigned h) { W[h >> 6] &= ~(uint64_t{1} << (h & 63)); }
+    constexpr bool Test(unsigned h) const { return ((W[h >> 6] >> (h & 63)) & 1) != 0; }
+    constexpr void Set(unsigned h) { W[h >> 6] |= uint64_t{1} << (h & 63); }
+    constexpr void Reset(unsigned h) { W[h >> 6] &= ~(uint64_t{1} << (h & 63)); }
+    constexpr THoleMask& operator|=(const THoleMask& o) {
+        W[0] |= o.W[0];
+        W[1] |= o.W[1];
+        return *this;
+    }
+    friend constexpr THoleMask operator&(const THoleMask& a, const THoleMask& b) {
+        return {{a.W[0] & b.W[0], a.W[1] & b.W[1]}};
+    }
     friend bool operator==(const THoleMask&, const THoleMask&) = default;
 };
 
 // Per hole and direction 1..6 (stored at 0..5): the neighbour for a step (FullSentinel when
 // off the board), the hole jumped over (EmptySentinel when off the board) and the landing hole
-// (FullSentinel when off the board).
+// (FullSentinel when off the board). Around holds a hole's neighbours.
 struct TBoardTables {
     std::array<int8_t, HoleCount> X{};
     std::array<int8_t, HoleCount> Y{};
     std::array<std::array<uint8_t, 6>, HoleCount> Step{};
     std::array<std::array<uint8_t, 6>, HoleCount> Over{};
     std::array<std::array<uint8_t, 6>, HoleCount> Land{};
+    std::array<THoleMask, HoleCount> Around{};
 };
 
 namespace detail {
@@ -81,6 +90,7 @@ constexpr TBoardTables MakeBoardTables() {
             t.Step[hs][ds] = nb < 0 ? FullSentinel : static_cast<uint8_t>(nb);
             t.Over[hs][ds] = nb < 0 ? EmptySentinel : static_cast<uint8_t>(nb);
             t.Land[hs][ds] = nb < 0 || land < 0 ? FullSentinel : static_cast<uint8_t>(land);
+            t.Around[hs].Set(t.Step[hs][ds]);
         }
     }
     return t;
@@ -117,6 +127,12 @@ public:
     // as it restores it before returning. Returns false when stopped early.
     template <class F> bool ForEachMove(int slot, F&& visit) const;
 
+    // The same for one piece (0..9). When `looked` is given, every hole whose occupancy the
+    // generation depends on is added to it: the same origin and the same occupancy of those
+    // holes give the same moves.
+    template <class F>
+    bool ForEachPieceMove(int slot, int piece, F&& visit, THoleMask* looked = nullptr) const;
+
     // The number of moves of seat slot `slot`.
     uint32_t CountMoves(int slot) const;
 
@@ -124,7 +140,8 @@ public:
 
 private:
     template <class F>
-    bool Jumps(uint8_t piece, uint8_t origin, uint8_t at, THoleMask& blocked, F& visit) const;
+    bool Jumps(uint8_t piece, uint8_t origin, uint8_t at, THoleMask& blocked, F& visit,
+               THoleMask* looked) const;
 
     THoleMask Occupied_{{0, uint64_t{1} << (FullSentinel - 64)}};
     std::array<std::array<uint8_t, 10>, 6> Pieces_{};
@@ -132,37 +149,45 @@ private:
 };
 
 template <class F>
-bool TPosition::Jumps(uint8_t piece, uint8_t origin, uint8_t at, THoleMask& blocked,
-                      F& visit) const {
+bool TPosition::Jumps(uint8_t piece, uint8_t origin, uint8_t at, THoleMask& blocked, F& visit,
+                      THoleMask* looked) const {
+    if (looked != nullptr)
+        *looked |= BoardTables.Around[at];
     const auto& over = BoardTables.Over[at];
     const auto& land = BoardTables.Land[at];
     for (std::size_t d = 0; d < 6; ++d) {
         if (!Occupied_.Test(over[d]))
             continue;
         const uint8_t j = land[d];
+        if (looked != nullptr)
+            looked->Set(j);
         // blocked holds the occupied holes and the landings already listed for this piece.
         if (blocked.Test(j))
             continue;
         blocked.Set(j);
-        if (!visit(piece, origin, j) || !Jumps(piece, origin, j, blocked, visit))
+        if (!visit(piece, origin, j) || !Jumps(piece, origin, j, blocked, visit, looked))
             return false;
     }
     return true;
 }
 
-template <class F> bool TPosition::ForEachMove(int slot, F&& visit) const {
-    const auto& pieces = Pieces_[static_cast<std::size_t>(slot)];
-    for (uint8_t k = 0; k < 10; ++k) {
-        const uint8_t origin = pieces[k];
-        const auto& step = BoardTables.Step[origin];
-        for (std::size_t d = 0; d < 6; ++d)
-            if (!Occupied_.Test(step[d]) && !visit(k, origin, step[d]))
-                return false;
-        // Steps need not be remembered: no jump chain ever reaches a neighbour of its origin.
-        THoleMask blocked = Occupied_;
-        if (!Jumps(k, origin, origin, blocked, visit))
+template <class F>
+bool TPosition::ForEachPieceMove(int slot, int piece, F&& visit, THoleMask* looked) const {
+    const uint8_t k = static_cast<uint8_t>(piece);
+    const uint8_t origin = Pieces_[static_cast<std::size_t>(slot)][k];
+    const auto& step = BoardTables.Step[origin];
+    for (std::size_t d = 0; d < 6; ++d)
+        if (!Occupied_.Test(step[d]) && !visit(k, origin, step[d]))
             return false;
-    }
+    // Steps need not be remembered: no jump chain ever reaches a neighbour of its origin.
+    THoleMask blocked = Occupied_;
+    return Jumps(k, origin, origin, blocked, visit, looked);
+}
+
+template <class F> bool TPosition::ForEachMove(int slot, F&& visit) const {
+    for (int k = 0; k < 10; ++k)
+        if (!ForEachPieceMove(slot, k, visit))
+            return false;
     return true;
 }
 
