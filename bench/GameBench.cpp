@@ -139,9 +139,11 @@ void BM_ReleaseDuringComputerTurn(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
 }
+// Each iteration also waits 5 ms for the turn to get going: a fixed count keeps the run short.
 BENCHMARK(BM_ReleaseDuringComputerTurn)
     ->Arg(0)
     ->Arg(1)
+    ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
