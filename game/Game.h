@@ -7,7 +7,12 @@
 // a worker (ai/AIThread.h) does, holding TurnLock. Board clicks and saving also take StateLock,
 // so a save made while a worker plays writes a whole position. Destroying the controller (or
 // StopWorkers) asks the running worker to stop and returns once every worker it started has
-// ended; it never waits on the window thread's event loop.
+// ended; it never waits on the window thread's event loop. The computer's search runs on a
+// private copy of the position, so nothing that the window reads ever holds a trial move.
+//
+// A seat to move without any legal move stops the game (Stalled(), input off, no winner, the
+// view's ShowStalled); there is no pass, because undo, saved games and the replay rely on the
+// strict seat order. Undo and Redo also forget a shown hint and the selection.
 
 #include "ai/AIThread.h"
 #include "ai/GameAI.h"
@@ -52,6 +57,7 @@ public:
     TGame(const TGame&) = delete;
     TGame& operator=(const TGame&) = delete;
 
+    // Throws std::invalid_argument for a seat number outside 1..6 or one already present.
     void AddPlayer(int32_t seat, uint8_t controlType, int32_t skin);
     int32_t StartGame();
     virtual int32_t NextTurn();
@@ -70,6 +76,8 @@ public:
 
     void UndoOne();
     void RedoOne();
+    // Back to the previous turn of a human seat / on to the next one; window thread, a human
+    // seat to move. A game without any human seat refuses both (EUndoException).
     bool Undo();
     bool Redo();
 
@@ -95,6 +103,7 @@ public:
     TPlayer* Seat(int32_t n) const { return Seats[static_cast<std::size_t>(n)].get(); }
 
     std::recursive_mutex& TurnLockRef() override { return TurnLock; }
+    // A computer turn broke off (a log write failed): input off, the view's host is told.
     void WorkerFailed(const std::string& message) override;
 
     // Fields of the controller.
