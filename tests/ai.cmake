@@ -11,3 +11,4 @@ orvanta_test(ai_differential_deep_tests SOURCES AiDifferentialDeepTests.cpp LIBS
              LABELS slow)
 orvanta_test(ai_position_tests SOURCES AiPositionTests.cpp LIBS orvanta_ai)
 orvanta_test(ai_choice_tests SOURCES AiChoiceTests.cpp LIBS orvanta_ai)
+orvanta_test(ai_stop_tests SOURCES AiStopTests.cpp LIBS orvanta_ai LABELS threads)
