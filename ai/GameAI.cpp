@@ -220,7 +220,8 @@ void FillMoves(TPlayer& seat, const TPosition& pos, const TBoard& board) {
 // - moves are generated and explored in one pass, in generation order, without lists;
 // - empty slots are skipped through a table (they consume no depth, the root is present);
 // - the closing ChooseMove of every cycle needs only the best score, so it counts the draws
-//   that it would make instead of making them; the caller makes them all in one go;
+//   that it would make instead of making them; the caller makes them all in one go; it
+//   reuses a root piece's scores while nothing that piece's moves depend on has changed;
 // - the position of the last closing ChooseMove is kept, so that the root seat's own move
 //   list can be left as that ChooseMove leaves it.
 class TSearch {

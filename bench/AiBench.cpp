@@ -109,19 +109,25 @@ void BM_GenerateLiteral(benchmark::State& state) {
 }
 
 // (b) ChooseMove: generation, scores and the tie-break draws.
+template <bool Fast> uint64_t ChooseCode(TPlayer& seat) {
+    if constexpr (Fast) {
+        const auto m = ChooseMove(seat);
+        return static_cast<uint64_t>(m->From->Index * 121 + m->To->Index);
+    } else {
+        const auto m = literal::ChooseMove(seat);
+        return static_cast<uint64_t>(m->From->Index * 121 + m->To->Index);
+    }
+}
+
 template <bool Fast> void BM_ChooseMove(benchmark::State& state) {
     TPlayer& seat = SeatOf(state.range(0));
+    // The signature: 64 choices from a fixed seed, the draws deciding the ties.
     Randomize(7);
     uint64_t checksum = 0;
-    for (auto _ : state) {
-        if constexpr (Fast) {
-            const auto m = ChooseMove(seat);
-            checksum = checksum * 31 + static_cast<uint64_t>(m->From->Index * 121 + m->To->Index);
-        } else {
-            const auto m = literal::ChooseMove(seat);
-            checksum = checksum * 31 + static_cast<uint64_t>(m->From->Index * 121 + m->To->Index);
-        }
-    }
+    for (int i = 0; i < 64; ++i)
+        checksum = checksum * 31 + ChooseCode<Fast>(seat);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChooseCode<Fast>(seat));
     state.SetLabel(NameOf(state.range(0)));
     state.counters["signature"] = static_cast<double>(checksum % 1000000007);
 }
