@@ -135,7 +135,7 @@ TEST(ChooseMove, TieBreakLaw) {
 
 // Seat 1 walled in on its home point: no step, no jump.
 TEST(ChooseMove, NoLegalMoveIsReportedNotGuessed) {
-    TTable t({1, 4, 5}, {2, 1, 0}, false);
+    TTable t({1, 4, 5}, {2, 1, 1}, false);
     Place(t.Seat(1), StartHoles(1));
     Place(t.Seat(4), {{-4, -4},
                       {-2, -4},
@@ -157,6 +157,21 @@ TEST(ChooseMove, NoLegalMoveIsReportedNotGuessed) {
     EXPECT_EQ(t.Seat(1).MoveCount(), 0);
     for (int32_t depth : {0, 1, 2})
         EXPECT_FALSE(SearchMove(t.Slots, 0, 0, depth, t.Board).has_value()) << depth;
+    // Inside a look-ahead, a position where the root seat cannot move counts as 0 instead of
+    // ending the search: seat 5 explores its moves worth more than 10 (none frees seat 1),
+    // and each leads to such a position.
+    TMoves fives;
+    t.Seat(5).GenerateAllMovesInto(fives);
+    int explored = 0;
+    for (TMove& m : fives) {
+        Evaluate(m, t.Seat(5));
+        explored += m.Value > 10 ? 1 : 0;
+    }
+    ASSERT_GT(explored, 0);
+    const auto inner = SearchMove(t.Slots, 4, 0, 0, t.Board);
+    ASSERT_TRUE(inner.has_value());
+    EXPECT_EQ(inner->From, nullptr);
+    EXPECT_EQ(inner->Value, 0);
     EXPECT_EQ(t.Snapshot(), before);
 }
 
