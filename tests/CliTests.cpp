@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -367,16 +369,19 @@ TEST_F(CliTest, RefusedFilesExitOneWithTheLoadersMessage) {
     const std::vector<std::string> files = {
         WriteBytes("partial.sav", bytes.substr(0, 10)), // a partial integer
         WriteBytes("seat7.sav", std::string("\x01\0\0\0\x07\0\0\0", 8) + bytes.substr(8)),
-        (Dir / "missing.sav").string(),
     };
+    std::vector<std::pair<std::string, std::string>> cases; // file, message after "FILE: "
     for (const std::string& file : files) {
-        std::string message;
         try {
             TGame().LoadGame(file, false);
-        } catch (const std::exception& e) {
-            message = e.what();
+            ADD_FAILURE() << file << " accepted";
+        } catch (const ESaveFormatError& e) {
+            cases.emplace_back(file, e.what());
         }
-        ASSERT_NE(message, "") << file;
+    }
+    // The system's message, with the file named once.
+    cases.emplace_back((Dir / "missing.sav").string(), std::system_category().message(ENOENT));
+    for (const auto& [file, message] : cases) {
         for (const std::string command : {"moves", "check"}) {
             const TRun r = Cli({command, file});
             EXPECT_EQ(r.Code, CliRefused);

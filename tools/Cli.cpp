@@ -178,7 +178,12 @@ std::unique_ptr<THeadlessGame> Load(const std::string& file) {
     } catch (const ESaveFormatError& e) {
         throw EFileError(file, e.what());
     } catch (const EInOutError& e) {
-        throw EFileError(file, e.what());
+        // The reader names the file in front of the system's message; the tool's line names
+        // it once.
+        std::string message = e.what();
+        if (const std::string prefix = file + ": "; message.rfind(prefix, 0) == 0)
+            message.erase(0, prefix.size());
+        throw EFileError(file, message);
     }
     return table;
 }
