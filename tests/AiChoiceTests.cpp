@@ -58,7 +58,7 @@ void Place(TPlayer& seat, const std::vector<Pair>& holes) {
         ASSERT_EQ(seat.AddPieceAt(x, y), TAddPiece::Added) << x << "," << y;
 }
 
-// Checks the law on the ties of `seat`, once for each number of ties from 2 to 4: every
+// Checks the law on the ties of `seat`, once for each number of ties from 1 to 4: every
 // sequence of draws is tried, and each tie must win its share of them.
 void CheckTieBreakLaw(TPlayer& seat, std::set<int>& found) {
     std::vector<int32_t> requests;
@@ -77,7 +77,7 @@ void CheckTieBreakLaw(TPlayer& seat, std::set<int>& found) {
             ties.push_back(i);
     const int k = static_cast<int>(ties.size());
     const int n = static_cast<int>(points.size());
-    if (k < 2 || k > 4 || found.count(k) != 0 || n > 16)
+    if (k > 4 || found.count(k) != 0 || n > 16)
         return;
     found.insert(k);
     std::map<std::pair<Pair, Pair>, int> chosen;
@@ -118,19 +118,20 @@ TEST(ChooseMove, TieInTheStartLayoutFollowsTheDraws) {
 }
 
 // Of k moves that share the greatest score the last is chosen with probability 1/2, the one
-// before with 1/4, ..., the first two with 1/2^(k-1) each: every draw sequence, counted.
+// before with 1/4, ..., the first two with 1/2^(k-1) each; a lone greatest score is chosen
+// whatever the draws: every draw sequence, counted.
 TEST(ChooseMove, TieBreakLaw) {
     std::mt19937 rng(5);
     std::set<int> found; // the numbers of ties checked
-    for (int walk = 0; walk < 50 && found.size() < 3; ++walk) {
+    for (int walk = 0; walk < 50 && found.size() < 4; ++walk) {
         TTable t({1, 3, 5}, {1, 0, 1});
         int toMove = 1;
-        for (int ply = 0; ply < 80 && found.size() < 3 && t.PlayRandom(toMove, rng); ++ply) {
+        for (int ply = 0; ply < 80 && found.size() < 4 && t.PlayRandom(toMove, rng); ++ply) {
             toMove = t.NextSeat(toMove);
             CheckTieBreakLaw(t.Seat(toMove), found);
         }
     }
-    EXPECT_EQ(found.size(), 3u) << "positions with 2, 3 and 4 ties";
+    EXPECT_EQ(found.size(), 4u) << "positions with 1, 2, 3 and 4 ties";
 }
 
 // Seat 1 walled in on its home point: no step, no jump.

@@ -45,6 +45,8 @@ TEST(Differential, OneCycleOfLookAheadInRandomPositions) {
                 const std::string where = std::to_string(kind.Seats.size()) + " seats, walk " +
                                           std::to_string(walk) + ", ply " + std::to_string(ply);
                 const uint32_t seed = static_cast<uint32_t>(rng());
+                // Medium strength: no cycle, the closing choice alone.
+                CompareSearch(t, toMove, toMove - 1, 0, seed, where + ", medium");
                 // The full cycle with two seats; with more, the cycle from the seat just
                 // before the root (every seat in turn plays that part).
                 if (kind.Seats.size() == 2) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace orv::literal {
 
@@ -70,6 +71,21 @@ void Frame(int32_t seat, int32_t x, int32_t y, int32_t& r, int32_t& c) {
     }
 }
 
+// Round(x): x held with a 64-bit significand, to the nearest integer, a half to the even one.
+// Where long double is that 80-bit format the product is formed and rounded by the processor
+// itself, so the reference does not lean on the engine's integer emulation; elsewhere that
+// emulation (held against the processor where it can be) stands in.
+constexpr bool Extended = std::numeric_limits<long double>::digits == 64;
+
+int32_t RoundTimes(int32_t n, long double factor, TFactor emulated) {
+    if constexpr (Extended) {
+        const volatile long double product = static_cast<long double>(n) * factor;
+        return static_cast<int32_t>(std::llrintl(product));
+    } else {
+        return RoundProduct(n, emulated);
+    }
+}
+
 } // namespace
 
 void EvaluateMove(TMove& move, const TPlayer& seat, bool forHint) {
@@ -80,12 +96,12 @@ void EvaluateMove(TMove& move, const TPlayer& seat, bool forHint) {
     ct = std::abs(ct);
     int32_t v = 10 * (rt - rf);
     if (rt > 4) {
-        v += RoundProduct(ct, TFactor::Half);
+        v += RoundTimes(ct, 0.5L, TFactor::Half);
     } else {
-        const double half = ct * 0.5; // exact, and so is its square
-        v -= static_cast<int32_t>(std::nearbyint(half * half));
-        v += RoundProduct(cf - ct, TFactor::TwoFifths);
-        v += RoundProduct(cf, TFactor::ThreeTenths);
+        const long double half = ct * 0.5L; // exact, and so is its square
+        v -= static_cast<int32_t>(std::llrintl(half * half));
+        v += RoundTimes(cf - ct, 0.4L, TFactor::TwoFifths);
+        v += RoundTimes(cf, 0.3L, TFactor::ThreeTenths);
     }
     if (!forHint)
         v -= 4 * rf;
@@ -139,7 +155,7 @@ std::unique_ptr<TMove> SearchMove(const TSeatSlots& seats, int32_t index, int32_
             literal::SearchMove(seats, (index + 1) % 6, root, depth, board);
         const int32_t e = r != nullptr ? r->Value : 0;
         if (index == root)
-            m->Value = m->Value + RoundProduct(e, TFactor::ThreeTenths);
+            m->Value = m->Value + RoundTimes(e, 0.3L, TFactor::ThreeTenths);
         sum = sum + e;
         count = count + 1;
         board.RelocatePiece(m->To, m->From);
