@@ -2,6 +2,7 @@
 
 #include "game/BoardState.h"
 
+#include <exception>
 #include <stdexcept>
 
 namespace orv {
@@ -206,8 +207,20 @@ int32_t TGame::DoMove(int32_t x, int32_t y) {
     TNode* origin = Selected->Node;
     Log("(DoMove) Tah na (" + Pair(x, y) + ")");
     int32_t result = ClickNothing;
+    // Once the piece has moved, a failing log write must not leave the board, History and the
+    // sprites disagreeing: the move is completed and the error raised at the end.
+    std::exception_ptr logFailure;
+    auto logDuringMove = [&](const char* line) {
+        if (logFailure)
+            return;
+        try {
+            Log(line);
+        } catch (...) {
+            logFailure = std::current_exception();
+        }
+    };
     if ((!Hint || Hint->To == hole) && seat->TryMove(Selected, hole)) {
-        Log("(DoMove) Vse OK - tah proveden - presouvame figurku v Intf");
+        logDuringMove("(DoMove) Vse OK - tah proveden - presouvame figurku v Intf");
         History.Add(TMove(origin, hole, CurrentSeat));
         Undone.Clear();
         if (View != nullptr) {
@@ -215,7 +228,7 @@ int32_t TGame::DoMove(int32_t x, int32_t y) {
             View->ClearTargetMarkers();
         }
         SetHint(false);
-        Log("(DoMove) Intf hotovo - tah na dalsiho hrace");
+        logDuringMove("(DoMove) Intf hotovo - tah na dalsiho hrace");
         if (seat->HasWon()) {
             result = ClickWon;
             AcceptsInput = false;
@@ -225,6 +238,8 @@ int32_t TGame::DoMove(int32_t x, int32_t y) {
             result = NextTurn();
         }
     }
+    if (logFailure)
+        std::rethrow_exception(logFailure);
     Log("(DoMove) Konec - vysledek: " + std::to_string(result));
     return result;
 }

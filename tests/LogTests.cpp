@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sys/resource.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -200,4 +202,37 @@ TEST(Log, TheControllerWritesItsSelectionAndMoveLines) {
     EXPECT_EQ(logs.Lines("game.log"), expected);
     EXPECT_EQ(logs.Lines("all.log"), expected);
     EXPECT_EQ(logs.Text("thrd.log"), "");
+}
+
+// Regression: a log write that failed after the piece had moved left the board holding the move
+// while History and the sprites did not.
+TEST(Log, AWriteFailingDuringAMoveLeavesTheMoveWhole) {
+    TLogFolder logs;
+    // Stamps of 11 to 13 characters with the space: D1 and D2 take 69..73 bytes, D3 at least 71.
+    const TInjectedFormat format(Format(false, true, false));
+    ResetLogFiles();
+    TTable t;
+    t.Seat({{1, 0}, {4, 0}});
+    t.Game->StartGame();
+    t.Game->LogEnabled = true;
+    ASSERT_EQ(t.Game->HandleClick(1, -5), ClickSelected);
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(logs.Dir / "all.log") + 73);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    EXPECT_THROW(t.Game->HandleClick(2, -4), EInOutError);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(logs.Lines("all.log").back(), "(DoMove) Tah na (2,-4)");
+    EXPECT_NE(t.Game->Board->NodeAt(2, -4)->Occupant(), nullptr);
+    EXPECT_EQ(Moves(t.Game->History), (std::vector<TPlayed>{{1, -5, 2, -4, 1}}));
+    EXPECT_TRUE(t.SpriteAt(1, 2, -4));
+    EXPECT_FALSE(t.SpriteAt(1, 1, -5));
+    EXPECT_EQ(t.MarkerCount(), 0);
+    EXPECT_EQ(t.Game->CurrentSeat, 4);
+    EXPECT_EQ(t.View.CurrentSeat, 4);
 }
