@@ -195,5 +195,25 @@ TEST_F(TReplayTest, ClosingTheMainWindowDuringAReplayAsksNothing) {
     EXPECT_EQ(Form->ReplayForm, nullptr);
 }
 
+// Guards against the widest move texts running under the list's scroll bar.
+TEST_F(TUiTest, EveryMoveLabelFitsBesideTheScrollBar) {
+    Randomize(20240607);
+    StartNewGame(2);
+    PlayToEndWithHints();
+    // The widest text a move can have, as the last row (only listed, never played here).
+    TBoard& board = *Form->Game->Board;
+    Form->Game->History.Add(TMove(board.NodeAt(-10, -4), board.NodeAt(-12, -4), 6));
+    Form->HraPrehratClick();
+    ASSERT_NE(Form->ReplayForm, nullptr);
+    TReplayForm& r = *Form->ReplayForm;
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(r.ReplayFrame1->ScrollBarShown());
+    const int room = r.ReplayFrame1->viewport()->width();
+    QLabel* widest = r.MoveLabels().back();
+    EXPECT_EQ(widest->text(), QStringLiteral("(-10,-4) --> (-12,-4)"));
+    for (const QLabel* label : r.MoveLabels())
+        EXPECT_LE(label->x() + label->sizeHint().width(), room) << label->text().toStdString();
+}
+
 } // namespace
 } // namespace orv::test

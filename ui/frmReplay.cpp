@@ -127,8 +127,13 @@ void TReplayForm::FormCreate() {
 
 void TReplayForm::FillReplayList() {
     QWidget* panel = ReplayFrame1->Panel();
+    // The substitute fonts run wider than the original one: slightly condensed, the widest
+    // move texts still end left of the scroll bar.
+    QFont rowFont = font();
+    rowFont.setStretch(90);
     for (const TReplayRow& row : Replay().ReplayRows(Label1->height())) {
         auto* label = new TMoveLabel(QString::fromStdString(row.Text), panel, *this);
+        label->setFont(rowFont);
         label->setObjectName(QStringLiteral("MoveLabel%1").arg(row.Tag + 1));
         label->setProperty("Tag", row.Tag);
         label->adjustSize();
