@@ -372,6 +372,12 @@ using TFile = std::unique_ptr<std::FILE, TFileCloser>;
 } // namespace
 
 TSavedGame ReadSavedGame(const std::string& fileName) {
+    // A pipe would block the open and a device would never end: only plain files are games.
+    std::error_code statusError;
+    const auto status = std::filesystem::status(fileName, statusError);
+    if (!statusError && std::filesystem::exists(status) &&
+        !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status))
+        throw EInOutError(fileName + ": není to obyčejný soubor");
     errno = 0;
     TFile file(std::fopen(fileName.c_str(), "rb"));
     if (!file)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv {
@@ -303,6 +304,20 @@ TEST_F(SaveFileTest, FileErrorsRaiseEInOutError) {
     EXPECT_EQ(Entries().size(), 1u); // no temporary file left beside it
     EXPECT_THROW(ReadSavedGame((Dir / "missing.sav").string()), EInOutError);
     EXPECT_THROW(ReadSavedGame((Dir / "folder.sav").string()), EInOutError);
+}
+
+// Guards against a load that hangs on a pipe or reads a device without end.
+TEST_F(SaveFileTest, OnlyPlainFilesAreRead) {
+    const fs::path pipe = Dir / "pipe.sav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& name : {pipe.string(), std::string("/dev/zero")}) {
+        try {
+            ReadSavedGame(name);
+            ADD_FAILURE() << name << " was read";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()), name + ": není to obyčejný soubor");
+        }
+    }
 }
 
 } // namespace
