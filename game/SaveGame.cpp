@@ -24,6 +24,11 @@ void TGame::SaveGame(const std::string& fileName) {
     TSavedGame game;
     {
         const std::lock_guard<std::recursive_mutex> state(StateLock);
+        // A won game names its winner as the seat to move, and no loader could take its last
+        // move back; a computer may win while the window asks whether to save.
+        if (const TPlayer* mover = CurrentSeat != 0 ? Seat(CurrentSeat) : nullptr;
+            mover != nullptr && mover->HasWon())
+            throw EInOutError(fileName + ": partie je dohraná, nelze ji uložit");
         game.CurrentSeat = CurrentSeat;
         for (int32_t n = 1; n <= 6; ++n) {
             const TPlayer* p = Seat(n);

@@ -4,6 +4,7 @@
 
 #include "tests/GameTestHost.h"
 
+#include "ai/Random.h"
 #include "game/SaveFormat.h"
 
 #include <gtest/gtest.h>
@@ -249,13 +250,36 @@ TEST_F(SaveLoadGame, SavesDuringComputerTurnsAreWholePositions) {
     t.Game->StartGame();
     int last = 0;
     for (int i = 0; i < 150; ++i) {
-        t.Game->SaveGame(File("live.sav"));
+        try {
+            t.Game->SaveGame(File("live.sav"));
+        } catch (const EInOutError&) {
+            // On a busy machine the game may be won within the loop; that save is refused.
+            EXPECT_NE(t.View.Winner, 0);
+            break;
+        }
         const TSavedGame g = ReadSavedGame(File("live.sav"));
         EXPECT_GE(static_cast<int>(g.History.size()), last);
         last = static_cast<int>(g.History.size());
     }
     t.Game->StopWorkers();
     EXPECT_GT(last, 0);
+}
+
+// Guards against a won game reaching a file that no load can take back.
+TEST_F(SaveLoadGame, AWonGameIsNotSaved) {
+    Randomize(11);
+    TTable t;
+    t.Game->SetWorkersEnabled(false);
+    t.Seat({{1, 1}, {4, 1}});
+    t.Game->StartGame();
+    t.Game->SaveGame(File("hra.sav"));
+    const std::vector<int32_t> before = ReadInts("hra.sav");
+    int32_t r = 0;
+    for (int n = 0; n < 1000 && r != ClickWon; ++n)
+        r = PlayComputerTurnInline(*t.Game);
+    ASSERT_EQ(r, ClickWon);
+    EXPECT_THROW(t.Game->SaveGame(File("hra.sav")), EInOutError);
+    EXPECT_EQ(ReadInts("hra.sav"), before);
 }
 
 } // namespace
