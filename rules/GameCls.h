@@ -24,11 +24,13 @@ inline constexpr std::array<int, 7> DirX = {0, 1, 2, 1, -1, -2, -1};
 inline constexpr std::array<int, 7> DirY = {0, -1, 0, 1, 1, 0, -1};
 constexpr int Opposite(int d) { return (d + 2) % 6 + 1; }
 
-// True for exactly the 121 (x, y) pairs that are holes of the star.
-constexpr bool IsHole(int32_t x, int32_t y) {
+// True for exactly the 121 (x, y) pairs that are holes of the star; any pair of 32-bit
+// integers may be asked (the sums are formed in 64 bits).
+constexpr bool IsHole(int32_t x32, int32_t y32) {
+    const int64_t x = x32, y = y32;
     if (((x + y) & 1) != 0)
         return false;
-    const int32_t ax = x < 0 ? -x : x;
+    const int64_t ax = x < 0 ? -x : x;
     return (y <= 4 && ax <= y + 8) || (y >= -4 && ax <= 8 - y);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -106,6 +107,14 @@ TEST(Board, NodeAtFindsExactlyTheHoles) {
     for (int y = -20; y <= 20; ++y)
         for (int x = -30; x <= 30; ++x)
             EXPECT_EQ(b.NodeAt(x, y) != nullptr, IsHole(x, y)) << x << "," << y;
+    // The extremes of the coordinate type: no overflow, no hole.
+    constexpr int32_t lo = std::numeric_limits<int32_t>::min();
+    constexpr int32_t hi = std::numeric_limits<int32_t>::max();
+    for (auto [x, y] : {Pair{lo, 0}, Pair{hi, 1}, Pair{0, hi - 1}, Pair{1, lo + 1}, Pair{lo, lo},
+                        Pair{hi, hi}, Pair{hi, lo + 1}}) {
+        EXPECT_FALSE(IsHole(x, y)) << x << "," << y;
+        EXPECT_EQ(b.NodeAt(x, y), nullptr) << x << "," << y;
+    }
 }
 
 TEST(Board, RelocatePieceMovesBothReferences) {
