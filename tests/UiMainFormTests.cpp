@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -199,6 +200,62 @@ struct TSeatsRow {
     std::vector<int> Seats;
     int First;
 };
+
+struct TControlRow {
+    const char* Name;
+    const char* Text; // a caption, or the items of a combo box joined by "|"
+    int Tag;          // 0: none
+};
+
+// The texts a person reads in the dialog, and the tags that carry the counts and seats.
+TEST_F(TUiTest, NewGameDialogTextsAndTags) {
+    const char* items = "Hráč|Počítač (střední obtížnost)|Počítač (vysoká obtížnost)";
+    const TControlRow rows[] = {
+        {"PocetGroup", " Počet hráčů ", 0},
+        {"Players2RB", "2", 2},
+        {"Players3RB", "3", 3},
+        {"Players4RB", "4", 4},
+        {"Players6RB", "6", 6},
+        {"NastaveniGroup", " Nastavení hráčů ", 0},
+        {"Label7", "Ovládání:", 0},
+        {"ComboBox1", items, 1},
+        {"ComboBox2", items, 2},
+        {"ComboBox3", items, 3},
+        {"ComboBox4", items, 4},
+        {"ComboBox5", items, 5},
+        {"ComboBox6", items, 6},
+        {"OKBitBtn", "OK", 0},
+        {"StornoBitBtn", "Storno", 0},
+    };
+    EXPECT_EQ(NewGame->windowTitle(), QStringLiteral("Nová hra"));
+    EXPECT_EQ(NewGame->size(), QSize(261, 307));
+    for (const TControlRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const auto* w = NewGame->findChild<QWidget*>(QLatin1String(row.Name));
+        ASSERT_NE(w, nullptr);
+        QString text;
+        if (const auto* g = qobject_cast<const QGroupBox*>(w))
+            text = g->title();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+            text = b->text();
+        else if (const auto* l = qobject_cast<const QLabel*>(w))
+            text = l->text();
+        else if (const auto* c = qobject_cast<const QComboBox*>(w)) {
+            QStringList all;
+            for (int i = 0; i < c->count(); ++i)
+                all << c->itemText(i);
+            text = all.join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(text, QString::fromUtf8(row.Text));
+        if (row.Tag != 0) {
+            EXPECT_EQ(w->property("Tag").toInt(), row.Tag);
+        }
+    }
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(NewGame->findChild<QLabel*>(QStringLiteral("SeatLabel%1").arg(i))->text(),
+                  QStringLiteral("%1:").arg(i));
+    EXPECT_TRUE(NewGame->OKBitBtn->isDefault());
+}
 
 TEST_F(TUiTest, NewGameSeatsFollowThePlayerCount) {
     const TSeatsRow rows[] = {
@@ -495,6 +552,10 @@ TEST_F(TUiTest, AboutIsAFreshBoxEveryTimeAndEnterClosesIt) {
     Fake.OnExec = [&](QDialog& d) {
         EXPECT_EQ(d.objectName(), QStringLiteral("AboutForm"));
         EXPECT_EQ(d.windowTitle(), QStringLiteral("O programu"));
+        const auto& about = static_cast<const TAboutForm&>(d);
+        EXPECT_EQ(about.ProductName->text(), QStringLiteral("Orvanta"));
+        EXPECT_EQ(about.Version->text(), QStringLiteral("Verze 1.0"));
+        EXPECT_EQ(about.OKButton->text(), QStringLiteral("OK"));
         boxes.push_back(&d);
         d.show();
         QTest::keyClick(&d, Qt::Key_Return);

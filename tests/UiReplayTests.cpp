@@ -7,6 +7,7 @@
 #include "ui/frameReplay.h"
 #include "ui/frmReplay.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
@@ -66,6 +67,25 @@ TEST_F(TReplayTest, OpensBesideTheMainWindowAtTheStartStopped) {
     for (QAction* a : {Form->HraUlozit, Form->MoznostiZpet, Form->MoznostiOpakovat,
                        Form->MoznostiNejlepsiTah, Form->HraPrehrat})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(TReplayTest, ButtonAndLabelTextsAndSpeedTags) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"ZavritButton", "Zavřít"},      {"DalsiButton", "Další tah"}, {"ZpetButton", "Zpět"},
+        {"ZacatekButton", "Na začátek"}, {"Rychlost1RB", "nízká"},     {"Rychlost2RB", "střední"},
+        {"Rychlost3RB", "vysoká"},
+    };
+    for (const auto& [name, text] : texts) {
+        const auto* b = R->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->text(), QString::fromUtf8(text)) << name;
+    }
+    EXPECT_EQ(R->Label1->text(), QStringLiteral("Historie tahů:"));
+    EXPECT_EQ(R->Label2->text(), QStringLiteral("Rychlost:"));
+    EXPECT_EQ(R->ReplayFrame1->PosLabel->text(), QStringLiteral(">"));
+    EXPECT_EQ(R->Rychlost1RB->property("Tag").toInt(), 1500);
+    EXPECT_EQ(R->Rychlost2RB->property("Tag").toInt(), 800);
+    EXPECT_EQ(R->Rychlost3RB->property("Tag").toInt(), 350);
 }
 
 TEST_F(TReplayTest, TheMarkerFollowsStepsAndClicks) {
