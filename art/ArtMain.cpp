@@ -47,7 +47,7 @@ constexpr int Tile = 31;
 constexpr int TileHalf = Tile / 2;
 constexpr double MarbleRadius = 14.3;
 constexpr double CupRadius = 14.0;    // the pale inside, covered by a marble
-constexpr double GrooveRadius = 15.0; // a dark ring round it, where the marble's edge falls
+constexpr double GrooveRadius = 14.8; // a dark ring round it, where the marble's edge falls
 constexpr double LipRadius = 15.9;    // its soft edge ends short of the neighbours' squares
 constexpr int MarkerSize = 45;
 
@@ -58,8 +58,6 @@ constexpr double RimWidth = 5.0;
 constexpr double FrameInset = 1.0;
 
 const QColor Surface(0x24, 0x2e, 0x3a);
-const QColor CupWhite(0xff, 0xfd, 0xf8);
-const QColor CupEdge(0xdc, 0xe0, 0xe6);
 
 QColor Rgb(uint32_t rgb) {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
@@ -238,31 +236,92 @@ void AddGrain(QImage& image, const QPainterPath& keepOut, int amplitude) {
     }
 }
 
+// The channel value nearest to `v` whose set bits run down from the top (0, 0x80, 0xc0, ...,
+// 0xfe, 0xff). A marble ANDed onto such a value only loses its lowest bits, so the cup under
+// it may be shaded and the marble keeps its colours.
+int TopBits(double v) {
+    int best = 0;
+    for (int k = 1; k <= 8; ++k) {
+        const int candidate = (0xff00 >> k) & 0xff;
+        if (std::abs(candidate - v) < std::abs(best - v))
+            best = candidate;
+    }
+    return best;
+}
+
+// How lit the cup's inside is at offset (dx, dy) from its centre, 0..1: a flat-bottomed bowl
+// lit from the top left, so its upper-left wall faces away from the light and lies in the
+// rim's shadow. The flat bottom stays white under the marble's highlight and body.
+double CupLight(double dx, double dy) {
+    constexpr double floor = 7.5;    // the flat bottom, where most of a marble's shading lies
+    constexpr double steepest = 1.0; // the wall's slope at the rim, in radians
+    constexpr double lx = -0.45, ly = -0.55, lz = 0.70; // towards the light
+    const double r = std::hypot(dx, dy);
+    const double t = std::clamp((r - floor) / (CupRadius - floor), 0.0, 1.0);
+    const double slope = steepest * t * t;
+    // The wall rises outwards, so its normal leans towards the cup's centre.
+    const double ux = r > 0 ? dx / r : 0;
+    const double uy = r > 0 ? dy / r : 0;
+    const double lambert =
+        (-ux * std::sin(slope) * lx - uy * std::sin(slope) * ly + std::cos(slope) * lz) / lz;
+    // The rim's shadow: what the cup, seen from the light, hides behind its upper-left edge.
+    const double shifted = std::hypot(dx - 2.6, dy - 3.0) - CupRadius;
+    const double shadow = std::clamp((shifted + 1.5) / 2.5, 0.0, 1.0);
+    return std::clamp(lambert * (1.0 - 0.7 * shadow), 0.0, 1.0);
+}
+
 // The square around every hole: flat board colour, the cup's lip, a dark groove and the
-// pale inside. The marble's edge falls on the groove, where the AND leaves it dark and clean.
+// shaded inside. The marble's edge falls on the groove, where the AND leaves it dark and
+// clean; the inside is made of TopBits values only.
 QImage HoleTile() {
     QImage tile = NewImage(Tile, Tile, Surface);
-    QPainter p(&tile);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
     const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
-    // The lip: dark where the cup's wall faces away from the light (top left), light below.
-    QLinearGradient lip(c + QPointF(-LipRadius, -LipRadius) * 0.7,
-                        c + QPointF(LipRadius, LipRadius) * 0.7);
-    lip.setColorAt(0.0, Mix(Surface, Qt::black, 0.70));
-    lip.setColorAt(0.55, Mix(Surface, Qt::black, 0.45));
-    lip.setColorAt(1.0, Mix(Surface, Qt::white, 0.22));
-    p.setBrush(lip);
-    p.drawEllipse(c, LipRadius, LipRadius);
-    p.setBrush(QColor(0x08, 0x08, 0x08));
-    p.drawEllipse(c, GrooveRadius, GrooveRadius);
-    // Near white where a marble's body will sit, so the AND keeps the marble's colours.
-    QRadialGradient inside(c + QPointF(1.0, 1.5), CupRadius + 1.0);
-    inside.setColorAt(0.0, CupWhite);
-    inside.setColorAt(0.6, CupWhite);
-    inside.setColorAt(1.0, CupEdge);
-    p.setBrush(inside);
-    p.drawEllipse(c, CupRadius, CupRadius);
+    {
+        QPainter p(&tile);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        // The lip: dark where the cup's wall faces away from the light (top left), light below.
+        QLinearGradient lip(c + QPointF(-LipRadius, -LipRadius) * 0.7,
+                            c + QPointF(LipRadius, LipRadius) * 0.7);
+        lip.setColorAt(0.0, Mix(Surface, Qt::black, 0.70));
+        lip.setColorAt(0.55, Mix(Surface, Qt::black, 0.45));
+        lip.setColorAt(1.0, Mix(Surface, Qt::white, 0.45));
+        p.setBrush(lip);
+        p.drawEllipse(c, LipRadius, LipRadius);
+        p.setBrush(Qt::black);
+        p.drawEllipse(c, GrooveRadius, GrooveRadius);
+    }
+    // The inside, pixel by pixel: its light at the pixel's centre, its edge smoothed into the
+    // groove by the share of the pixel it covers.
+    constexpr int sub = 4;
+    for (int y = 0; y < Tile; ++y)
+        for (int x = 0; x < Tile; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < sub; ++sy)
+                for (int sx = 0; sx < sub; ++sx)
+                    inside += std::hypot(x + (sx + 0.5) / sub - c.x(),
+                                         y + (sy + 0.5) / sub - c.y()) <= CupRadius
+                                  ? 1
+                                  : 0;
+            if (inside == 0)
+                continue;
+            const double cover = static_cast<double>(inside) / (sub * sub);
+            const double light = CupLight(x + 0.5 - c.x(), y + 0.5 - c.y());
+            // Shadow is cool: red and green fall further than blue.
+            const double shade = 1.0 - light;
+            if (cover < 1) {
+                // One grey for the smoothed edge: channels cut differently would fringe it.
+                const int grey = TopBits(cover * (255 - 52 * shade));
+                tile.setPixel(x, y, qRgb(grey, grey, grey));
+                continue;
+            }
+            // Never below 0xe0 where a marble's body lies: steps of 32 at most, which the
+            // piece's dithering hides.
+            const auto level = [](double v) { return std::max(TopBits(v), 0xe0); };
+            tile.setPixel(
+                x, y,
+                qRgb(level(255 - 52 * shade), level(255 - 47 * shade), level(255 - 29 * shade)));
+        }
     return tile;
 }
 
@@ -295,23 +354,24 @@ void DrawMarble(QPainter& p, const QPointF& c, double r, const QColor& colour) {
     p.drawEllipse(s + QPointF(-r * 0.02, -r * 0.03), r * 0.13, r * 0.10);
 }
 
-// The channel value nearest to `wanted` that survives an AND with `under`: only bits of
-// `under` can show through.
-int NearestUnder(int wanted, int under) {
-    int best = 0;
-    for (int v = under;; v = (v - 1) & under) { // every subset of under's bits
-        if (std::abs(v - wanted) < std::abs(best - wanted))
-            best = v;
+// The values of one channel that can survive an AND with `under`: the subsets of its bits.
+std::vector<int> SubsetsOf(int under) {
+    std::vector<int> values;
+    for (int v = under;; v = (v - 1) & under) {
+        values.push_back(v);
         if (v == 0)
             break;
     }
-    return best;
+    return values;
 }
 
 // The piece is ANDed onto a hole, and every hole looks the same (`tile`). So the picture is
 // worked out backwards: paint the marble over the hole as it should look, then pick for each
-// pixel the value whose AND with the hole comes nearest to that; where the marble leaves the
-// hole as it is, the picture is white.
+// pixel a value whose AND with the hole comes near that; where the marble leaves the hole as it
+// is, the picture is white. Where the hole's shading leaves a channel only coarse steps, the
+// error is spread to the neighbours (Floyd-Steinberg), and of the nearest value below and
+// above in each channel the combination that looks nearest (CIEDE2000) is taken, so the
+// marble shows neither bands nor stray hues.
 QImage PiecePicture(int seat, const QImage& tile) {
     const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
     QImage wanted = tile.copy();
@@ -321,15 +381,65 @@ QImage PiecePicture(int seat, const QImage& tile) {
         DrawMarble(p, QPointF(TileHalf + 0.5, TileHalf + 0.5), MarbleRadius, colour);
     }
     QImage image = NewImage(Tile, Tile, Qt::white);
+    using Rgb3 = std::array<double, 3>;
+    std::vector<Rgb3> error(static_cast<std::size_t>(Tile * Tile), Rgb3{});
+    const auto at = [](int x, int y) { return static_cast<std::size_t>(y * Tile + x); };
+    const auto pack = [](const std::array<int, 3>& c) {
+        return static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+    };
     for (int y = 0; y < Tile; ++y)
         for (int x = 0; x < Tile; ++x) {
             const QRgb w = wanted.pixel(x, y);
             const QRgb t = tile.pixel(x, y);
-            if (w != t)
-                image.setPixel(x, y,
-                               qRgb(NearestUnder(qRed(w), qRed(t)),
-                                    NearestUnder(qGreen(w), qGreen(t)),
-                                    NearestUnder(qBlue(w), qBlue(t))));
+            if (w == t)
+                continue;
+            const std::array<int, 3> wc = {qRed(w), qGreen(w), qBlue(w)};
+            const std::array<int, 3> tc = {qRed(t), qGreen(t), qBlue(t)};
+            // The cup's smoothed edge has too few bits to carry a spread error; it keeps its own.
+            const bool inside = std::min({tc[0], tc[1], tc[2]}) >= 0xe0;
+            Rgb3 target{};
+            std::array<std::array<int, 2>, 3> options{};
+            for (std::size_t i = 0; i < 3; ++i) {
+                target[i] = std::clamp(wc[i] + (inside ? error[at(x, y)][i] : 0.0), 0.0, 255.0);
+                int below = 0;
+                int above = -1;
+                for (const int v : SubsetsOf(tc[i])) {
+                    if (v <= target[i] && v > below)
+                        below = v;
+                    if (v >= target[i] && (above < 0 || v < above))
+                        above = v;
+                }
+                options[i] = {below, above < 0 ? below : above};
+            }
+            const auto aim =
+                orv::art::SimulateVision(pack({static_cast<int>(std::lround(target[0])),
+                                               static_cast<int>(std::lround(target[1])),
+                                               static_cast<int>(std::lround(target[2]))}),
+                                         orv::art::TVision::Normal);
+            std::array<int, 3> best{};
+            double bestDistance = -1;
+            for (int k = 0; k < 8; ++k) {
+                const std::array<int, 3> c = {options[0][k & 1], options[1][(k >> 1) & 1],
+                                              options[2][(k >> 2) & 1]};
+                const double d = orv::art::ColourDifference(
+                    aim, orv::art::SimulateVision(pack(c), orv::art::TVision::Normal));
+                if (bestDistance < 0 || d < bestDistance) {
+                    bestDistance = d;
+                    best = c;
+                }
+            }
+            image.setPixel(x, y, qRgb(best[0], best[1], best[2]));
+            // Spread what is left over to the marble's pixels still to come.
+            const std::array<std::pair<std::array<int, 2>, double>, 4> spread = {
+                {{{1, 0}, 7.0 / 16}, {{-1, 1}, 3.0 / 16}, {{0, 1}, 5.0 / 16}, {{1, 1}, 1.0 / 16}}};
+            for (const auto& [d, share] : spread) {
+                const int nx = x + d[0];
+                const int ny = y + d[1];
+                if (!inside || nx < 0 || nx >= Tile || ny >= Tile)
+                    continue;
+                for (std::size_t i = 0; i < 3; ++i)
+                    error[at(nx, ny)][i] += (target[i] - best[i]) * share;
+            }
         }
     // The view reads the seat's colour from the centre pixel.
     image.setPixel(TileHalf, TileHalf, colour.rgb());

@@ -37,6 +37,15 @@ TEST(ViewArtwork, TheBoardHasItsSizeAndTheSameSquareAroundEveryHole) {
     ASSERT_EQ(board.Width(), 571);
     ASSERT_EQ(board.Height(), 523);
     ASSERT_EQ(Holes().size(), 121u);
+    // Under the marble's body the cup is shaded only so far that the AND keeps the
+    // marble's colours: no channel of the board below 0xe0 there.
+    for (int dy = -13; dy <= 13; ++dy)
+        for (int dx = -13; dx <= 13; ++dx)
+            if (dx * dx + dy * dy <= 13 * 13) {
+                const uint32_t cup = board.Pixel(285 + dx, 261 + dy);
+                for (const int shift : {16, 8, 0})
+                    ASSERT_GE((cup >> shift) & 0xffu, 0xe0u) << dx << "," << dy;
+            }
     // The selected piece is copied opaque over its square, so the board must look the same in
     // the square of every hole, edges and corners of the star included.
     const TBitmap selected = Load("figurka12.bmp");
