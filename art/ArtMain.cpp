@@ -3,7 +3,8 @@
 // The drawing rules the pictures must obey:
 // - plocha.bmp is 571 x 523; hole (x, y) sits at pixel (285 + 22x, 261 + 30y).
 // - figurkaN.bmp is ANDed onto the board: white margin, seat colour in the centre pixel. So
-//   the cup under a marble is (near) white, or the marble's colours would be eaten by the AND.
+//   the cup under a marble stays light, its channels cleared only in their lowest bits, or
+//   the marble's colours would be eaten by the AND.
 // - figurkaN2.bmp is copied opaque: it starts as an exact copy of the board's square around a
 //   hole (every square is the same stamp of flat board colour and cup), so no edge shows.
 // - highN.bmp is ORed: black margin; it glows on the dark board around the cup.
