@@ -21,6 +21,22 @@
 namespace orv::test {
 namespace {
 
+// Guards against an error of a click handler (a log file that cannot be written) unwinding
+// through Qt's event loop, which ends the program.
+TEST_F(TUiTest, AnErrorEscapingAnEventHandlerIsShownAndPlayGoesOn) {
+    class TThrowingWidget final : public QWidget {
+    protected:
+        void mousePressEvent(QMouseEvent*) override {
+            throw EInOutError("logs/game.log: No space left on device");
+        }
+    };
+    TThrowingWidget widget;
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    ASSERT_FALSE(Fake.Shown.empty());
+    EXPECT_EQ(Fake.Shown.back().Kind, QStringLiteral("error"));
+    EXPECT_EQ(Fake.Shown.back().Text, QStringLiteral("logs/game.log: No space left on device"));
+}
+
 struct TMenuRow {
     const char* Name;
     const char* Caption;

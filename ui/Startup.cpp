@@ -1,5 +1,6 @@
 #include "ui/Startup.h"
 
+#include "ui/Dialogs.h"
 #include "ui/Main.h"
 #include "ui/frmNewGame.h"
 
@@ -44,6 +45,16 @@ std::chrono::steady_clock::time_point MainStarted = std::chrono::steady_clock::n
 
 } // namespace
 
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        Dialogs().Message(QApplication::activeWindow(), TMessageKind::Error,
+                          QString::fromStdString(e.what()));
+        return true;
+    }
+}
+
 bool InstallCzechTranslations(QApplication& app) {
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     auto* translator = new QTranslator(&app); // owned by the application
@@ -75,7 +86,7 @@ void NoteFirstFrame() {
 int RunProgram(int argc, char** argv) {
     MainStarted = std::chrono::steady_clock::now();
     // 1. The application object.
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     InstallCzechTranslations(app);
     // 2. The main window first: it is the application's main window.
     TMainForm mainForm;

@@ -1,9 +1,18 @@
 #pragma once
 // The program's start-up block and what it sets up for every window. Window thread only.
 
-class QApplication;
+#include <QApplication>
 
 namespace orv {
+
+// The application object. An exception that escapes an event handler (a log file that cannot be
+// written during a board click, say) is shown in a message box and the program goes on; Qt
+// itself cannot unwind through its event loop.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override;
+};
 
 // Loads Qt's own Czech texts (standard buttons, file dialogs) and makes Czech the default
 // locale. False when the translation file is not installed; the program runs all the same.
