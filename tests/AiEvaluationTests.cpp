@@ -114,3 +114,40 @@ TEST(EvaluateMove, Examples) {
         EXPECT_EQ(m.Value, r.Computer);
     }
 }
+
+// Every seat sees the board as seat 1 does, turned: a turn by one sixth clockwise takes seat
+// n's home and target onto seat n + 1's, and must leave every score of every move unchanged.
+// Guards the seat frames of all six seats, not only those of the examples.
+TEST(EvaluateMove, EverySeatScoresLikeSeatOneTurned) {
+    TBoard board;
+    auto turn = [](int32_t& x, int32_t& y) {
+        const int32_t tx = (x - 3 * y) / 2, ty = (x + y) / 2;
+        x = tx;
+        y = ty;
+    };
+    TPlayer one(board, 1);
+    for (int number = 2; number <= 6; ++number) {
+        TPlayer seat(board, number);
+        for (int f = 0; f < board.Holes.Count(); ++f)
+            for (int t = 0; t < board.Holes.Count(); ++t) {
+                TNode* from = board.Holes.Items(f);
+                TNode* to = board.Holes.Items(t);
+                int32_t fx = from->X, fy = from->Y, tx = to->X, ty = to->Y;
+                for (int k = 1; k < number; ++k) {
+                    turn(fx, fy);
+                    turn(tx, ty);
+                }
+                TMove turned(board.NodeAt(fx, fy), board.NodeAt(tx, ty));
+                ASSERT_NE(turned.From, nullptr);
+                ASSERT_NE(turned.To, nullptr);
+                TMove plain(from, to);
+                for (bool forHint : {true, false}) {
+                    EvaluateMove(plain, one, forHint);
+                    EvaluateMove(turned, seat, forHint);
+                    ASSERT_EQ(turned.Value, plain.Value)
+                        << "seat " << number << ", " << from->X << "," << from->Y << " -> " << to->X
+                        << "," << to->Y << (forHint ? " hint" : " computer");
+                }
+            }
+    }
+}
