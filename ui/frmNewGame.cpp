@@ -24,7 +24,7 @@ TNewGameForm::TNewGameForm(TMainForm& mainForm)
     setFixedSize(261, 307);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
-    // The substitute fonts run wider than the original one; this keeps the controls' texts
+    // The fonts that stand in for the layout's own run wider; this keeps the controls' texts
     // within their boxes.
     font.setStretch(90);
     setFont(font);

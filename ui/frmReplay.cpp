@@ -127,7 +127,7 @@ void TReplayForm::FormCreate() {
 
 void TReplayForm::FillReplayList() {
     QWidget* panel = ReplayFrame1->Panel();
-    // The substitute fonts run wider than the original one: slightly condensed, the widest
+    // The fonts that stand in for the layout's own run wider: slightly condensed, the widest
     // move texts still end left of the scroll bar.
     QFont rowFont = font();
     rowFont.setStretch(90);
