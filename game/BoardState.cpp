@@ -10,6 +10,18 @@ bool ValidSeat(int32_t seat) {
     return seat >= 1 && seat <= 6;
 }
 
+// Loading is always offered; the other five commands as given.
+TCommandStates GameCommands(bool save, bool undo, bool redo, bool hint, bool replay) {
+    TCommandStates states;
+    states[TCommand::Load] = true;
+    states[TCommand::Save] = save;
+    states[TCommand::Undo] = undo;
+    states[TCommand::Redo] = redo;
+    states[TCommand::Hint] = hint;
+    states[TCommand::Replay] = replay;
+    return states;
+}
+
 } // namespace
 
 void TBoardState::AddPieceSprite(int32_t x, int32_t y, int32_t seat, int32_t skin) {
@@ -88,12 +100,7 @@ void TBoardState::SetInputEnabled(bool enabled) {
     {
         const std::lock_guard<std::mutex> guard(Lock_);
         InputEnabled = enabled;
-        Commands_[TCommand::Load] = true;
-        Commands_[TCommand::Save] = enabled;
-        Commands_[TCommand::Undo] = canUndo;
-        Commands_[TCommand::Redo] = canRedo;
-        Commands_[TCommand::Hint] = enabled;
-        Commands_[TCommand::Replay] = Winner != 0;
+        Commands_ = GameCommands(enabled, canUndo, canRedo, enabled, Winner != 0);
         states = Commands_;
     }
     Notify(states);
@@ -114,12 +121,7 @@ void TBoardState::ShowWinner(int32_t seat) {
         const std::lock_guard<std::mutex> guard(Lock_);
         Winner = seat;
         InputEnabled = false;
-        Commands_[TCommand::Load] = true;
-        Commands_[TCommand::Save] = false;
-        Commands_[TCommand::Undo] = false;
-        Commands_[TCommand::Redo] = false;
-        Commands_[TCommand::Hint] = false;
-        Commands_[TCommand::Replay] = true;
+        Commands_ = GameCommands(false, false, false, false, true);
         states = Commands_;
     }
     Notify(states);
@@ -137,12 +139,7 @@ void TBoardState::ShowStalled(int32_t seat) {
     {
         const std::lock_guard<std::mutex> guard(Lock_);
         InputEnabled = false;
-        Commands_[TCommand::Load] = true;
-        Commands_[TCommand::Save] = false;
-        Commands_[TCommand::Undo] = false;
-        Commands_[TCommand::Redo] = false;
-        Commands_[TCommand::Hint] = false;
-        Commands_[TCommand::Replay] = false;
+        Commands_ = GameCommands(false, false, false, false, false);
         states = Commands_;
     }
     Notify(states);
