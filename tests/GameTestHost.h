@@ -5,6 +5,7 @@
 #include "game/BoardState.h"
 #include "game/Game.h"
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -133,6 +134,18 @@ inline std::vector<std::array<int32_t, 4>> Position(const TGame& game) {
         if (const TPlayer* p = game.Seat(s))
             for (int k = 1; k <= 10; ++k)
                 out.push_back({s, k, p->PieceAt(k)->Node->X, p->PieceAt(k)->Node->Y});
+    return out;
+}
+
+// Every sprite of the view, in seat and slot order, as (seat, slot, x, y).
+inline std::vector<std::array<int32_t, 4>> Sprites(const TBoardState& view) {
+    std::vector<std::array<int32_t, 4>> out;
+    for (int32_t s = 1; s <= 6; ++s)
+        for (int32_t k = 1; k <= 10; ++k)
+            if (const TSpriteSlot& slot =
+                    view.Sprites[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)];
+                slot.Used)
+                out.push_back({s, k, slot.X, slot.Y});
     return out;
 }
 

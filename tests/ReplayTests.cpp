@@ -24,17 +24,6 @@ namespace fs = std::filesystem;
 
 using TPieces = std::vector<std::array<int32_t, 4>>;
 
-TPieces Sprites(const TBoardState& view) {
-    TPieces out;
-    for (int32_t s = 1; s <= 6; ++s)
-        for (int32_t k = 1; k <= 10; ++k)
-            if (const TSpriteSlot& slot =
-                    view.Sprites[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)];
-                slot.Used)
-                out.push_back({s, k, slot.X, slot.Y});
-    return out;
-}
-
 // A source game played inline by computer seats, with the position and the seat to move
 // recorded after every move (index 0: the start).
 struct TPlayedGame {

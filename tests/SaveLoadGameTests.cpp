@@ -69,18 +69,6 @@ std::vector<TPlayed> WithoutMovers(std::vector<TPlayed> moves) {
     return moves;
 }
 
-// Every sprite of the view, in seat and slot order, as (seat, slot, x, y).
-std::vector<std::array<int32_t, 4>> Sprites(const TBoardState& view) {
-    std::vector<std::array<int32_t, 4>> out;
-    for (int32_t s = 1; s <= 6; ++s)
-        for (int32_t k = 1; k <= 10; ++k)
-            if (const TSpriteSlot& slot =
-                    view.Sprites[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)];
-                slot.Used)
-                out.push_back({s, k, slot.X, slot.Y});
-    return out;
-}
-
 // The first generated move of a person, the computer's choice for a computer seat.
 void PlayTurn(TGame& g) {
     if (!g.IsHumanTurn()) {
