@@ -11,6 +11,7 @@
 // Everything is drawn from the constants below; no files are read.
 
 #include "art/Palette.h"
+#include "rules/GameCls.h"
 
 #include <QColor>
 #include <QDir>
@@ -80,8 +81,7 @@ std::vector<QPoint> Holes() {
     std::vector<QPoint> holes;
     for (int y = -8; y <= 8; ++y)
         for (int x = -12; x <= 12; ++x)
-            if ((x + y) % 2 == 0 &&
-                ((y <= 4 && std::abs(x) <= y + 8) || (y >= -4 && std::abs(x) <= 8 - y)))
+            if (orv::IsHole(x, y))
                 holes.emplace_back(x, y);
     return holes;
 }

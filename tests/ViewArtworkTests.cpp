@@ -3,6 +3,7 @@
 
 #include "art/Palette.h"
 #include "platform/Bitmap.h"
+#include "rules/GameCls.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,7 @@ std::vector<std::pair<int, int>> Holes() {
     std::vector<std::pair<int, int>> holes;
     for (int y = -8; y <= 8; ++y)
         for (int x = -12; x <= 12; ++x)
-            if ((x + y) % 2 == 0 &&
-                ((y <= 4 && std::abs(x) <= y + 8) || (y >= -4 && std::abs(x) <= 8 - y)))
+            if (orv::IsHole(x, y))
                 holes.emplace_back(x, y);
     return holes;
 }
