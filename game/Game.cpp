@@ -290,9 +290,9 @@ TSeatSlots TGame::SeatSlots() const {
 }
 
 std::optional<TMove> TGame::ComputeComputerMove(const std::atomic<bool>* stop) {
-    // 1. A private copy of the position, so that nothing the window reads (a save, the
-    //    drawing) ever sees the search's trial moves. Pieces keep their slots: generation order
-    //    and hence the decision stay the same.
+    // 1. A private copy of the position, taken under StateLock, so that the search itself holds
+    //    no lock: the window thread (a save, IsHumanTurn) never waits for a search. Pieces keep
+    //    their slots: generation order and hence the decision stay the same.
     TBoard scratch;
     std::array<std::unique_ptr<TPlayer>, 6> copies; // stand on `scratch`: destroyed first
     TSeatSlots slots{};
