@@ -112,9 +112,8 @@ void Encode(std::vector<unsigned char>& out, int32_t v) {
         out.push_back(static_cast<unsigned char>(u >> shift));
 }
 
-// The range test comes first, so that IsHole never sees a value whose negation overflows.
 bool OnBoard(const TSavedSquare& s) {
-    return s.X >= -12 && s.X <= 12 && s.Y >= -8 && s.Y <= 8 && IsHole(s.X, s.Y);
+    return IsHole(s.X, s.Y);
 }
 
 // Which seat's piece stands on each hole (0: empty); a scratch board for the checks.
