@@ -5,7 +5,7 @@
 #   3. the full build (game, tools, benchmarks) with all tests; its ctest summary ends the output.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh --with-test-tools
 jobs="$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

@@ -9,7 +9,10 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${1:-}" = "--with-test-tools" ]; then
-    packages+=(xvfb xauth xdotool imagemagick)
+    # A real window manager and the X tools that read frames; the validators of the desktop
+    # entry and metainfo; what CPack's DEB generator and lintian need.
+    packages+=(xvfb xauth xdotool imagemagick openbox x11-utils
+        desktop-file-utils appstream dpkg-dev file fakeroot lintian)
 fi
 
 missing=()
