@@ -5,6 +5,7 @@
 #include "game/Replay.h"
 #include "game/SaveFormat.h"
 #include "ui/Dialogs.h"
+#include "ui/Guard.h"
 #include "ui/Help.h"
 #include "ui/Startup.h"
 #include "ui/frmAbout.h"
@@ -52,7 +53,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
-        Form_.Image1MouseDown(p.x(), p.y());
+        Guarded(&Form_, [&] { Form_.Image1MouseDown(p.x(), p.y()); });
     }
 
 private:
@@ -151,18 +152,19 @@ void TViewHost::SetBoardSize(int width, int height) {
         return;
     }
     QMetaObject::invokeMethod(
-        &Form_, [form = &Form_, width, height] { form->SetBoardSize(width, height); },
+        &Form_,
+        GuardedSlot(&Form_, [form = &Form_, width, height] { form->SetBoardSize(width, height); }),
         Qt::QueuedConnection);
 }
 
 void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, id, apply] {
-            if (IsCurrentView(id))
-                apply();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this,
+                              GuardedSlot(this,
+                                          [this, id, apply] {
+                                              if (IsCurrentView(id))
+                                                  apply();
+                                          }),
+                              Qt::QueuedConnection);
 }
 
 // ---- TMainForm ---------------------------------------------------------------------------
@@ -201,7 +203,7 @@ TMainForm::TMainForm(const QString& baseDir)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, GuardedSlot(this, [this] { Timer1Timer(); }));
 
     SaveDialog1 = new QFileDialog(this);
     SetUpFileDialog(*SaveDialog1, "SaveDialog1");
@@ -247,7 +249,8 @@ void TMainForm::BuildMenu() {
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
         if (handler != nullptr)
-            connect(a, &QAction::triggered, this, handler);
+            connect(a, &QAction::triggered, this,
+                    GuardedSlot(this, [this, handler] { (this->*handler)(); }));
         return a;
     };
     auto separator = [&](QMenu* m, const char* name) {
@@ -291,7 +294,7 @@ void TMainForm::BuildMenu() {
         a->setCheckable(true);
         a->setProperty("Tag", tag);
         RychlostGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] { Rychlost1Click(a); });
+        connect(a, &QAction::triggered, this, GuardedSlot(this, [this, a] { Rychlost1Click(a); }));
         return a;
     };
     Rychlost1 = speed("Rychlost1", QStringLiteral("&Nízká"), 1300);
@@ -409,10 +412,11 @@ void TMainForm::StartPlay() {
 void TMainForm::ReplayFormClosed() {
     QMetaObject::invokeMethod(
         this,
-        [this, closed = ReplayForm.get()] {
-            if (ReplayForm.get() == closed)
-                ReplayForm.reset(); // its destruction restores the played game
-        },
+        GuardedSlot(this,
+                    [this, closed = ReplayForm.get()] {
+                        if (ReplayForm.get() == closed)
+                            ReplayForm.reset(); // its destruction restores the played game
+                    }),
         Qt::QueuedConnection);
 }
 
@@ -455,20 +459,28 @@ void TMainForm::SetBoardSize(int width, int height) {
 // ---- events -------------------------------------------------------------------------------
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    FormCloseQuery();
+    bool close = true;
+    Guarded(this, [&] { close = FormCloseQuery(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
     // Nothing may outlive the main window: the replay window ends here, the help with it.
     ReplayForm.reset();
     CloseHelp();
     event->accept();
 }
 
-void TMainForm::FormCloseQuery() {
+bool TMainForm::FormCloseQuery() {
     // Input is on only while a person is to move and no worker runs, so the controller can be
     // asked then.
     if (Game != nullptr && !ReplayRunning && dynamic_cast<TReplay*>(Game.get()) == nullptr &&
         View != nullptr && View->IsInputEnabled() && WinnerOf(*View) == 0 && Game->IsHumanTurn() &&
         Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
-        HraUlozitClick();
+        // The person asked to keep the game: a save that failed keeps the window open, so
+        // that it can be saved elsewhere. A cancelled save dialog closes all the same.
+        return SaveWithDialog() != TSaveOutcome::Failed;
+    return true;
 }
 
 bool TMainForm::LeaveCurrentGame() {
@@ -540,20 +552,25 @@ void TMainForm::HraNahratClick() {
 }
 
 void TMainForm::HraUlozitClick() {
+    SaveWithDialog();
+}
+
+TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
     if (Game == nullptr)
-        return;
+        return TSaveOutcome::Cancelled;
     const QString file = Dialogs().ChooseFile(*SaveDialog1);
     if (file.isEmpty())
-        return;
+        return TSaveOutcome::Cancelled;
     try {
         Game->SaveGame(file.toStdString());
     } catch (const std::exception& e) {
         Dialogs().Message(
             this, TMessageKind::Error,
             QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(e.what())));
-        return;
+        return TSaveOutcome::Failed;
     }
     StatusPanel1->setText(QStringLiteral("Hra byla uložena."));
+    return TSaveOutcome::Saved;
 }
 
 void TMainForm::HraPrehratClick() {
