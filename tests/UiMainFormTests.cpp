@@ -402,6 +402,26 @@ TEST_F(TUiTest, ALoadedComputerSeatToMoveStartsItsTurn) {
     ExpectCommands(*Form, {"computer to move", true, false, false, false, false, false});
 }
 
+// A hand-made file could give a larger game high strength, whose look-ahead takes minutes;
+// it is loaded as the new-game dialog sets it up, with the dialog's notice per seat.
+TEST_F(TUiTest, HighStrengthInALoadedLargerGameIsToldOncePerSeat) {
+    TGame made;
+    made.SetWorkersEnabled(false);
+    for (const auto& [seat, type] : {std::pair{1, 0}, {3, 2}, {5, 2}})
+        made.AddPlayer(seat, static_cast<uint8_t>(type), seat);
+    made.StartGame();
+    const std::string path = Folder.File(QStringLiteral("three.sav")).toStdString();
+    made.SaveGame(path);
+    Load(path);
+    ASSERT_NE(Form->Game, nullptr);
+    EXPECT_EQ(Fake.Texts(QStringLiteral("information")),
+              (std::vector<QString>{HighStrengthNotice(), HighStrengthNotice()}));
+    EXPECT_TRUE(HighStrengthNotice().startsWith(
+        QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.")));
+    EXPECT_EQ(Form->Game->Seat(3)->ControlType, 1);
+    EXPECT_EQ(Form->Game->Seat(5)->ControlType, 1);
+}
+
 TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {
     StartNewGame(2);
     ClickHole(1, -5);

@@ -510,9 +510,10 @@ void TMainForm::HraNahratClick() {
         refuse(QStringLiteral("Hrací plochu nelze vytvořit:"), e);
         return;
     }
-    // The whole file is read and checked before the running game is touched.
+    // The file is read and checked once, before the running game is touched.
+    TSavedGame saved;
     try {
-        (void)ReadSavedGame(file.toStdString());
+        saved = ReadSavedGame(file.toStdString());
     } catch (const std::exception& e) {
         refuse(QStringLiteral("Hru nelze nahrát:"), e);
         return;
@@ -524,9 +525,9 @@ void TMainForm::HraNahratClick() {
     CreateGame();
     LinkGameAndView();
     try {
-        Game->LoadGame(file.toStdString()); // a computer seat to move starts its turn
+        Game->LoadSavedGame(std::move(saved)); // a computer seat to move starts its turn
     } catch (const std::exception& e) {
-        // Only when the file changed since it was checked.
+        // Out of memory, or no thread for the computer's turn.
         ReleaseGameAndView();
         SyncWithView(true);
         refuse(QStringLiteral("Hru nelze nahrát:"), e);
@@ -538,6 +539,10 @@ void TMainForm::HraNahratClick() {
     Timer1->start();
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
+    // Told as the new-game dialog tells it: once per seat that now plays at medium strength.
+    const std::size_t madeMedium = Game->SeatsMadeMedium().size();
+    for (std::size_t i = 0; i < madeMedium; ++i)
+        Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
 }
 
 void TMainForm::HraUlozitClick() {
