@@ -3,6 +3,7 @@
 #include "ai/GameAI.h"
 #include "ai/Perft.h"
 #include "ai/Random.h"
+#include "diagnostics/SystemError.h"
 #include "game/BoardState.h"
 #include "game/Game.h"
 
@@ -490,7 +491,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "orvanta-cli: " << e.File << ": " << e.what() << '\n';
         return CliRefused;
     } catch (const std::exception& e) {
-        err << "orvanta-cli: " << e.what() << '\n';
+        err << "orvanta-cli: " << ExceptionText(e) << '\n';
         return CliRefused;
     }
 }
