@@ -159,6 +159,40 @@ TEST_F(TUiTest, CommandsDuringAPersonsTurnFollowTheHistory) {
     ExpectCommands(*Form, {"after redo", true, true, true, false, true, false});
 }
 
+// Counts the paintings of a widget.
+class TPaintCounter final : public QObject {
+public:
+    explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+};
+
+// Guards the idle processor time: the timer keeps ticking, but the board is painted only when
+// something on it changed.
+TEST_F(TUiTest, TicksPaintTheBoardOnlyAfterAChange) {
+    StartNewGame(2);
+    TPaintCounter paints(Form->Image1);
+    const auto tick = [this](int times) {
+        for (int i = 0; i < times; ++i) {
+            Form->Timer1Timer();
+            QCoreApplication::processEvents();
+        }
+    };
+    tick(1); // the new game's first frame
+    paints.Count = 0;
+    tick(5);
+    EXPECT_EQ(paints.Count, 0) << "a person to move and nothing changed";
+    ClickHole(1, -5); // selects a piece and marks its holes
+    tick(5);
+    EXPECT_EQ(paints.Count, 1);
+}
+
 TEST_F(TUiTest, CommandsDuringAComputerTurnAreOff) {
     Form->Rychlost1Click(Form->Rychlost1); // the worker pauses 1.3 s between its clicks
     StartNewGame(2, {0, 1, 0, 0, 0, 0, 0});

@@ -33,7 +33,8 @@ namespace orv {
 
 namespace {
 
-// The board picture; every tick of Timer1 repaints it from the view's tables.
+// The board picture, repainted from the view's tables at a tick of Timer1 when the view asks
+// for a frame, and when the window system exposes it.
 class TBoardImage final : public QWidget {
 public:
     TBoardImage(TMainForm& form, QWidget* parent) : QWidget(parent), Form_(form) {
@@ -360,6 +361,7 @@ void TMainForm::ReleaseGameAndView() {
     View.reset();
     ViewHost_.reset();
     ViewHostId_ = 0;
+    Image1->update();
 }
 
 void TMainForm::CreateBoardView() {
@@ -424,6 +426,7 @@ void TMainForm::RestoreAfterReplay() {
     View = std::move(SavedView);
     ViewHost_ = std::move(SavedViewHost_);
     ViewHostId_ = ViewHost_ != nullptr ? ViewHost_->Id() : 0;
+    Image1->update(); // the played game's board comes back
     SyncWithView(false);
     HraPrehrat->setEnabled(true);
     ReplayRunning = false;
@@ -650,7 +653,9 @@ void TMainForm::Timer1Timer() {
         if (Random(20) == 0)
             View->LaunchFirework();
     }
-    Image1->update();
+    // Nothing is composed while nothing the frame shows has changed.
+    if (View->FrameRequested())
+        Image1->update();
 }
 
 void TMainForm::Image1MouseDown(int x, int y) {
