@@ -475,6 +475,22 @@ void WithoutHigh4(TProgramFolder& folder) {
                         graphics + QLatin1Char('/') + name);
 }
 
+// The system's error texts follow the process's locale (English under C); the window shows
+// Czech ones.
+TEST_F(TUiTest, FileErrorsOfLoadAndSaveAreShownInCzech) {
+    const QString missing = Folder.File(QStringLiteral("save/missing.sav"));
+    Load(missing.toStdString());
+    StartNewGame(2);
+    const QString noFolder = Folder.File(QStringLiteral("save/no/such/folder.sav"));
+    Fake.Files = {noFolder};
+    Form->HraUlozitClick();
+    EXPECT_EQ(
+        Fake.Texts(QStringLiteral("error")),
+        (std::vector<QString>{
+            QStringLiteral("Hru nelze nahrát:\n%1: Soubor nebo složka neexistuje").arg(missing),
+            QStringLiteral("Hru nelze uložit:\n%1: Soubor nebo složka neexistuje").arg(noFolder)}));
+}
+
 TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
     TProgramFolder broken;
     WithoutHigh4(broken);

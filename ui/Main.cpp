@@ -2,6 +2,7 @@
 
 #include "ai/Random.h"
 #include "diagnostics/Log.h"
+#include "diagnostics/SystemError.h"
 #include "game/Replay.h"
 #include "game/SaveFormat.h"
 #include "ui/Dialogs.h"
@@ -326,7 +327,7 @@ void TMainForm::FormCreate() {
         ResetLogFiles();
     } catch (const EInOutError& e) {
         const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
-                                 .arg(QString::fromStdString(e.what()));
+                                 .arg(QString::fromStdString(ExceptionText(e)));
         QMetaObject::invokeMethod(
             this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); },
             Qt::QueuedConnection);
@@ -390,7 +391,7 @@ bool TMainForm::ReplaceGame(QWidget* owner) {
     } catch (const std::exception& e) {
         Dialogs().Message(owner, TMessageKind::Error,
                           QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
-                              .arg(QString::fromStdString(e.what())));
+                              .arg(QString::fromStdString(ExceptionText(e))));
         return false;
     }
     CreateGame();
@@ -501,7 +502,7 @@ void TMainForm::HraNahratClick() {
         return;
     auto refuse = [this](const QString& what, const std::exception& e) {
         Dialogs().Message(this, TMessageKind::Error,
-                          what + QStringLiteral("\n") + QString::fromStdString(e.what()));
+                          what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
     };
     // The new view is made aside: a missing picture leaves the running game as it is.
     std::unique_ptr<TViewHost> host;
@@ -553,7 +554,7 @@ void TMainForm::HraUlozitClick() {
     } catch (const std::exception& e) {
         Dialogs().Message(
             this, TMessageKind::Error,
-            QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(e.what())));
+            QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(ExceptionText(e))));
         return;
     }
     StatusPanel1->setText(QStringLiteral("Hra byla uložena."));
@@ -575,7 +576,7 @@ void TMainForm::HraPrehratClick() {
         RestoreAfterReplay();
         Dialogs().Message(this, TMessageKind::Error,
                           QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
-                              .arg(QString::fromStdString(e.what())));
+                              .arg(QString::fromStdString(ExceptionText(e))));
         return;
     }
     Game = std::make_unique<TReplay>(*SavedGame);
@@ -604,7 +605,8 @@ void TMainForm::MoznostiZpetClick() {
         MoznostiZpet->setEnabled(more);
         MoznostiOpakovat->setEnabled(true);
     } catch (const EUndoException& e) {
-        Dialogs().Message(this, TMessageKind::Information, QString::fromStdString(e.what()));
+        Dialogs().Message(this, TMessageKind::Information,
+                          QString::fromStdString(ExceptionText(e)));
     }
 }
 
@@ -616,7 +618,8 @@ void TMainForm::MoznostiOpakovatClick() {
         MoznostiOpakovat->setEnabled(more);
         MoznostiZpet->setEnabled(true);
     } catch (const EUndoException& e) {
-        Dialogs().Message(this, TMessageKind::Information, QString::fromStdString(e.what()));
+        Dialogs().Message(this, TMessageKind::Information,
+                          QString::fromStdString(ExceptionText(e)));
     }
 }
 
