@@ -46,10 +46,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        if (Form_.View != nullptr)
+        if (Form_.View != nullptr) {
             Form_.View->RenderFrame(painter);
-        else
+        } else {
+            // No game yet: a white area that says how to begin.
             painter.fillRect(rect(), Qt::white);
+            painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));
+            painter.drawText(rect(), Qt::AlignCenter, TMainForm::EmptyBoardText());
+        }
         NoteFirstFrame();
     }
     void mousePressEvent(QMouseEvent* event) override {
