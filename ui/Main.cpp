@@ -34,7 +34,8 @@ namespace orv {
 
 namespace {
 
-// The board picture; every tick of Timer1 repaints it from the view's tables.
+// The board picture, repainted from the view's tables at a tick of Timer1 when the view asks
+// for a frame, and when the window system exposes it.
 class TBoardImage final : public QWidget {
 public:
     TBoardImage(TMainForm& form, QWidget* parent) : QWidget(parent), Form_(form) {
@@ -45,10 +46,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        if (Form_.View != nullptr)
+        if (Form_.View != nullptr) {
             Form_.View->RenderFrame(painter);
-        else
+        } else {
+            // No game yet: a white area that says how to begin.
             painter.fillRect(rect(), Qt::white);
+            painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));
+            painter.drawText(rect(), Qt::AlignCenter, TMainForm::EmptyBoardText());
+        }
         NoteFirstFrame();
     }
     void mousePressEvent(QMouseEvent* event) override {
@@ -361,6 +366,7 @@ void TMainForm::ReleaseGameAndView() {
     View.reset();
     ViewHost_.reset();
     ViewHostId_ = 0;
+    Image1->update();
 }
 
 void TMainForm::CreateBoardView() {
@@ -425,6 +431,7 @@ void TMainForm::RestoreAfterReplay() {
     View = std::move(SavedView);
     ViewHost_ = std::move(SavedViewHost_);
     ViewHostId_ = ViewHost_ != nullptr ? ViewHost_->Id() : 0;
+    Image1->update(); // the played game's board comes back
     SyncWithView(false);
     HraPrehrat->setEnabled(true);
     ReplayRunning = false;
@@ -658,7 +665,9 @@ void TMainForm::Timer1Timer() {
         if (Random(20) == 0)
             View->LaunchFirework();
     }
-    Image1->update();
+    // Nothing is composed while nothing the frame shows has changed.
+    if (View->FrameRequested())
+        Image1->update();
 }
 
 void TMainForm::Image1MouseDown(int x, int y) {
