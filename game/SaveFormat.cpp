@@ -1,6 +1,7 @@
 #include "game/SaveFormat.h"
 
 #include "diagnostics/Log.h"
+#include "diagnostics/SystemError.h"
 #include "game/Game.h"
 #include "rules/GameCls.h"
 
@@ -358,10 +359,6 @@ TSavedGame ParseSavedGame(std::span<const unsigned char> bytes) {
 
 namespace {
 
-std::string SystemMessage(const std::string& fileName, int error) {
-    return fileName + ": " + std::system_category().message(error);
-}
-
 // Closes the stream on every path.
 struct TFileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -380,7 +377,7 @@ TSavedGame ReadSavedGame(const std::string& fileName) {
     errno = 0;
     TFile file(std::fopen(fileName.c_str(), "rb"));
     if (!file)
-        throw EInOutError(SystemMessage(fileName, errno != 0 ? errno : EIO));
+        throw EInOutError(FileErrorText(fileName, errno != 0 ? errno : EIO));
     std::vector<unsigned char> bytes;
     std::array<unsigned char, 65536> chunk;
     for (;;) {
@@ -388,7 +385,7 @@ TSavedGame ReadSavedGame(const std::string& fileName) {
         bytes.insert(bytes.end(), chunk.data(), chunk.data() + got);
         if (got < chunk.size()) {
             if (std::ferror(file.get()) != 0)
-                throw EInOutError(SystemMessage(fileName, errno != 0 ? errno : EIO));
+                throw EInOutError(FileErrorText(fileName, errno != 0 ? errno : EIO));
             break;
         }
     }
@@ -414,7 +411,7 @@ void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
             break;
     }
     if (!file)
-        throw EInOutError(SystemMessage(fileName, error));
+        throw EInOutError(FileErrorText(fileName, error));
 
     // 2. The whole content, flushed to the disk, then closed; any failure drops the temporary
     //    file and leaves the target alone.
@@ -422,7 +419,7 @@ void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
         file.reset();
         std::error_code ignored;
         fs::remove(temp, ignored);
-        throw EInOutError(SystemMessage(fileName, err != 0 ? err : EIO));
+        throw EInOutError(FileErrorText(fileName, err != 0 ? err : EIO));
     };
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
@@ -443,7 +440,7 @@ void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
     if (ec) {
         std::error_code ignored;
         fs::remove(temp, ignored);
-        throw EInOutError(fileName + ": " + ec.message());
+        throw EInOutError(FileErrorText(fileName, ec.value()));
     }
 }
 

@@ -84,7 +84,7 @@ std::vector<int32_t> Prefix(std::size_t count) {
 // Positions (0-based) within the example.
 constexpr std::size_t Seat1 = 1, Seat4 = 24, Sentinel888 = 47, Sentinel999 = 56;
 
-TEST(SaveFormat, WorkedExampleByteForByte) {
+TEST(SaveFormat, TwoSeatGameIsExactLittleEndianBytesAndReadsBack) {
     const std::vector<unsigned char> bytes = EncodeSavedGame(ExampleGame());
     ASSERT_EQ(bytes.size(), 228u);
     EXPECT_EQ(bytes, Bytes(ExampleInts));

@@ -2,6 +2,7 @@
 
 #include "ai/Random.h"
 #include "diagnostics/Log.h"
+#include "diagnostics/SystemError.h"
 #include "game/Replay.h"
 #include "game/SaveFormat.h"
 #include "platform/Folders.h"
@@ -35,7 +36,8 @@ namespace orv {
 
 namespace {
 
-// The board picture; every tick of Timer1 repaints it from the view's tables.
+// The board picture, repainted from the view's tables at a tick of Timer1 when the view asks
+// for a frame, and when the window system exposes it.
 class TBoardImage final : public QWidget {
 public:
     TBoardImage(TMainForm& form, QWidget* parent) : QWidget(parent), Form_(form) {
@@ -46,10 +48,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        if (Form_.View != nullptr)
+        if (Form_.View != nullptr) {
             Form_.View->RenderFrame(painter);
-        else
+        } else {
+            // No game yet: a white area that says how to begin.
             painter.fillRect(rect(), Qt::white);
+            painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));
+            painter.drawText(rect(), Qt::AlignCenter, TMainForm::EmptyBoardText());
+        }
         NoteFirstFrame();
     }
     void mousePressEvent(QMouseEvent* event) override {
@@ -360,7 +366,7 @@ void TMainForm::FormCreate() {
         ResetLogFiles();
     } catch (const EInOutError& e) {
         const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
-                                 .arg(QString::fromStdString(e.what()));
+                                 .arg(QString::fromStdString(ExceptionText(e)));
         QMetaObject::invokeMethod(
             this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); },
             Qt::QueuedConnection);
@@ -395,6 +401,7 @@ void TMainForm::ReleaseGameAndView() {
     View.reset();
     ViewHost_.reset();
     ViewHostId_ = 0;
+    Image1->update();
 }
 
 void TMainForm::CreateBoardView() {
@@ -423,7 +430,7 @@ bool TMainForm::ReplaceGame(QWidget* owner) {
     } catch (const std::exception& e) {
         Dialogs().Message(owner, TMessageKind::Error,
                           QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
-                              .arg(QString::fromStdString(e.what())));
+                              .arg(QString::fromStdString(ExceptionText(e))));
         return false;
     }
     CreateGame();
@@ -459,6 +466,7 @@ void TMainForm::RestoreAfterReplay() {
     View = std::move(SavedView);
     ViewHost_ = std::move(SavedViewHost_);
     ViewHostId_ = ViewHost_ != nullptr ? ViewHost_->Id() : 0;
+    Image1->update(); // the played game's board comes back
     SyncWithView(false);
     HraPrehrat->setEnabled(true);
     ReplayRunning = false;
@@ -533,7 +541,7 @@ void TMainForm::HraNahratClick() {
         return;
     auto refuse = [this](const QString& what, const std::exception& e) {
         Dialogs().Message(this, TMessageKind::Error,
-                          what + QStringLiteral("\n") + QString::fromStdString(e.what()));
+                          what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
     };
     // The new view is made aside: a missing picture leaves the running game as it is.
     std::unique_ptr<TViewHost> host;
@@ -585,7 +593,7 @@ void TMainForm::HraUlozitClick() {
     } catch (const std::exception& e) {
         Dialogs().Message(
             this, TMessageKind::Error,
-            QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(e.what())));
+            QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(ExceptionText(e))));
         return;
     }
     StatusPanel1->setText(QStringLiteral("Hra byla uložena."));
@@ -607,7 +615,7 @@ void TMainForm::HraPrehratClick() {
         RestoreAfterReplay();
         Dialogs().Message(this, TMessageKind::Error,
                           QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
-                              .arg(QString::fromStdString(e.what())));
+                              .arg(QString::fromStdString(ExceptionText(e))));
         return;
     }
     Game = std::make_unique<TReplay>(*SavedGame);
@@ -636,7 +644,8 @@ void TMainForm::MoznostiZpetClick() {
         MoznostiZpet->setEnabled(more);
         MoznostiOpakovat->setEnabled(true);
     } catch (const EUndoException& e) {
-        Dialogs().Message(this, TMessageKind::Information, QString::fromStdString(e.what()));
+        Dialogs().Message(this, TMessageKind::Information,
+                          QString::fromStdString(ExceptionText(e)));
     }
 }
 
@@ -648,7 +657,8 @@ void TMainForm::MoznostiOpakovatClick() {
         MoznostiOpakovat->setEnabled(more);
         MoznostiZpet->setEnabled(true);
     } catch (const EUndoException& e) {
-        Dialogs().Message(this, TMessageKind::Information, QString::fromStdString(e.what()));
+        Dialogs().Message(this, TMessageKind::Information,
+                          QString::fromStdString(ExceptionText(e)));
     }
 }
 
@@ -685,7 +695,9 @@ void TMainForm::Timer1Timer() {
         if (Random(20) == 0)
             View->LaunchFirework();
     }
-    Image1->update();
+    // Nothing is composed while nothing the frame shows has changed.
+    if (View->FrameRequested())
+        Image1->update();
 }
 
 void TMainForm::Image1MouseDown(int x, int y) {

@@ -131,6 +131,11 @@ public:
 
     // The status bar's height (its colour panel is 20 pixels wide).
     static constexpr int StatusBarHeight = 19;
+    // Shown in the middle of the client area until a game is shown.
+    static QString EmptyBoardText() {
+        return QStringLiteral(
+            "Začněte příkazem Nová hra (F2) nebo nahrajte uloženou hru (Ctrl+L).");
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

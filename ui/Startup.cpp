@@ -1,5 +1,6 @@
 #include "ui/Startup.h"
 
+#include "diagnostics/SystemError.h"
 #include "ui/Dialogs.h"
 #include "ui/Main.h"
 #include "ui/frmNewGame.h"
@@ -50,7 +51,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         Dialogs().Message(QApplication::activeWindow(), TMessageKind::Error,
-                          QString::fromStdString(e.what()));
+                          QString::fromStdString(ExceptionText(e)));
         return true;
     }
 }
