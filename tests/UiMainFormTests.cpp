@@ -96,6 +96,15 @@ TEST_F(TUiTest, MenuCaptionsShortcutsAndAvailabilityAtStart) {
     EXPECT_TRUE(Fake.Shown.empty());
 }
 
+TEST_F(TUiTest, TheWindowShowsTheProgramsIconAtEverySizeTheBuildDrew) {
+    // The build tree: the icons lie in ../icons/hicolor from the folder of the pictures.
+    Form.reset();
+    MakeWindow(QStringLiteral(ORVANTA_TEST_BIN_DIR "/"));
+    const QList<QSize> sizes = Form->windowIcon().availableSizes();
+    for (const int size : {16, 32, 48, 256, 512})
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+}
+
 TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
     const auto question = MakeQuestionBox(nullptr, QStringLiteral("?"));
     EXPECT_EQ(question->windowTitle(), QStringLiteral("Orvanta"));

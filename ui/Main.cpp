@@ -5,6 +5,7 @@
 #include "diagnostics/SystemError.h"
 #include "game/Replay.h"
 #include "game/SaveFormat.h"
+#include "platform/Folders.h"
 #include "ui/Dialogs.h"
 #include "ui/Help.h"
 #include "ui/Startup.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -88,11 +90,26 @@ int WinnerOf(const TBoardIntf& view) {
     return view.Winner;
 }
 
-QString ExecutableFolder() {
-    QString dir = QCoreApplication::applicationDirPath();
+QString WithSlash(QString dir) {
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
+}
+
+// The program's icon from the hicolor tree that the build draws beside bin/ and the package
+// installs beside share/orvanta: ../icons/hicolor from the data folder. Without it, the picture
+// of the About box.
+QIcon ProgramIcon(const QString& dataDir) {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString file = QStringLiteral("%1../icons/hicolor/%2x%2/apps/%3.png")
+                                 .arg(dataDir)
+                                 .arg(size)
+                                 .arg(QStringLiteral(ORVANTA_APP_ID));
+        if (QFileInfo(file).isFile())
+            icon.addFile(file, QSize(size, size));
+    }
+    return icon.isNull() ? QIcon(ProgramPicture()) : icon;
 }
 
 void SetUpFileDialog(QFileDialog& dialog, const char* name) {
@@ -176,13 +193,22 @@ void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) 
 TMainForm::TMainForm(const QString& baseDir)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      BaseDir(baseDir.isEmpty() ? ExecutableFolder() : baseDir) {
-    if (!BaseDir.endsWith(QLatin1Char('/')))
-        BaseDir += QLatin1Char('/');
+                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    if (baseDir.isEmpty()) {
+        const TProgramFolders folders = FindProgramFolders(
+            WithSlash(QCoreApplication::applicationDirPath()).toStdString(), ProcessEnvironment());
+        BaseDir = QString::fromStdString(folders.Data);
+        SaveDir = QString::fromStdString(folders.Save);
+        LogsDir = QString::fromStdString(folders.Logs);
+        InUserFolders_ = folders.InUserFolders;
+    } else {
+        BaseDir = WithSlash(baseDir);
+        SaveDir = BaseDir + QStringLiteral("save/");
+        LogsDir = BaseDir + QStringLiteral("logs/");
+    }
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Orvanta v1.0"));
-    setWindowIcon(QIcon(ProgramPicture()));
+    setWindowIcon(ProgramIcon(BaseDir));
 
     BuildMenu();
 
@@ -321,13 +347,22 @@ void TMainForm::FormCreate() {
     // 1. The one random generator, seeded from the clock.
     Randomize(static_cast<uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-    // 2.-4. The folders beside the executable.
-    SetLogDir((BaseDir + QStringLiteral("logs/")).toStdString());
+    // 2.-4. The folders: beside the executable in the build tree, else the user's.
+    SetLogDir(LogsDir.toStdString());
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
-    OpenDialog1->setDirectory(BaseDir + QStringLiteral("save/"));
-    SaveDialog1->setDirectory(BaseDir + QStringLiteral("save/"));
+    if (InUserFolders_) {
+        try {
+            MakeUserFolder(SaveDir.toStdString());
+        } catch (const EInOutError&) {
+            // The dialogs then open in the working folder; a save there still works.
+        }
+    }
+    OpenDialog1->setDirectory(SaveDir);
+    SaveDialog1->setDirectory(SaveDir);
     // 5. Empty the logs. A failure is told once the window is up; it opens all the same.
     try {
+        if (InUserFolders_)
+            MakeUserFolder(LogsDir.toStdString());
         ResetLogFiles();
     } catch (const EInOutError& e) {
         const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
