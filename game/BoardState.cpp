@@ -32,6 +32,7 @@ void TBoardState::AddPieceSprite(int32_t x, int32_t y, int32_t seat, int32_t ski
         TSpriteSlot& s = Sprites[static_cast<std::size_t>(seat)][static_cast<std::size_t>(i)];
         if (!s.Used) {
             s = TSpriteSlot{true, skin, x, y};
+            RequestFrame();
             return;
         }
     }
@@ -51,6 +52,7 @@ void TBoardState::MovePieceSprite(int32_t seat, int32_t fromX, int32_t fromY, in
                 s.Look -= 6;
         }
     }
+    RequestFrame();
 }
 
 void TBoardState::HighlightPiece(int32_t seat, int32_t x, int32_t y) {
@@ -65,6 +67,7 @@ void TBoardState::HighlightPiece(int32_t seat, int32_t x, int32_t y) {
         else if (!here && s.Look > 6)
             s.Look -= 6;
     }
+    RequestFrame();
 }
 
 void TBoardState::ClearHighlight() {
@@ -73,6 +76,7 @@ void TBoardState::ClearHighlight() {
         for (TSpriteSlot& s : seat)
             if (s.Look > 6)
                 s.Look -= 6;
+    RequestFrame();
 }
 
 void TBoardState::AddTargetMarker(int32_t skin, int32_t x, int32_t y) {
@@ -81,6 +85,7 @@ void TBoardState::AddTargetMarker(int32_t skin, int32_t x, int32_t y) {
         TMarkerSlot& m = Markers[static_cast<std::size_t>(i)];
         if (!m.Used) {
             m = TMarkerSlot{true, skin, x, y};
+            RequestFrame();
             return;
         }
     }
@@ -90,6 +95,7 @@ void TBoardState::ClearTargetMarkers() {
     const std::lock_guard<std::mutex> guard(Lock_);
     for (TMarkerSlot& m : Markers)
         m.Used = false;
+    RequestFrame();
 }
 
 void TBoardState::SetInputEnabled(bool enabled) {
@@ -121,6 +127,7 @@ void TBoardState::ShowWinner(int32_t seat) {
         const std::lock_guard<std::mutex> guard(Lock_);
         Winner = seat;
         InputEnabled = false;
+        RequestFrame();
         Commands_ = GameCommands(false, false, false, false, true);
         states = Commands_;
     }

@@ -1,19 +1,21 @@
 #include "ui/Guard.h"
 
+#include "diagnostics/SystemError.h"
 #include "ui/Dialogs.h"
 
 #include <QString>
 
 #include <cstdio>
+#include <string>
 
 namespace orv {
 
 void ShowHandlerError(QWidget* owner, const std::exception* e) noexcept {
-    const char* what = e != nullptr ? e->what() : "Neznámá chyba";
     try {
-        Dialogs().Message(owner, TMessageKind::Error, QString::fromUtf8(what));
+        const std::string text = e != nullptr ? ExceptionText(*e) : std::string("Neznámá chyba");
+        Dialogs().Message(owner, TMessageKind::Error, QString::fromStdString(text));
     } catch (...) {
-        std::fprintf(stderr, "orvanta: %s\n", what);
+        std::fprintf(stderr, "orvanta: %s\n", e != nullptr ? e->what() : "unknown error");
     }
 }
 

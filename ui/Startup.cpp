@@ -1,5 +1,6 @@
 #include "ui/Startup.h"
 
+#include "diagnostics/SystemError.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/Main.h"
@@ -96,6 +97,8 @@ int RunProgram(int argc, char** argv) {
     MainStarted = std::chrono::steady_clock::now();
     // 1. The application object.
     TApplication app(argc, argv);
+    // Ties the windows to the desktop entry, whose icon the desktop then shows for them.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTA_APP_ID));
     InstallCzechTranslations(app);
     // 2. The main window first: it is the application's main window.
     TMainForm mainForm;

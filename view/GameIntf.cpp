@@ -55,6 +55,7 @@ void TBoardIntf::RenderFrame(QPainter& target) {
 
 void TBoardIntf::ComposeFrame() {
     const std::lock_guard<std::mutex> guard(Lock());
+    FrameTaken();
     Compose();
 }
 
@@ -177,6 +178,7 @@ void TBoardIntf::LaunchFirework() {
         q.Y = startY;
         q.Life = Random(50) + 50;
     }
+    RequestFrame();
 }
 
 void TBoardIntf::AdvanceFireworks() {
@@ -184,6 +186,8 @@ void TBoardIntf::AdvanceFireworks() {
         TFirework& burst = Fireworks[Index(b)];
         if (burst.ActiveCount <= 0)
             continue;
+        // Moved or retired particles: also the frame after the last one has died shows it.
+        RequestFrame();
         for (int32_t p = 1; p <= BurstParticles; ++p) {
             TParticle& q = burst.Particles[Index(p)];
             if (!q.Active)
