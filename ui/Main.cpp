@@ -506,12 +506,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormCloseQuery() {
-    // Input is on only while a person is to move and no worker runs, so the controller can be
-    // asked then.
-    if (Game != nullptr && !ReplayRunning && dynamic_cast<TReplay*>(Game.get()) == nullptr &&
-        View != nullptr && View->IsInputEnabled() && WinnerOf(*View) == 0 && Game->IsHumanTurn() &&
+    if (SaveOffered() &&
         Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
         HraUlozitClick();
+}
+
+bool TMainForm::SaveOffered() const {
+    // New game, Load and closing offer to save exactly when Save could be chosen: a person to
+    // move (a stalled one too), no worker, no winner, no replay.
+    return Game != nullptr && View != nullptr && !ReplayRunning &&
+           dynamic_cast<TReplay*>(Game.get()) == nullptr && View->Commands()[TCommand::Save];
 }
 
 bool TMainForm::LeaveCurrentGame() {
@@ -519,7 +523,7 @@ bool TMainForm::LeaveCurrentGame() {
         if (!Dialogs().Question(this, QStringLiteral("Chcete ukončit přehrávání partie?")))
             return false;
         ReplayForm.reset(); // its end restores the played game
-    } else if (Game != nullptr && View != nullptr && WinnerOf(*View) == 0) {
+    } else if (SaveOffered()) {
         if (Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
             HraUlozitClick();
     }
@@ -552,9 +556,10 @@ void TMainForm::HraNahratClick() {
         refuse(QStringLiteral("Hrací plochu nelze vytvořit:"), e);
         return;
     }
-    // The whole file is read and checked before the running game is touched.
+    // The file is read and checked once, before the running game is touched.
+    TSavedGame saved;
     try {
-        (void)ReadSavedGame(file.toStdString());
+        saved = ReadSavedGame(file.toStdString());
     } catch (const std::exception& e) {
         refuse(QStringLiteral("Hru nelze nahrát:"), e);
         return;
@@ -566,9 +571,9 @@ void TMainForm::HraNahratClick() {
     CreateGame();
     LinkGameAndView();
     try {
-        Game->LoadGame(file.toStdString()); // a computer seat to move starts its turn
+        Game->LoadSavedGame(std::move(saved)); // a computer seat to move starts its turn
     } catch (const std::exception& e) {
-        // Only when the file changed since it was checked.
+        // Out of memory, or no thread for the computer's turn.
         ReleaseGameAndView();
         SyncWithView(true);
         refuse(QStringLiteral("Hru nelze nahrát:"), e);
@@ -580,6 +585,10 @@ void TMainForm::HraNahratClick() {
     Timer1->start();
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
+    // Told as the new-game dialog tells it: once per seat that now plays at medium strength.
+    const std::size_t madeMedium = Game->SeatsMadeMedium().size();
+    for (std::size_t i = 0; i < madeMedium; ++i)
+        Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
 }
 
 void TMainForm::HraUlozitClick() {
@@ -640,9 +649,9 @@ void TMainForm::MoznostiZpetClick() {
     if (Game == nullptr)
         return;
     try {
-        const bool more = Game->Undo();
-        MoznostiZpet->setEnabled(more);
-        MoznostiOpakovat->setEnabled(true);
+        Game->Undo();
+        // The view holds the commands of the turn that Undo started.
+        SyncWithView(false);
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));
@@ -653,9 +662,9 @@ void TMainForm::MoznostiOpakovatClick() {
     if (Game == nullptr)
         return;
     try {
-        const bool more = Game->Redo();
-        MoznostiOpakovat->setEnabled(more);
-        MoznostiZpet->setEnabled(true);
+        Game->Redo();
+        // A computer seat to move has its turn now, with the commands off.
+        SyncWithView(false);
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));
