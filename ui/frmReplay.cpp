@@ -3,11 +3,13 @@
 #include "game/Replay.h"
 #include "ui/Help.h"
 #include "ui/Main.h"
+#include "ui/Placement.h"
 #include "ui/frameReplay.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -102,12 +104,15 @@ TReplayForm::TReplayForm(TMainForm& mainForm)
     ReplayFrame1->verticalScrollBar()->installEventFilter(this);
 
     BindHelpKey(this, [] { return HelpContext; });
-    ApplySizeLimits();
+    ApplySizeLimits(FrameMargins(*this));
+    // Follows the main window's moves and size changes.
+    MainForm_.installEventFilter(this);
     FormCreate();
 }
 
 TReplayForm::~TReplayForm() {
     // FormDestroy.
+    MainForm_.removeEventFilter(this);
     Timer1->stop();
     MainForm_.RestoreAfterReplay();
 }
@@ -155,17 +160,23 @@ void TReplayForm::FillReplayList() {
 }
 
 void TReplayForm::PlaceBeside(const QWidget& main) {
-    ApplySizeLimits();
+    // Until the window manager has framed this window, the frame of the main window stands in.
+    const QMargins m = FrameMargins(*this);
+    PlacedWith_ = m;
+    ApplySizeLimits(m);
     const QRect outer = main.frameGeometry();
-    const int extraHeight = frameGeometry().height() - height();
-    resize(width(), std::max(outer.height() - extraHeight, minimumHeight()));
-    move(outer.left() - frameGeometry().width(), outer.top());
+    resize(width(), std::max(outer.height() - m.top() - m.bottom(), minimumHeight()));
+    move(outer.left() - OuterWidth, outer.top()); // places the outer frame
 }
 
-void TReplayForm::ApplySizeLimits() {
-    const QSize extra = frameGeometry().size() - size();
-    setFixedWidth(OuterWidth - extra.width());
-    setMinimumHeight(MinimumOuterHeight - extra.height());
+void TReplayForm::FollowFrame() {
+    if (isVisible() && HasFrame(*this) && FrameMargins(*this) != PlacedWith_)
+        PlaceBeside(MainForm_);
+}
+
+void TReplayForm::ApplySizeLimits(const QMargins& m) {
+    setFixedWidth(OuterWidth - m.left() - m.right());
+    setMinimumHeight(MinimumOuterHeight - m.top() - m.bottom());
 }
 
 void TReplayForm::DalsiButtonClick() {
@@ -242,11 +253,18 @@ void TReplayForm::closeEvent(QCloseEvent* event) {
 void TReplayForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
+    FollowFrame();
+}
+
+void TReplayForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The manager's report of the frame arrives as a move of the client inside it.
+    FollowFrame();
 }
 
 void TReplayForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    ApplySizeLimits();
+    PlaceBeside(MainForm_);
 }
 
 void TReplayForm::FormResize() {
@@ -261,6 +279,11 @@ void TReplayForm::wheelEvent(QWheelEvent* event) {
 }
 
 bool TReplayForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &MainForm_) {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible())
+            PlaceBeside(MainForm_);
+        return false;
+    }
     if (event->type() == QEvent::Wheel) {
         MouseWheelHandler(static_cast<QWheelEvent*>(event)->angleDelta().y());
         return true;
