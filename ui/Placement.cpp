@@ -1,26 +1,107 @@
 #include "ui/Placement.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <cstdio>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
 
 namespace orv {
 
 namespace {
 
-QMargins OwnMargins(const QWidget& window) {
+xcb_connection_t* XConnection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t FrameExtentsAtom(xcb_connection_t* c) {
+    static const xcb_atom_t atom = [c] {
+        const char name[] = "_NET_FRAME_EXTENTS";
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, sizeof name - 1, name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+        const xcb_atom_t a = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return a;
+    }();
+    return atom;
+}
+
+// The extents the manager has put on the window, read from the server: Qt's own copy is
+// refreshed only by a later configure event.
+std::optional<QMargins> ReportedExtents(const QWidget& window) {
+    xcb_connection_t* c = XConnection();
+    const WId id = window.internalWinId();
+    if (c == nullptr || id == 0)
+        return std::nullopt;
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        c, 0, static_cast<xcb_window_t>(id), FrameExtentsAtom(c), XCB_ATOM_CARDINAL, 0, 4);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    std::optional<QMargins> result;
+    if (reply != nullptr && reply->format == 32 && reply->value_len == 4) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        // left, right, top, bottom
+        result = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                          static_cast<int>(v[3]));
+    }
+    std::free(reply);
+    return result;
+}
+
+// Passes the manager's reports of frame extents to the windows as FrameExtentsChanged.
+class TExtentsWatch final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+        xcb_connection_t* c = XConnection();
+        if (c == nullptr || notify->atom != FrameExtentsAtom(c))
+            return false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->internalWinId() == notify->window)
+                QCoreApplication::postEvent(w, new QEvent(FrameExtentsChanged()));
+        return false;
+    }
+};
+
+void WatchExtents() {
+    static std::unique_ptr<TExtentsWatch> watch;
+    if (watch != nullptr || XConnection() == nullptr)
+        return;
+    watch = std::make_unique<TExtentsWatch>();
+    QCoreApplication::instance()->installNativeEventFilter(watch.get());
+}
+
+QMargins QtMargins(const QWidget& window) {
     const QRect outer = window.frameGeometry();
     const QRect inner = window.geometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
             outer.bottom() - inner.bottom()};
 }
 
+std::optional<QMargins> OwnMargins(const QWidget& window) {
+    if (XConnection() != nullptr)
+        return ReportedExtents(window);
+    const QMargins m = QtMargins(window);
+    return m.isNull() ? std::nullopt : std::optional<QMargins>(m);
+}
+
 class TDesktopCentring final : public QObject {
 public:
     explicit TDesktopCentring(QWidget& window) : QObject(&window), Window_(window) {
+        WatchExtents();
         window.installEventFilter(this);
         Centre();
     }
@@ -29,32 +110,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &Window_)
             return false;
-        if (event->type() == QEvent::Show || event->type() == QEvent::Move ||
-            event->type() == QEvent::Resize)
-            fprintf(stderr, "DBG ev %d geo %d,%d %dx%d frame %d,%d %dx%d\n", event->type(),
-                    Window_.x(), Window_.y(), Window_.width(), Window_.height(),
-                    Window_.frameGeometry().x(), Window_.frameGeometry().y(),
-                    Window_.frameGeometry().width(), Window_.frameGeometry().height());
-        switch (event->type()) {
-        case QEvent::Show:
-            // The first showing keeps the position given before the native window existed:
-            // only that one is taken as the frame's by every manager.
-            if (Shown_)
+        if (event->type() == QEvent::Show) {
+            // A first showing without any estimate keeps the place given before the window
+            // existed, which every manager takes as the frame's.
+            if (Shown_ || !FrameMargins(Window_).isNull())
                 Centre();
             Shown_ = true;
-            Settled_ = HasFrame(Window_);
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-            // The manager's report arrives as a move of the client inside the new frame.
-            if (!Settled_ && HasFrame(Window_)) {
-                Settled_ = true;
-                if (OwnMargins(Window_) != CentredWith_)
-                    Centre();
-            }
-            break;
-        default:
-            break;
+        } else if (event->type() == FrameExtentsChanged() && Window_.isVisible() &&
+                   FrameMargins(Window_) != CentredWith_) {
+            Centre();
         }
         return false;
     }
@@ -67,25 +131,50 @@ private:
 
     QWidget& Window_;
     QMargins CentredWith_;
-    bool Settled_ = false;
     bool Shown_ = false;
 };
 
 } // namespace
 
+QEvent::Type FrameExtentsChanged() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 bool HasFrame(const QWidget& window) {
-    return !OwnMargins(window).isNull();
+    const std::optional<QMargins> m = OwnMargins(window);
+    return m.has_value() && !m->isNull();
 }
 
 QMargins FrameMargins(const QWidget& window) {
-    if (HasFrame(window))
-        return OwnMargins(window);
-    for (const QWidget* other : QApplication::topLevelWidgets())
-        if (other != &window && other->isVisible() && HasFrame(*other) &&
-            !(other->windowFlags() & Qt::FramelessWindowHint) &&
-            (other->windowType() == Qt::Window || other->windowType() == Qt::Dialog))
-            return OwnMargins(*other);
+    if (const std::optional<QMargins> own = OwnMargins(window))
+        return *own;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == &window || !other->isVisible() ||
+            (other->windowType() != Qt::Window && other->windowType() != Qt::Dialog))
+            continue;
+        if (const std::optional<QMargins> m = OwnMargins(*other))
+            return *m;
+    }
     return {};
+}
+
+QRect OuterFrame(const QWidget& window) {
+    return window.geometry().marginsAdded(FrameMargins(window));
+}
+
+void PlaceFrame(QWidget& window, QPoint corner, int clientHeight) {
+    WatchExtents();
+    const int height = clientHeight >= 0 ? clientHeight : window.height();
+    if (window.internalWinId() == 0) {
+        // Not yet created: the position is taken as the frame's by every manager.
+        window.resize(window.width(), height);
+        window.move(corner);
+        return;
+    }
+    // Once created, Qt asks the manager for the client's place; say where that is.
+    const QMargins m = FrameMargins(window);
+    window.setGeometry(corner.x() + m.left(), corner.y() + m.top(), window.width(), height);
 }
 
 void CentreOnDesktop(QWidget& window) {
@@ -95,13 +184,9 @@ void CentreOnDesktop(QWidget& window) {
     if (screen == nullptr)
         return;
     const QRect desk = screen->availableGeometry();
-    const QMargins m = FrameMargins(window);
-    const QSize outer = window.size().grownBy(m);
-    // move() places the outer frame's top-left corner.
-    fprintf(stderr, "DBG move to %d,%d\n", desk.left() + (desk.width() - outer.width()) / 2,
-            desk.top() + (desk.height() - outer.height()) / 2);
-    window.move(desk.left() + (desk.width() - outer.width()) / 2,
-                desk.top() + (desk.height() - outer.height()) / 2);
+    const QSize outer = window.size().grownBy(FrameMargins(window));
+    PlaceFrame(window, {desk.left() + (desk.width() - outer.width()) / 2,
+                        desk.top() + (desk.height() - outer.height()) / 2});
 }
 
 void KeepCentredOnDesktop(QWidget& window) {

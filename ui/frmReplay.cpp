@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QMoveEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -164,13 +163,13 @@ void TReplayForm::PlaceBeside(const QWidget& main) {
     const QMargins m = FrameMargins(*this);
     PlacedWith_ = m;
     ApplySizeLimits(m);
-    const QRect outer = main.frameGeometry();
-    resize(width(), std::max(outer.height() - m.top() - m.bottom(), minimumHeight()));
-    move(outer.left() - OuterWidth, outer.top()); // places the outer frame
+    const QRect outer = OuterFrame(main);
+    PlaceFrame(*this, {outer.left() - OuterWidth, outer.top()},
+               std::max(outer.height() - m.top() - m.bottom(), minimumHeight()));
 }
 
 void TReplayForm::FollowFrame() {
-    if (isVisible() && HasFrame(*this) && FrameMargins(*this) != PlacedWith_)
+    if (isVisible() && FrameMargins(*this) != PlacedWith_)
         PlaceBeside(MainForm_);
 }
 
@@ -253,13 +252,12 @@ void TReplayForm::closeEvent(QCloseEvent* event) {
 void TReplayForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
-    FollowFrame();
 }
 
-void TReplayForm::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    // The manager's report of the frame arrives as a move of the client inside it.
-    FollowFrame();
+bool TReplayForm::event(QEvent* event) {
+    if (event->type() == FrameExtentsChanged())
+        FollowFrame();
+    return QWidget::event(event);
 }
 
 void TReplayForm::showEvent(QShowEvent* event) {
@@ -280,7 +278,9 @@ void TReplayForm::wheelEvent(QWheelEvent* event) {
 
 bool TReplayForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &MainForm_) {
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible())
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+             event->type() == FrameExtentsChanged()) &&
+            isVisible())
             PlaceBeside(MainForm_);
         return false;
     }

@@ -65,7 +65,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    bool event(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -75,7 +75,7 @@ private:
     void FillReplayList();
     // Keeps the outer width at 240 and the outer height at least 360 with the frame `margins`.
     void ApplySizeLimits(const QMargins& margins);
-    // The frame's extents changed since the last placement: place again.
+    // The window manager reported frame extents other than those of the last placement.
     void FollowFrame();
     TReplay& Replay() const;
     int Pitch() const; // the height of Label1 plus 3
