@@ -12,7 +12,9 @@
 //
 // A seat to move without any legal move stops the game (Stalled(), input off, no winner, the
 // view's ShowStalled); there is no pass, because undo, saved games and the replay rely on the
-// strict seat order. Undo and Redo also forget a shown hint and the selection.
+// strict seat order. When that seat is a person, undo (and saving) stay available, and an undo
+// lets play go on. Undo and Redo also forget a shown hint and the selection, and start the
+// turn of the seat they stop at.
 
 #include "ai/AIThread.h"
 #include "ai/GameAI.h"
@@ -32,6 +34,7 @@
 namespace orv {
 
 class TBoardState;
+struct TSavedGame;
 
 // Undo or redo is impossible; carries "Nelze vrátit tah." or "Nelze opakovat tah".
 class EUndoException : public std::runtime_error {
@@ -77,7 +80,8 @@ public:
     void UndoOne();
     void RedoOne();
     // Back to the previous turn of a human seat / on to the next one; window thread, a human
-    // seat to move. A game without any human seat refuses both (EUndoException).
+    // seat to move (also one that has stalled). A game without any human seat refuses both
+    // (EUndoException). Afterwards the view's commands are those of the new turn.
     bool Undo();
     bool Redo();
 
@@ -85,8 +89,14 @@ public:
     void SaveGame(const std::string& fileName);
     // Reads a game into this fresh controller. A refused file throws ESaveFormatError (or
     // EInOutError when it cannot be read) and leaves the controller and its view untouched.
-    // With startTurn, a computer seat to move gets its turn started.
+    // The seats are set up as the new-game dialog would: high strength only with two seats,
+    // medium otherwise (SeatsMadeMedium). With startTurn, the turn of the seat to move starts:
+    // a computer seat gets its worker, a seat without any move stalls.
     int32_t LoadGame(const std::string& fileName, bool startTurn = true);
+    // The same for a file read and checked already (ReadSavedGame, game/SaveFormat.h).
+    int32_t LoadSavedGame(TSavedGame saved, bool startTurn = true);
+    // The seats whose high strength the load turned into medium, in seat order.
+    const std::vector<int32_t>& SeatsMadeMedium() const { return SeatsMadeMedium_; }
 
     // Asks the running worker to stop and waits until every worker started here has ended.
     // Afterwards no turn starts any more. Called by the destructor; safe to call twice. Window
@@ -134,6 +144,9 @@ private:
     // After undo and redo: forgets the hint and the selection, clears their marks on the view
     // and reports the seat to move.
     void ForgetSelection();
+    // After undo and redo: the game runs again and the turn of the seat to move starts anew
+    // (input and commands for a person, a worker for a computer, a stall without any move).
+    void Resume();
     void StartWorker(TPlayer& player);
     void ReapFinishedWorkers();
 
@@ -142,6 +155,7 @@ private:
     bool Stopping_ = false; // guarded by WorkersLock_
     bool WorkersEnabled_ = true;
     bool Stalled_ = false;
+    std::vector<int32_t> SeatsMadeMedium_;
 };
 
 } // namespace orv

@@ -172,22 +172,7 @@ void TPlayer::PlaceStartPieces() {
 }
 
 bool TPlayer::InTarget(int32_t x, int32_t y) const {
-    switch (Number) {
-    case 1:
-        return y >= 5;
-    case 2:
-        return y >= x + 10;
-    case 3:
-        return y <= -x - 10;
-    case 4:
-        return y <= -5;
-    case 5:
-        return y <= x - 10;
-    case 6:
-        return y >= 10 - x;
-    default:
-        return false;
-    }
+    return InTargetOf(Number, x, y);
 }
 
 bool TPlayer::HasWon() const {

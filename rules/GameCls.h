@@ -98,6 +98,7 @@ class TMoves {
 public:
     TMoves() { Items_.reserve(100); }
     void Add(const TMove& move) { Items_.push_back(move); }
+    void Reserve(int count) { Items_.reserve(static_cast<std::size_t>(count)); }
     int Count() const { return static_cast<int>(Items_.size()); }
     // Checked access: an index outside 0..Count()-1 throws std::out_of_range.
     TMove& Items(int i) { return Items_.at(static_cast<std::size_t>(i)); }
@@ -167,6 +168,26 @@ public:
 // The seat whose home point is seat n's target.
 constexpr int32_t TargetSeat(int32_t n) {
     return (n + 2) % 6 + 1;
+}
+
+// True when the hole (x, y) lies in the target point of seat n (1..6).
+constexpr bool InTargetOf(int32_t n, int32_t x, int32_t y) {
+    switch (n) {
+    case 1:
+        return y >= 5;
+    case 2:
+        return y >= x + 10;
+    case 3:
+        return y <= -x - 10;
+    case 4:
+        return y <= -5;
+    case 5:
+        return y <= x - 10;
+    case 6:
+        return y >= 10 - x;
+    default:
+        return false;
+    }
 }
 
 } // namespace orv

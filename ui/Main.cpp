@@ -5,6 +5,7 @@
 #include "diagnostics/SystemError.h"
 #include "game/Replay.h"
 #include "game/SaveFormat.h"
+#include "platform/Folders.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDialog.h"
 #include "ui/Help.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -90,11 +92,26 @@ int WinnerOf(const TBoardIntf& view) {
     return view.Winner;
 }
 
-QString ExecutableFolder() {
-    QString dir = QCoreApplication::applicationDirPath();
+QString WithSlash(QString dir) {
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
+}
+
+// The program's icon from the hicolor tree that the build draws beside bin/ and the package
+// installs beside share/orvanta: ../icons/hicolor from the data folder. Without it, the picture
+// of the About box.
+QIcon ProgramIcon(const QString& dataDir) {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString file = QStringLiteral("%1../icons/hicolor/%2x%2/apps/%3.png")
+                                 .arg(dataDir)
+                                 .arg(size)
+                                 .arg(QStringLiteral(ORVANTA_APP_ID));
+        if (QFileInfo(file).isFile())
+            icon.addFile(file, QSize(size, size));
+    }
+    return icon.isNull() ? QIcon(ProgramPicture()) : icon;
 }
 
 } // namespace
@@ -170,13 +187,22 @@ void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) 
 TMainForm::TMainForm(const QString& baseDir)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      BaseDir(baseDir.isEmpty() ? ExecutableFolder() : baseDir) {
-    if (!BaseDir.endsWith(QLatin1Char('/')))
-        BaseDir += QLatin1Char('/');
+                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    if (baseDir.isEmpty()) {
+        const TProgramFolders folders = FindProgramFolders(
+            WithSlash(QCoreApplication::applicationDirPath()).toStdString(), ProcessEnvironment());
+        BaseDir = QString::fromStdString(folders.Data);
+        SaveDir = QString::fromStdString(folders.Save);
+        LogsDir = QString::fromStdString(folders.Logs);
+        InUserFolders_ = folders.InUserFolders;
+    } else {
+        BaseDir = WithSlash(baseDir);
+        SaveDir = BaseDir + QStringLiteral("save/");
+        LogsDir = BaseDir + QStringLiteral("logs/");
+    }
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Orvanta v1.0"));
-    setWindowIcon(QIcon(ProgramPicture()));
+    setWindowIcon(ProgramIcon(BaseDir));
 
     BuildMenu();
 
@@ -314,13 +340,22 @@ void TMainForm::FormCreate() {
     // 1. The one random generator, seeded from the clock.
     Randomize(static_cast<uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-    // 2.-4. The folders beside the executable.
-    SetLogDir((BaseDir + QStringLiteral("logs/")).toStdString());
+    // 2.-4. The folders: beside the executable in the build tree, else the user's.
+    SetLogDir(LogsDir.toStdString());
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
-    OpenDialog1->setDirectory(BaseDir + QStringLiteral("save/"));
-    SaveDialog1->setDirectory(BaseDir + QStringLiteral("save/"));
+    if (InUserFolders_) {
+        try {
+            MakeUserFolder(SaveDir.toStdString());
+        } catch (const EInOutError&) {
+            // The dialogs then open in the working folder; a save there still works.
+        }
+    }
+    OpenDialog1->setDirectory(SaveDir);
+    SaveDialog1->setDirectory(SaveDir);
     // 5. Empty the logs. A failure is told once the window is up; it opens all the same.
     try {
+        if (InUserFolders_)
+            MakeUserFolder(LogsDir.toStdString());
         ResetLogFiles();
     } catch (const EInOutError& e) {
         const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
@@ -464,12 +499,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormCloseQuery() {
-    // Input is on only while a person is to move and no worker runs, so the controller can be
-    // asked then.
-    if (Game != nullptr && !ReplayRunning && dynamic_cast<TReplay*>(Game.get()) == nullptr &&
-        View != nullptr && View->IsInputEnabled() && WinnerOf(*View) == 0 && Game->IsHumanTurn() &&
+    if (SaveOffered() &&
         Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
         HraUlozitClick();
+}
+
+bool TMainForm::SaveOffered() const {
+    // New game, Load and closing offer to save exactly when Save could be chosen: a person to
+    // move (a stalled one too), no worker, no winner, no replay.
+    return Game != nullptr && View != nullptr && !ReplayRunning &&
+           dynamic_cast<TReplay*>(Game.get()) == nullptr && View->Commands()[TCommand::Save];
 }
 
 bool TMainForm::LeaveCurrentGame() {
@@ -477,7 +516,7 @@ bool TMainForm::LeaveCurrentGame() {
         if (!Dialogs().Question(this, QStringLiteral("Chcete ukončit přehrávání partie?")))
             return false;
         ReplayForm.reset(); // its end restores the played game
-    } else if (Game != nullptr && View != nullptr && WinnerOf(*View) == 0) {
+    } else if (SaveOffered()) {
         if (Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
             HraUlozitClick();
     }
@@ -510,9 +549,10 @@ void TMainForm::HraNahratClick() {
         refuse(QStringLiteral("Hrací plochu nelze vytvořit:"), e);
         return;
     }
-    // The whole file is read and checked before the running game is touched.
+    // The file is read and checked once, before the running game is touched.
+    TSavedGame saved;
     try {
-        (void)ReadSavedGame(file.toStdString());
+        saved = ReadSavedGame(file.toStdString());
     } catch (const std::exception& e) {
         refuse(QStringLiteral("Hru nelze nahrát:"), e);
         return;
@@ -524,9 +564,9 @@ void TMainForm::HraNahratClick() {
     CreateGame();
     LinkGameAndView();
     try {
-        Game->LoadGame(file.toStdString()); // a computer seat to move starts its turn
+        Game->LoadSavedGame(std::move(saved)); // a computer seat to move starts its turn
     } catch (const std::exception& e) {
-        // Only when the file changed since it was checked.
+        // Out of memory, or no thread for the computer's turn.
         ReleaseGameAndView();
         SyncWithView(true);
         refuse(QStringLiteral("Hru nelze nahrát:"), e);
@@ -538,6 +578,10 @@ void TMainForm::HraNahratClick() {
     Timer1->start();
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
+    // Told as the new-game dialog tells it: once per seat that now plays at medium strength.
+    const std::size_t madeMedium = Game->SeatsMadeMedium().size();
+    for (std::size_t i = 0; i < madeMedium; ++i)
+        Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
 }
 
 void TMainForm::HraUlozitClick() {
@@ -597,9 +641,9 @@ void TMainForm::MoznostiZpetClick() {
     if (Game == nullptr)
         return;
     try {
-        const bool more = Game->Undo();
-        MoznostiZpet->setEnabled(more);
-        MoznostiOpakovat->setEnabled(true);
+        Game->Undo();
+        // The view holds the commands of the turn that Undo started.
+        SyncWithView(false);
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));
@@ -610,9 +654,9 @@ void TMainForm::MoznostiOpakovatClick() {
     if (Game == nullptr)
         return;
     try {
-        const bool more = Game->Redo();
-        MoznostiOpakovat->setEnabled(more);
-        MoznostiZpet->setEnabled(true);
+        Game->Redo();
+        // A computer seat to move has its turn now, with the commands off.
+        SyncWithView(false);
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));

@@ -51,8 +51,8 @@ private:
 
 class TMainForm : public QMainWindow {
 public:
-    // `baseDir` is the folder holding graphics/, logs/, save/ and help/ (ending in a
-    // separator); empty for the folder of the executable. FormCreate runs here.
+    // `baseDir` is a folder holding graphics/, logs/, save/ and help/; empty for the program's
+    // own folders (platform/Folders.h). FormCreate runs here.
     explicit TMainForm(const QString& baseDir = QString());
     ~TMainForm() override; // FormDestroy
 
@@ -96,7 +96,9 @@ public:
     int HelpContext = 3;
     TNewGameForm* NewGameForm = nullptr;     // set by the start-up block; not owned
     std::unique_ptr<TReplayForm> ReplayForm; // while a replay runs
-    QString BaseDir;
+    QString BaseDir; // holds graphics/ and help/; every folder path ends in '/'
+    QString SaveDir;
+    QString LogsDir;
 
     // Components, named as their objects.
     QMenu* HraMenu;
@@ -145,6 +147,8 @@ private:
     void BuildMenu();
     // The replay question or the save question of New game and Load game; false to stop.
     bool LeaveCurrentGame();
+    // Whether New game, Load game and closing offer to save: exactly when Save is available.
+    bool SaveOffered() const;
     std::unique_ptr<TGame> MakeGame() const;
     std::unique_ptr<TBoardIntf> MakeView(std::unique_ptr<TViewHost>& host);
     // Stops the worker of the current game, then frees the game, then its view.
@@ -162,6 +166,7 @@ private:
     uint64_t NextViewHostId_ = 1;
     int SavedHelpContext_ = 4;
     bool Closing_ = false;
+    bool InUserFolders_ = false; // SaveDir and LogsDir are made on first use
 };
 
 } // namespace orv

@@ -88,6 +88,8 @@ int RunProgram(int argc, char** argv) {
     MainStarted = std::chrono::steady_clock::now();
     // 1. The application object.
     TApplication app(argc, argv);
+    // Ties the windows to the desktop entry, whose icon the desktop then shows for them.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTA_APP_ID));
     InstallCzechTranslations(app);
     // 2. The main window first: it is the application's main window.
     TMainForm mainForm;
