@@ -1,6 +1,8 @@
 // One full frame of the board view as the 50 ms timer draws it at its busiest: the background,
 // 60 piece sprites (one selected per seat), 121 target markers, 350 firework particles and
-// the transfer to the window's painter. Target: at most 1 ms.
+// the transfer to the window's painter; once on an ordinary screen and once on one of device
+// pixel ratio 2, composed from the 2x pictures with four times the pixels. Target: at most
+// 1 ms each.
 
 #include "ai/Random.h"
 #include "view/GameIntf.h"
@@ -50,9 +52,14 @@ std::unique_ptr<orv::TBoardIntf> BusyView() {
     return view;
 }
 
-void BM_RenderFullFrame(benchmark::State& state) {
+void RenderFullFrame(benchmark::State& state, int ratio) {
     const auto view = BusyView();
-    QImage window(view->FrameWidth(), view->FrameHeight(), QImage::Format_RGB32);
+    if (ratio == 2 && !view->HasDoubleSize()) {
+        state.SkipWithError("the 2x pictures are missing");
+        return;
+    }
+    QImage window(view->FrameWidth() * ratio, view->FrameHeight() * ratio, QImage::Format_RGB32);
+    window.setDevicePixelRatio(ratio);
     QPainter painter(&window);
     int particles = 0;
     for (const orv::TFirework& f : view->Fireworks)
@@ -69,6 +76,15 @@ void BM_RenderFullFrame(benchmark::State& state) {
     state.counters["particles"] = particles;
     state.counters["signature"] = static_cast<double>(sum % 1000000007u);
 }
+
+void BM_RenderFullFrame(benchmark::State& state) {
+    RenderFullFrame(state, 1);
+}
 BENCHMARK(BM_RenderFullFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderFullFrameAtRatioTwo(benchmark::State& state) {
+    RenderFullFrame(state, 2);
+}
+BENCHMARK(BM_RenderFullFrameAtRatioTwo)->Unit(benchmark::kMicrosecond);
 
 } // namespace

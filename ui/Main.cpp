@@ -7,7 +7,9 @@
 #include "game/SaveFormat.h"
 #include "platform/Folders.h"
 #include "ui/Dialogs.h"
+#include "ui/FileDialog.h"
 #include "ui/Help.h"
+#include "ui/Placement.h"
 #include "ui/Startup.h"
 #include "ui/frmAbout.h"
 #include "ui/frmNewGame.h"
@@ -110,14 +112,6 @@ QIcon ProgramIcon(const QString& dataDir) {
             icon.addFile(file, QSize(size, size));
     }
     return icon.isNull() ? QIcon(ProgramPicture()) : icon;
-}
-
-void SetUpFileDialog(QFileDialog& dialog, const char* name) {
-    dialog.setObjectName(QLatin1String(name));
-    dialog.setOption(QFileDialog::DontUseNativeDialog); // ours is translated into Czech
-    dialog.setDefaultSuffix(QStringLiteral("sav"));
-    dialog.setNameFilter(QStringLiteral("Uložené hry (*.sav)"));
-    dialog.setSizeGripEnabled(true);
 }
 
 } // namespace
@@ -236,12 +230,12 @@ TMainForm::TMainForm(const QString& baseDir)
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
 
     SaveDialog1 = new QFileDialog(this);
-    SetUpFileDialog(*SaveDialog1, "SaveDialog1");
+    SetUpGameFileDialog(*SaveDialog1, "SaveDialog1");
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setWindowTitle(QStringLiteral("Uložit hru"));
     OpenDialog1 = new QFileDialog(this);
-    SetUpFileDialog(*OpenDialog1, "OpenDialog1");
+    SetUpGameFileDialog(*OpenDialog1, "OpenDialog1");
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setWindowTitle(QStringLiteral("Nahrát hru"));
@@ -249,8 +243,7 @@ TMainForm::TMainForm(const QString& baseDir)
     BindHelpKey(this, [this] { return HelpContext; });
 
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    KeepCentredOnDesktop(*this);
 
     FormCreate();
 }
@@ -506,12 +499,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormCloseQuery() {
-    // Input is on only while a person is to move and no worker runs, so the controller can be
-    // asked then.
-    if (Game != nullptr && !ReplayRunning && dynamic_cast<TReplay*>(Game.get()) == nullptr &&
-        View != nullptr && View->IsInputEnabled() && WinnerOf(*View) == 0 && Game->IsHumanTurn() &&
+    if (SaveOffered() &&
         Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
         HraUlozitClick();
+}
+
+bool TMainForm::SaveOffered() const {
+    // New game, Load and closing offer to save exactly when Save could be chosen: a person to
+    // move (a stalled one too), no worker, no winner, no replay.
+    return Game != nullptr && View != nullptr && !ReplayRunning &&
+           dynamic_cast<TReplay*>(Game.get()) == nullptr && View->Commands()[TCommand::Save];
 }
 
 bool TMainForm::LeaveCurrentGame() {
@@ -519,7 +516,7 @@ bool TMainForm::LeaveCurrentGame() {
         if (!Dialogs().Question(this, QStringLiteral("Chcete ukončit přehrávání partie?")))
             return false;
         ReplayForm.reset(); // its end restores the played game
-    } else if (Game != nullptr && View != nullptr && WinnerOf(*View) == 0) {
+    } else if (SaveOffered()) {
         if (Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
             HraUlozitClick();
     }
@@ -631,8 +628,7 @@ void TMainForm::HraPrehratClick() {
     HelpContext = 8;
     // 6.-7. The replay window, flush left of this one with its top and height.
     ReplayForm = std::make_unique<TReplayForm>(*this);
-    ReplayForm->show();
-    ReplayForm->PlaceBeside(*this); // once shown, its frame is known
+    ReplayForm->show(); // places itself beside this window, and again once it is framed
     // 8.
     ReplayRunning = true;
 }
@@ -645,9 +641,9 @@ void TMainForm::MoznostiZpetClick() {
     if (Game == nullptr)
         return;
     try {
-        const bool more = Game->Undo();
-        MoznostiZpet->setEnabled(more);
-        MoznostiOpakovat->setEnabled(true);
+        Game->Undo();
+        // The view holds the commands of the turn that Undo started.
+        SyncWithView(false);
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));
@@ -658,9 +654,9 @@ void TMainForm::MoznostiOpakovatClick() {
     if (Game == nullptr)
         return;
     try {
-        const bool more = Game->Redo();
-        MoznostiOpakovat->setEnabled(more);
-        MoznostiZpet->setEnabled(true);
+        Game->Redo();
+        // A computer seat to move has its turn now, with the commands off.
+        SyncWithView(false);
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));

@@ -7,6 +7,10 @@
 #include <QPainter>
 #include <QRect>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace orv {
 
 namespace {
@@ -29,18 +33,34 @@ TBoardIntf::TBoardIntf(IBoardHost* host, const std::string& graphicsDir) : TBoar
     for (int32_t n = 1; n <= 6; ++n) {
         TSkinPictures& skin = Pictures_[Index(n)];
         const std::string number = std::to_string(n);
-        skin.Piece.LoadFromFile(graphicsDir + "figurka" + number + ".bmp");
-        skin.SelectedPiece.LoadFromFile(graphicsDir + "figurka" + number + "2.bmp");
-        skin.Marker.LoadFromFile(graphicsDir + "high" + number + ".bmp");
+        skin.Piece.Load(graphicsDir + "figurka" + number);
+        skin.SelectedPiece.Load(graphicsDir + "figurka" + number + "2");
+        skin.Marker.Load(graphicsDir + "high" + number);
     }
-    Background_.LoadFromFile(graphicsDir + "plocha.bmp");
-    Frame_.SetSize(Background_.Width(), Background_.Height());
+    Background_.Load(graphicsDir + "plocha");
+    const TBitmap& background = Background_.Single();
+    Frame_.SetSize(background.Width(), background.Height());
+    // A dense screen gets the 2x pictures only as a whole set: one picture enlarged by Qt among
+    // sharp ones would stand out, and the 1x frame is always right.
+    std::vector<TPicture*> pictures = {&Background_};
+    for (int32_t n = 1; n <= 6; ++n) {
+        TSkinPictures& skin = Pictures_[Index(n)];
+        pictures.insert(pictures.end(), {&skin.Piece, &skin.SelectedPiece, &skin.Marker});
+    }
+    if (std::all_of(pictures.begin(), pictures.end(),
+                    [](const TPicture* p) { return p->HasDouble(); })) {
+        Frame2_.SetSize(2 * background.Width(), 2 * background.Height());
+        Frame2_.SetPixelRatio(2);
+    } else {
+        for (TPicture* p : pictures)
+            p->DropDouble();
+    }
     if (host != nullptr)
-        host->SetBoardSize(Background_.Width(), Background_.Height());
+        host->SetBoardSize(background.Width(), background.Height());
     CentreX = Frame_.Width() / 2;
     CentreY = Frame_.Height() / 2;
     for (int32_t n = 1; n <= 6; ++n) {
-        const TBitmap& piece = Pictures_[Index(n)].Piece;
+        const TBitmap& piece = Pictures_[Index(n)].Piece.Single();
         SeatColours[Index(n)] = piece.Pixel(piece.Width() / 2, piece.Height() / 2);
     }
 }
@@ -48,23 +68,37 @@ TBoardIntf::TBoardIntf(IBoardHost* host, const std::string& graphicsDir) : TBoar
 TBoardIntf::~TBoardIntf() = default;
 
 void TBoardIntf::RenderFrame(QPainter& target) {
-    ComposeFrame();
+    const qreal ratio = target.device() != nullptr ? target.device()->devicePixelRatioF() : 1.0;
+    const int32_t scale = ratio > 1.0 && HasDoubleSize() ? 2 : 1;
+    ComposeFrame(scale);
+    // At a ratio between whole numbers (1.5, say) Qt resamples the frame on its way to the
+    // screen; smoothly, or the holes come out uneven. Whole ratios keep sharp pixels.
+    const bool resampled = ratio != std::floor(ratio);
+    const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (resampled)
+        target.setRenderHint(QPainter::SmoothPixmapTransform);
     // The frame belongs to the window thread: the transfer needs no lock.
-    Frame_.DrawTo(target, 0, 0);
+    Frame(scale).DrawTo(target, 0, 0);
+    if (resampled)
+        target.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-void TBoardIntf::ComposeFrame() {
+void TBoardIntf::ComposeFrame(int32_t scale) {
     const std::lock_guard<std::mutex> guard(Lock());
     FrameTaken();
-    Compose();
+    Compose(scale == 2 && HasDoubleSize() ? 2 : 1);
 }
 
-void TBoardIntf::Compose() {
+void TBoardIntf::Compose(int32_t scale) {
+    TBitmap& frame = scale == 2 ? Frame2_ : Frame_;
     // 1. The board.
-    Frame_.Transfer(0, 0, Background_, TRasterOp::Copy);
-    const auto place = [this](const TBitmap& picture, int32_t x, int32_t y, TRasterOp op) {
-        Frame_.Transfer(x * PitchX + CentreX - picture.Width() / 2,
-                        y * PitchY + CentreY - picture.Height() / 2, picture, op);
+    frame.Transfer(0, 0, Background_.At(scale), TRasterOp::Copy);
+    // Placed by the 1x picture's size, so both scales put a picture on the same spot.
+    const auto place = [this, &frame, scale](const TPicture& picture, int32_t x, int32_t y,
+                                             TRasterOp op) {
+        const TBitmap& single = picture.Single();
+        frame.Transfer((x * PitchX + CentreX - single.Width() / 2) * scale,
+                       (y * PitchY + CentreY - single.Height() / 2) * scale, picture.At(scale), op);
     };
     // 2. Pieces by seat and slot; the seat chooses the pictures, Look only selected or not.
     for (int32_t seat = 1; seat <= 6; ++seat) {
@@ -95,7 +129,8 @@ void TBoardIntf::Compose() {
             for (int32_t p = 1; p <= BurstParticles; ++p) {
                 const TParticle& q = burst.Particles[Index(p)];
                 if (q.Active)
-                    Frame_.FillEllipse(q.X - 3, q.Y - 3, q.X + 3, q.Y + 3, colour);
+                    frame.FillEllipse((q.X - 3) * scale, (q.Y - 3) * scale, (q.X + 3) * scale,
+                                      (q.Y + 3) * scale, colour);
             }
         }
     }
