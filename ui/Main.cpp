@@ -7,8 +7,10 @@
 #include "game/SaveFormat.h"
 #include "platform/Folders.h"
 #include "ui/Dialogs.h"
+#include "ui/FileDialog.h"
 #include "ui/Guard.h"
 #include "ui/Help.h"
+#include "ui/Placement.h"
 #include "ui/Startup.h"
 #include "ui/frmAbout.h"
 #include "ui/frmNewGame.h"
@@ -111,14 +113,6 @@ QIcon ProgramIcon(const QString& dataDir) {
             icon.addFile(file, QSize(size, size));
     }
     return icon.isNull() ? QIcon(ProgramPicture()) : icon;
-}
-
-void SetUpFileDialog(QFileDialog& dialog, const char* name) {
-    dialog.setObjectName(QLatin1String(name));
-    dialog.setOption(QFileDialog::DontUseNativeDialog); // ours is translated into Czech
-    dialog.setDefaultSuffix(QStringLiteral("sav"));
-    dialog.setNameFilter(QStringLiteral("Uložené hry (*.sav)"));
-    dialog.setSizeGripEnabled(true);
 }
 
 } // namespace
@@ -238,12 +232,12 @@ TMainForm::TMainForm(const QString& baseDir)
     connect(Timer1, &QTimer::timeout, this, GuardedSlot(this, [this] { Timer1Timer(); }));
 
     SaveDialog1 = new QFileDialog(this);
-    SetUpFileDialog(*SaveDialog1, "SaveDialog1");
+    SetUpGameFileDialog(*SaveDialog1, "SaveDialog1");
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setWindowTitle(QStringLiteral("Uložit hru"));
     OpenDialog1 = new QFileDialog(this);
-    SetUpFileDialog(*OpenDialog1, "OpenDialog1");
+    SetUpGameFileDialog(*OpenDialog1, "OpenDialog1");
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setWindowTitle(QStringLiteral("Nahrát hru"));
@@ -251,8 +245,7 @@ TMainForm::TMainForm(const QString& baseDir)
     BindHelpKey(this, [this] { return HelpContext; });
 
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    KeepCentredOnDesktop(*this);
 
     FormCreate();
 }
@@ -652,8 +645,7 @@ void TMainForm::HraPrehratClick() {
     HelpContext = 8;
     // 6.-7. The replay window, flush left of this one with its top and height.
     ReplayForm = std::make_unique<TReplayForm>(*this);
-    ReplayForm->show();
-    ReplayForm->PlaceBeside(*this); // once shown, its frame is known
+    ReplayForm->show(); // places itself beside this window, and again once it is framed
     // 8.
     ReplayRunning = true;
 }

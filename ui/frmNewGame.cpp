@@ -5,6 +5,7 @@
 #include "ui/Guard.h"
 #include "ui/Help.h"
 #include "ui/Main.h"
+#include "ui/Placement.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -105,8 +106,7 @@ TNewGameForm::TNewGameForm(TMainForm& mainForm)
     Players2RB->setChecked(true);
     Players2RBClick(Players2RB);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    KeepCentredOnDesktop(*this);
 }
 
 std::array<bool, 7> TNewGameForm::SeatsFor(int n) {

@@ -4,6 +4,7 @@
 #include "ui/Guard.h"
 #include "ui/Help.h"
 #include "ui/Main.h"
+#include "ui/Placement.h"
 #include "ui/frameReplay.h"
 
 #include <QCloseEvent>
@@ -107,12 +108,15 @@ TReplayForm::TReplayForm(TMainForm& mainForm)
     ReplayFrame1->verticalScrollBar()->installEventFilter(this);
 
     BindHelpKey(this, [] { return HelpContext; });
-    ApplySizeLimits();
+    ApplySizeLimits(FrameMargins(*this));
+    // Follows the main window's moves and size changes.
+    MainForm_.installEventFilter(this);
     FormCreate();
 }
 
 TReplayForm::~TReplayForm() {
     // FormDestroy.
+    MainForm_.removeEventFilter(this);
     Timer1->stop();
     MainForm_.RestoreAfterReplay();
 }
@@ -160,17 +164,23 @@ void TReplayForm::FillReplayList() {
 }
 
 void TReplayForm::PlaceBeside(const QWidget& main) {
-    ApplySizeLimits();
-    const QRect outer = main.frameGeometry();
-    const int extraHeight = frameGeometry().height() - height();
-    resize(width(), std::max(outer.height() - extraHeight, minimumHeight()));
-    move(outer.left() - frameGeometry().width(), outer.top());
+    // Until the window manager has framed this window, the frame of the main window stands in.
+    const QMargins m = FrameMargins(*this);
+    PlacedWith_ = m;
+    ApplySizeLimits(m);
+    const QRect outer = OuterFrame(main);
+    PlaceFrame(*this, {outer.left() - OuterWidth, outer.top()},
+               std::max(outer.height() - m.top() - m.bottom(), minimumHeight()));
 }
 
-void TReplayForm::ApplySizeLimits() {
-    const QSize extra = frameGeometry().size() - size();
-    setFixedWidth(OuterWidth - extra.width());
-    setMinimumHeight(MinimumOuterHeight - extra.height());
+void TReplayForm::FollowFrame() {
+    if (isVisible() && FrameMargins(*this) != PlacedWith_)
+        PlaceBeside(MainForm_);
+}
+
+void TReplayForm::ApplySizeLimits(const QMargins& m) {
+    setFixedWidth(OuterWidth - m.left() - m.right());
+    setMinimumHeight(MinimumOuterHeight - m.top() - m.bottom());
 }
 
 void TReplayForm::DalsiButtonClick() {
@@ -249,9 +259,15 @@ void TReplayForm::resizeEvent(QResizeEvent* event) {
     FormResize();
 }
 
+bool TReplayForm::event(QEvent* event) {
+    if (event->type() == FrameExtentsChanged())
+        FollowFrame();
+    return QWidget::event(event);
+}
+
 void TReplayForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    ApplySizeLimits();
+    PlaceBeside(MainForm_);
 }
 
 void TReplayForm::FormResize() {
@@ -266,6 +282,13 @@ void TReplayForm::wheelEvent(QWheelEvent* event) {
 }
 
 bool TReplayForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &MainForm_) {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+             event->type() == FrameExtentsChanged()) &&
+            isVisible())
+            PlaceBeside(MainForm_);
+        return false;
+    }
     if (event->type() == QEvent::Wheel) {
         MouseWheelHandler(static_cast<QWheelEvent*>(event)->angleDelta().y());
         return true;
