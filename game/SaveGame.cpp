@@ -84,6 +84,7 @@ int32_t TGame::LoadGame(const std::string& fileName, bool startTurn) {
         History.Add(TMove(node(m.From), node(m.To), 0));
     for (const TSavedMove& m : saved.Undone)
         Undone.Add(TMove(node(m.From), node(m.To), 0));
+    ReportLastMove();
 
     // 4. Play goes on with the stored seat to move. Starting its turn gives a computer seat its
     //    worker (otherwise a person could move the computer's pieces) and stops a seat without
