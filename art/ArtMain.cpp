@@ -1,4 +1,4 @@
-// orvanta-art OUTDIR: writes the game's 19 pictures into OUTDIR (the build runs it).
+// orvanta-art OUTDIR: writes the game's 50 pictures into OUTDIR (the build runs it).
 //
 // The drawing rules the pictures must obey:
 // - plocha.bmp is 571 x 523; hole (x, y) sits at pixel (285 + 22x, 261 + 30y).
@@ -8,6 +8,11 @@
 // - figurkaN2.bmp is copied opaque: it starts as an exact copy of the board's square around a
 //   hole (every square is the same stamp of flat board colour and cup), so no edge shows.
 // - highN.bmp is ORed: black margin; it glows on the dark board around the cup.
+// - The last move: odkudN.bmp (the hole it left) and presN.bmp (a hole it landed on on the way)
+//   are ANDed into the light, empty cup: white margin. stopaN.bmp (a dot of its trail, between
+//   two holes) and kamN.bmp (a broken ring round the hole it reached) are ORed: black margin.
+// - A travelling piece is maska.bmp ANDed (white margin, black where the marble lies), then
+//   leticiN.bmp ORed over it (black margin): the marble shows whole over anything under it.
 // Everything is drawn from the constants below; no files are read.
 
 #include "art/Palette.h"
@@ -503,6 +508,98 @@ QImage MarkerPicture(int seat) {
     return image;
 }
 
+// The hole a move left: a ring in the seat's colour round a light tint of it, in the cup.
+QImage LastFromPicture(int seat) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = NewImage(Tile, Tile, Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Mix(colour, Qt::white, 0.72));
+    p.drawEllipse(c, 9.0, 9.0);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour, 2.6));
+    p.drawEllipse(c, 9.0, 9.0);
+    return image;
+}
+
+// A hole that a jump chain landed on on its way: a dot in the seat's colour in the cup.
+QImage LastViaPicture(int seat) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = NewImage(Tile, Tile, Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(TileHalf + 0.5, TileHalf + 0.5), 4.6, 4.6);
+    return image;
+}
+
+// One dot of the trail between two holes of the way; it fits the narrowest gap between cups.
+QImage TrailPicture(int seat) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = NewImage(7, 7, Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Mix(colour, Qt::white, 0.25));
+    p.drawEllipse(QPointF(3.5, 3.5), 2.4, 2.4);
+    return image;
+}
+
+// Round the hole a move reached: six short arcs in the seat's colour just outside the lip,
+// without the target marker's glow, so the two never look alike.
+QImage LastToPicture(int seat) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = NewImage(MarkerSize, MarkerSize, Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double h = MarkerSize / 2;
+    const double r = LipRadius + 1.9;
+    const QRectF box(h + 0.5 - r, h + 0.5 - r, 2 * r, 2 * r);
+    p.setPen(QPen(colour, 2.4, Qt::SolidLine, Qt::RoundCap));
+    for (int k = 0; k < 6; ++k) // Qt counts angles in 1/16 degree, counter-clockwise
+        p.drawArc(box, (15 + 60 * k) * 16, 30 * 16);
+    return image;
+}
+
+// The travelling marble's shape: black where it lies (more than half a pixel covered).
+constexpr int TravelSize = 35;
+constexpr double TravelRadius = 14.6;
+
+bool InTravellingMarble(int x, int y) {
+    const double c = TravelSize / 2.0;
+    return std::hypot(x + 0.5 - c, y + 0.5 - c) <= TravelRadius;
+}
+
+QImage TravellingMask() {
+    QImage image = NewImage(TravelSize, TravelSize, Qt::white);
+    for (int y = 0; y < TravelSize; ++y)
+        for (int x = 0; x < TravelSize; ++x)
+            if (InTravellingMarble(x, y))
+                image.setPixel(x, y, qRgb(0, 0, 0));
+    return image;
+}
+
+// The marble as it flies, slightly brighter as a lifted one; its edge is smoothed into the
+// board's surface colour, which lies under most of its way.
+QImage TravellingPicture(int seat) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = NewImage(TravelSize, TravelSize, Surface);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawMarble(p, QPointF(TravelSize / 2.0, TravelSize / 2.0), TravelRadius,
+                   Mix(colour, Qt::white, 0.10));
+    }
+    for (int y = 0; y < TravelSize; ++y)
+        for (int x = 0; x < TravelSize; ++x)
+            if (!InTravellingMarble(x, y))
+                image.setPixel(x, y, qRgb(0, 0, 0));
+    return image;
+}
+
 QImage BoardPicture(const QImage& tile) {
     QImage board = NewImage(BoardWidth, BoardHeight, Qt::black);
     const QPainterPath star = StarPath(StarMargin, FrameInset);
@@ -597,7 +694,13 @@ int main(int argc, char** argv) {
         ok = Save(PiecePicture(seat, tile), dir, "figurka" + n + ".bmp") && ok;
         ok = Save(SelectedPicture(seat, tile), dir, "figurka" + n + "2.bmp") && ok;
         ok = Save(MarkerPicture(seat), dir, "high" + n + ".bmp") && ok;
+        ok = Save(LastFromPicture(seat), dir, "odkud" + n + ".bmp") && ok;
+        ok = Save(LastViaPicture(seat), dir, "pres" + n + ".bmp") && ok;
+        ok = Save(TrailPicture(seat), dir, "stopa" + n + ".bmp") && ok;
+        ok = Save(LastToPicture(seat), dir, "kam" + n + ".bmp") && ok;
+        ok = Save(TravellingPicture(seat), dir, "letici" + n + ".bmp") && ok;
     }
+    ok = Save(TravellingMask(), dir, "maska.bmp") && ok;
     ok = Save(BoardPicture(tile), dir, "plocha.bmp") && ok;
     return ok ? 0 : 1;
 }

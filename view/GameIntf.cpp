@@ -7,12 +7,30 @@
 #include <QPainter>
 #include <QRect>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace orv {
 
 namespace {
 
 constexpr int32_t BurstParticles = 70;
 constexpr int32_t BurstCount = 5;
+// How high a jumping piece arcs over the piece it passes, in pixels.
+constexpr double JumpLift = 9.0;
+
+// A skin number the tables can be indexed with: the move's own, else its seat's.
+int32_t SkinOf(const TShownMove& move) {
+    return move.Skin >= 1 && move.Skin <= 6 ? move.Skin : move.Seat;
+}
+
+// A step moves one hole along a direction (|dx| + |dy| = 2), a jump two.
+bool IsJump(const TWayPoint& a, const TWayPoint& b) {
+    const int32_t dx = b.X - a.X;
+    const int32_t dy = b.Y - a.Y;
+    return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) > 2;
+}
 
 std::size_t Index(int32_t i) {
     return static_cast<std::size_t>(i);
@@ -32,7 +50,13 @@ TBoardIntf::TBoardIntf(IBoardHost* host, const std::string& graphicsDir) : TBoar
         skin.Piece.LoadFromFile(graphicsDir + "figurka" + number + ".bmp");
         skin.SelectedPiece.LoadFromFile(graphicsDir + "figurka" + number + "2.bmp");
         skin.Marker.LoadFromFile(graphicsDir + "high" + number + ".bmp");
+        skin.LastFrom.LoadFromFile(graphicsDir + "odkud" + number + ".bmp");
+        skin.LastVia.LoadFromFile(graphicsDir + "pres" + number + ".bmp");
+        skin.LastTrail.LoadFromFile(graphicsDir + "stopa" + number + ".bmp");
+        skin.LastTo.LoadFromFile(graphicsDir + "kam" + number + ".bmp");
+        skin.Travelling.LoadFromFile(graphicsDir + "letici" + number + ".bmp");
     }
+    TravelMask_.LoadFromFile(graphicsDir + "maska.bmp");
     Background_.LoadFromFile(graphicsDir + "plocha.bmp");
     Frame_.SetSize(Background_.Width(), Background_.Height());
     if (host != nullptr)
@@ -58,6 +82,67 @@ void TBoardIntf::ComposeFrame() {
     Compose();
 }
 
+std::pair<int32_t, int32_t> TBoardIntf::TravelPixel(const TMoveAnimation& travel,
+                                                    TViewClock::duration elapsed) const {
+    const TMoveWay& way = travel.Move.Way;
+    const int32_t hops = way.Count - 1;
+    const auto pixel = [this](const TWayPoint& p) {
+        return std::pair<double, double>(p.X * PitchX + CentreX, p.Y * PitchY + CentreY);
+    };
+    if (hops < 1 || travel.Length.count() <= 0)
+        return {way.Count > 0 ? static_cast<int32_t>(pixel(way[way.Count - 1]).first) : 0,
+                way.Count > 0 ? static_cast<int32_t>(pixel(way[way.Count - 1]).second) : 0};
+    const double done = std::clamp(std::chrono::duration<double>(elapsed).count() /
+                                       std::chrono::duration<double>(travel.Length).count(),
+                                   0.0, 1.0) *
+                        hops;
+    const int32_t hop = std::min(static_cast<int32_t>(done), hops - 1);
+    const double t = done - hop;
+    const double eased = t * t * (3 - 2 * t);
+    const auto [ax, ay] = pixel(way[hop]);
+    const auto [bx, by] = pixel(way[hop + 1]);
+    const double lift =
+        IsJump(way[hop], way[hop + 1]) ? JumpLift * std::sin(std::numbers::pi * t) : 0.0;
+    return {static_cast<int32_t>(std::lround(ax + (bx - ax) * eased)),
+            static_cast<int32_t>(std::lround(ay + (by - ay) * eased - lift))};
+}
+
+void TBoardIntf::DrawLastMove() {
+    const TMoveWay& way = LastMove.Way;
+    const TSkinPictures& skin = Pictures_[Index(SkinOf(LastMove))];
+    const auto at = [this](const TBitmap& picture, double px, double py, TRasterOp op) {
+        Frame_.Transfer(static_cast<int32_t>(std::lround(px)) - picture.Width() / 2,
+                        static_cast<int32_t>(std::lround(py)) - picture.Height() / 2, picture, op);
+    };
+    const auto pixelX = [this](const TWayPoint& p) {
+        return static_cast<double>(p.X * PitchX + CentreX);
+    };
+    const auto pixelY = [this](const TWayPoint& p) {
+        return static_cast<double>(p.Y * PitchY + CentreY);
+    };
+    // The trail: a dot in every gap between two cups along the way, which makes its order
+    // plain. A jump's half-way point is the hole it passes over.
+    for (int32_t i = 0; i + 1 < way.Count; ++i) {
+        const TWayPoint& a = way[i];
+        const TWayPoint& b = way[i + 1];
+        const auto dot = [&](double share) {
+            at(skin.LastTrail, pixelX(a) + (pixelX(b) - pixelX(a)) * share,
+               pixelY(a) + (pixelY(b) - pixelY(a)) * share, TRasterOp::Or);
+        };
+        if (IsJump(a, b)) {
+            dot(0.25);
+            dot(0.75);
+        } else {
+            dot(0.5);
+        }
+    }
+    at(skin.LastFrom, pixelX(way[0]), pixelY(way[0]), TRasterOp::And);
+    for (int32_t i = 1; i + 1 < way.Count; ++i)
+        at(skin.LastVia, pixelX(way[i]), pixelY(way[i]), TRasterOp::And);
+    const TWayPoint& end = way[way.Count - 1];
+    at(skin.LastTo, pixelX(end), pixelY(end), TRasterOp::Or);
+}
+
 void TBoardIntf::Compose() {
     // 1. The board.
     Frame_.Transfer(0, 0, Background_, TRasterOp::Copy);
@@ -65,12 +150,25 @@ void TBoardIntf::Compose() {
         Frame_.Transfer(x * PitchX + CentreX - picture.Width() / 2,
                         y * PitchY + CentreY - picture.Height() / 2, picture, op);
     };
+    // A travelling piece whose time is up has arrived: from now on it is an ordinary sprite.
+    const TViewClock::duration elapsed =
+        Animation.Active ? Clock() - Animation.Start : TViewClock::duration{};
+    if (Animation.Active && elapsed >= Animation.Length)
+        Animation.Active = false;
+    const bool travelling = Animation.Active && Animation.Move.Way.Count >= 2 &&
+                            Animation.Move.Seat >= 1 && Animation.Move.Seat <= 6;
+    const TWayPoint travelEnd =
+        travelling ? Animation.Move.Way[Animation.Move.Way.Count - 1] : TWayPoint{};
     // 2. Pieces by seat and slot; the seat chooses the pictures, Look only selected or not.
+    // The travelling piece's sprite already stands at the end of its way; it is drawn later.
     for (int32_t seat = 1; seat <= 6; ++seat) {
         const TSkinPictures& skin = Pictures_[Index(seat)];
         for (int32_t slot = 1; slot <= 10; ++slot) {
             const TSpriteSlot& s = Sprites[Index(seat)][Index(slot)];
             if (!s.Used)
+                continue;
+            if (travelling && seat == Animation.Move.Seat && s.X == travelEnd.X &&
+                s.Y == travelEnd.Y)
                 continue;
             if (s.Look > 6)
                 place(skin.SelectedPiece, s.X, s.Y, TRasterOp::Copy);
@@ -78,13 +176,25 @@ void TBoardIntf::Compose() {
                 place(skin.Piece, s.X, s.Y, TRasterOp::And);
         }
     }
-    // 3. Target markers.
+    // 3. The last move, over the pieces and under the target markers.
+    if (ShowLastMove && LastMove.Seat >= 1 && LastMove.Seat <= 6 && LastMove.Way.Count >= 2)
+        DrawLastMove();
+    // 4. Target markers.
     for (int32_t i = 1; i <= 121; ++i) {
         const TMarkerSlot& m = Markers[Index(i)];
         if (m.Used && m.Skin >= 1 && m.Skin <= 6)
             place(Pictures_[Index(m.Skin)].Marker, m.X, m.Y, TRasterOp::Or);
     }
-    // 4. Firework particles, only once somebody has won.
+    // 5. The travelling piece, over everything on the board: its mask cuts out the marble's
+    // shape, its picture fills it.
+    if (travelling) {
+        const auto [px, py] = TravelPixel(Animation, elapsed);
+        const TBitmap& marble = Pictures_[Index(SkinOf(Animation.Move))].Travelling;
+        Frame_.Transfer(px - TravelMask_.Width() / 2, py - TravelMask_.Height() / 2, TravelMask_,
+                        TRasterOp::And);
+        Frame_.Transfer(px - marble.Width() / 2, py - marble.Height() / 2, marble, TRasterOp::Or);
+    }
+    // 6. Firework particles, only once somebody has won.
     if (Winner > 0 && Winner <= 6) {
         const uint32_t colour = SeatColours[Index(Winner)];
         for (int32_t b = 1; b <= BurstCount; ++b) {
@@ -137,6 +247,8 @@ void TBoardIntf::ClickAtPixel(int32_t x, int32_t y) {
     TGame* game = nullptr;
     {
         const std::lock_guard<std::mutex> guard(Lock());
+        // Any press lands a travelling piece, also one that the board does not take.
+        Animation.Active = false;
         if (!InputEnabled)
             return;
         game = Game;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QPainter;
 class QRect;
@@ -48,16 +49,23 @@ struct TBoardPoint {
     bool operator==(const TBoardPoint&) const = default;
 };
 
-// The three pictures of one skin.
+// The pictures of one skin.
 struct TSkinPictures {
     TBitmap Piece;         // ANDed: white margin, the seat's colour in the centre pixel
     TBitmap SelectedPiece; // copied opaque
     TBitmap Marker;        // ORed: black margin
+    // The last move: the hole it left and those it landed on on its way (ANDed), a dot of its
+    // trail between two holes and the ring round the hole it reached (ORed).
+    TBitmap LastFrom;
+    TBitmap LastVia;
+    TBitmap LastTrail;
+    TBitmap LastTo;
+    TBitmap Travelling; // ORed over the travel mask
 };
 
 class TBoardIntf : public TBoardState {
 public:
-    // Loads the 19 pictures from `graphicsDir` (ending in a separator) and asks the host to size
+    // Loads the 50 pictures from `graphicsDir` (ending in a separator) and asks the host to size
     // the window for the board. A missing or unreadable picture throws EInOutError naming the
     // file; what was loaded is freed. `host` may be null (tools and tests).
     TBoardIntf(IBoardHost* host, const std::string& graphicsDir);
@@ -70,8 +78,9 @@ public:
     // Fills `rect` with the colour of the seat to move (black before the first seat).
     void DrawStatusPanel(QPainter& painter, const QRect& rect) const;
 
-    // A press at pixel (x, y) of the client area: hands the hole under it to Game->HandleClick
-    // and disables Redo when that made a move and passed the turn. Window thread only.
+    // A press at pixel (x, y) of the client area: lands a travelling piece, hands the hole under
+    // it to Game->HandleClick and disables Redo when that made a move and passed the turn.
+    // Window thread only.
     void ClickAtPixel(int32_t x, int32_t y);
     // The board coordinate a press at (x, y) selects, or none: in the band between two rows or
     // where no hole can be (odd sum). Uses CentreX/Y, PitchX/Y and Tolerance.
@@ -93,13 +102,21 @@ public:
     int32_t Tolerance = 0;                // 13, likewise
     std::array<TFirework, 6> Fireworks{}; // 1..5
 
+    // Where the travelling piece's centre is drawn `elapsed` into its travel, in frame pixels:
+    // hop by hop along its way, each hop easing out of one hole and into the next, a jump
+    // arching over the piece it passes. Called under Lock().
+    std::pair<int32_t, int32_t> TravelPixel(const TMoveAnimation& travel,
+                                            TViewClock::duration elapsed) const;
+
 private:
     void Compose();
+    void DrawLastMove();
 
     // Destroyed in reverse: the skins' pictures, then Frame, then Background.
     TBitmap Background_;
     TBitmap Frame_;
     std::array<TSkinPictures, 7> Pictures_; // skins 1..6
+    TBitmap TravelMask_;                    // ANDed under every travelling piece
 };
 
 } // namespace orv
