@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test:
 #   1. the Qt-free core under AddressSanitizer + UndefinedBehaviorSanitizer (leaks fail too),
 #   2. the threaded core tests under ThreadSanitizer,
-#   3. the full build (game, tools, benchmarks) with all tests; its ctest summary ends the output.
+#   3. the full build (game, tools, benchmarks) with all tests,
+#   4. the Debian package made from that build, unpacked and checked (scripts/check-package.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh --with-test-tools
@@ -28,3 +29,6 @@ echo "== full build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Debian package"
+scripts/check-package.sh build

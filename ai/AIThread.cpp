@@ -1,6 +1,7 @@
 #include "ai/AIThread.h"
 
 #include "diagnostics/Log.h"
+#include "diagnostics/SystemError.h"
 
 #include <chrono>
 #include <exception>
@@ -69,9 +70,9 @@ void TAIThread::Execute() {
             }
         }
     } catch (const std::exception& e) {
-        Game.WorkerFailed(e.what());
+        Game.WorkerFailed(ExceptionText(e));
     } catch (...) {
-        Game.WorkerFailed("unknown error");
+        Game.WorkerFailed("neznámá chyba");
     }
     Finished_.store(true);
 }

@@ -1,35 +1,19 @@
 #pragma once
-// Scoring of moves and the computer's choice of a move.
+// The computer's choice of a move: the best immediate move, and the look-ahead. The scores
+// they compare come from ai/Evaluation.h.
 //
 // Threads: these run on the computer worker's thread during a computer turn and on the window
 // thread for the hint; callers keep one thread at a time on a board and its seats.
 
+#include "ai/Evaluation.h"
 #include "ai/Position.h"
 #include "rules/GameCls.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <optional>
 
 namespace orv {
-
-// The three constants that products are rounded with.
-enum class TFactor { Half, TwoFifths, ThreeTenths };
-
-// Round(n x f): the product rounded to a 64-bit significand (as 80-bit extended precision
-// would), then to the nearest integer with halves to even. Computed with integers, so the
-// result is the same on every compiler and processor.
-int32_t RoundProduct(int32_t n, TFactor f);
-
-// Writes the move's score for the seat that makes it into move.Value.
-void EvaluateMove(TMove& move, const TPlayer& seat, bool forHint);
-void HintEvaluator(TMove& move, const TPlayer& seat);
-void ComputerEvaluator(TMove& move, const TPlayer& seat);
-// Calls the seat's own evaluator.
-void Evaluate(TMove& move, const TPlayer& seat);
-// The same score as Evaluate, from the tables the look-ahead uses; holes by TNode::Index.
-int32_t ScoreMove(const TPlayer& seat, int32_t fromHole, int32_t toHole);
 
 // The best move of `seat`, ties broken with the program's random generator: one draw below 2
 // at every move whose score equals the choice so far, the first move included. Refills the

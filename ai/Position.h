@@ -1,8 +1,8 @@
 #pragma once
 // A compact copy of a position for the computer player's look-ahead and for move counting:
 // the occupancy of the 121 holes as a bit mask, the hole of every piece of every present seat,
-// and precomputed neighbour and jump tables. Holes are numbered as in the board's Holes list
-// (TNode::Index), so a compact hole maps back to its TNode at once.
+// and neighbour and jump tables derived from the star (rules/Star.h). Holes are numbered as in
+// the board's Holes list (TNode::Index), so a compact hole maps back to its TNode at once.
 //
 // Move generation here lists exactly the moves of TPlayer::GenerateAllMovesInto, in the same
 // order, without allocating. A TPosition is a plain value: each search works on its own copy,
@@ -18,7 +18,6 @@ namespace orv {
 // The six seat slots of a game: slot i holds seat i + 1, or nullptr.
 using TSeatSlots = std::array<TPlayer*, 6>;
 
-inline constexpr int HoleCount = 121;
 // Two pseudo-holes that stand for "off the board": one that is always empty (so a jump over
 // it never happens) and one that is always occupied (so nothing ever lands or steps there).
 inline constexpr uint8_t EmptySentinel = 121;
@@ -55,42 +54,22 @@ struct TBoardTables {
 
 namespace detail {
 
-// The holes in the board's build order: the centre, then sector by sector (spoke j = 1..4,
-// row k = 0..4), exactly as TBoard::BuildGraph creates them.
+// The star's holes and links (rules/Star.h) recast for the move generator: a missing neighbour
+// becomes whichever sentinel makes the generator's test fail.
 constexpr TBoardTables MakeBoardTables() {
     TBoardTables t{};
-    int n = 1;
-    for (int s = 1; s <= 6; ++s) {
-        const int r = s % 6 + 1;
-        for (int j = 1; j <= 4; ++j)
-            for (int k = 0; k <= 4; ++k) {
-                t.X[static_cast<std::size_t>(n)] = static_cast<int8_t>(
-                    j * DirX[static_cast<std::size_t>(s)] + k * DirX[static_cast<std::size_t>(r)]);
-                t.Y[static_cast<std::size_t>(n)] = static_cast<int8_t>(
-                    j * DirY[static_cast<std::size_t>(s)] + k * DirY[static_cast<std::size_t>(r)]);
-                ++n;
-            }
-    }
-    auto find = [&t](int x, int y) -> int {
-        if (!IsHole(x, y))
-            return -1;
-        for (int i = 0; i < HoleCount; ++i)
-            if (t.X[static_cast<std::size_t>(i)] == x && t.Y[static_cast<std::size_t>(i)] == y)
-                return i;
-        return -1;
-    };
-    for (int h = 0; h < HoleCount; ++h) {
-        const auto hs = static_cast<std::size_t>(h);
-        for (int d = 1; d <= 6; ++d) {
-            const auto ds = static_cast<std::size_t>(d - 1);
-            const int dx = DirX[static_cast<std::size_t>(d)],
-                      dy = DirY[static_cast<std::size_t>(d)];
-            const int nb = find(t.X[hs] + dx, t.Y[hs] + dy);
-            const int land = find(t.X[hs] + 2 * dx, t.Y[hs] + 2 * dy);
-            t.Step[hs][ds] = nb < 0 ? FullSentinel : static_cast<uint8_t>(nb);
-            t.Over[hs][ds] = nb < 0 ? EmptySentinel : static_cast<uint8_t>(nb);
-            t.Land[hs][ds] = nb < 0 || land < 0 ? FullSentinel : static_cast<uint8_t>(land);
-            t.Around[hs].Set(t.Step[hs][ds]);
+    for (std::size_t h = 0; h < HoleCount; ++h) {
+        t.X[h] = Star.X[h];
+        t.Y[h] = Star.Y[h];
+        for (std::size_t d = 1; d <= 6; ++d) {
+            const int8_t nb = Star.Neighbour[h][d];
+            const int8_t land = nb == TStar::OffBoard
+                                    ? TStar::OffBoard
+                                    : Star.Neighbour[static_cast<std::size_t>(nb)][d];
+            t.Step[h][d - 1] = nb == TStar::OffBoard ? FullSentinel : static_cast<uint8_t>(nb);
+            t.Over[h][d - 1] = nb == TStar::OffBoard ? EmptySentinel : static_cast<uint8_t>(nb);
+            t.Land[h][d - 1] = land == TStar::OffBoard ? FullSentinel : static_cast<uint8_t>(land);
+            t.Around[h].Set(t.Step[h][d - 1]);
         }
     }
     return t;

@@ -1,6 +1,13 @@
-// orvanta-art OUTDIR: writes the game's 50 pictures into OUTDIR (the build runs it).
+// orvanta-art OUTDIR: writes the game's 50 pictures into OUTDIR, each also at twice the size
+// for screens of device pixel ratio 2 ("plocha@2x.bmp" beside "plocha.bmp").
+// orvanta-art --icons OUTDIR APPID: writes the program's icon into the hicolor tree OUTDIR.
+// The build runs both.
 //
-// The drawing rules the pictures must obey:
+// Every picture is drawn from logical coordinates; at scale 2 the same drawing gets twice the
+// pixels, so a 2x picture is exactly twice its 1x picture in both directions and lies over the
+// same spot of the board. A new picture goes into the table in main() and gets both scales.
+//
+// The drawing rules the pictures must obey (at 2x every pixel figure doubles):
 // - plocha.bmp is 571 x 523; hole (x, y) sits at pixel (285 + 22x, 261 + 30y).
 // - figurkaN.bmp is ANDed onto the board: white margin, seat colour in the centre pixel. So
 //   the cup under a marble stays light, its channels cleared only in their lowest bits, or
@@ -20,6 +27,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -28,12 +36,14 @@
 #include <QPolygonF>
 #include <QRadialGradient>
 #include <QString>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,39 +158,49 @@ QImage NewImage(int w, int h, const QColor& fill) {
     return image;
 }
 
-// A soft shadow: the alpha of `shape` blurred by repeated box blurs.
-QImage BlurredMask(const QPainterPath& shape, int radius, int passes) {
-    QImage mask(BoardWidth, BoardHeight, QImage::Format_Grayscale8);
+// Scales the painter's logical coordinates to the picture's pixels.
+void UseScale(QPainter& p, int scale) {
+    if (scale != 1)
+        p.scale(scale, scale);
+}
+
+// A soft shadow: the alpha of `shape` blurred by repeated box blurs (`radius` in logical pixels).
+QImage BlurredMask(const QPainterPath& shape, int radius, int passes, int scale) {
+    const int width = BoardWidth * scale;
+    const int height = BoardHeight * scale;
+    radius *= scale;
+    QImage mask(width, height, QImage::Format_Grayscale8);
     mask.fill(0);
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
+        UseScale(p, scale);
         p.fillPath(shape, QColor(255, 255, 255));
     }
     std::vector<int> line;
     for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < BoardHeight; ++y) { // horizontal
+        for (int y = 0; y < height; ++y) { // horizontal
             uchar* row = mask.scanLine(y);
-            line.assign(row, row + BoardWidth);
+            line.assign(row, row + width);
             int sum = 0;
             for (int x = -radius; x <= radius; ++x)
-                sum += line[static_cast<std::size_t>(std::clamp(x, 0, BoardWidth - 1))];
-            for (int x = 0; x < BoardWidth; ++x) {
+                sum += line[static_cast<std::size_t>(std::clamp(x, 0, width - 1))];
+            for (int x = 0; x < width; ++x) {
                 row[x] = static_cast<uchar>(sum / (2 * radius + 1));
-                sum += line[static_cast<std::size_t>(std::min(x + radius + 1, BoardWidth - 1))] -
+                sum += line[static_cast<std::size_t>(std::min(x + radius + 1, width - 1))] -
                        line[static_cast<std::size_t>(std::max(x - radius, 0))];
             }
         }
-        for (int x = 0; x < BoardWidth; ++x) { // vertical
-            line.resize(BoardHeight);
-            for (int y = 0; y < BoardHeight; ++y)
+        for (int x = 0; x < width; ++x) { // vertical
+            line.resize(height);
+            for (int y = 0; y < height; ++y)
                 line[static_cast<std::size_t>(y)] = mask.scanLine(y)[x];
             int sum = 0;
             for (int y = -radius; y <= radius; ++y)
-                sum += line[static_cast<std::size_t>(std::clamp(y, 0, BoardHeight - 1))];
-            for (int y = 0; y < BoardHeight; ++y) {
+                sum += line[static_cast<std::size_t>(std::clamp(y, 0, height - 1))];
+            for (int y = 0; y < height; ++y) {
                 mask.scanLine(y)[x] = static_cast<uchar>(sum / (2 * radius + 1));
-                sum += line[static_cast<std::size_t>(std::min(y + radius + 1, BoardHeight - 1))] -
+                sum += line[static_cast<std::size_t>(std::min(y + radius + 1, height - 1))] -
                        line[static_cast<std::size_t>(std::max(y - radius, 0))];
             }
         }
@@ -279,12 +299,13 @@ double CupLight(double dx, double dy) {
 // The square around every hole: flat board colour, the cup's lip, a dark groove and the
 // shaded inside. The marble's edge falls on the groove, where the AND leaves it dark and
 // clean; the inside is made of TopBits values only.
-QImage HoleTile() {
-    QImage tile = NewImage(Tile, Tile, Surface);
+QImage HoleTile(int scale) {
+    QImage tile = NewImage(Tile * scale, Tile * scale, Surface);
     const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
     {
         QPainter p(&tile);
         p.setRenderHint(QPainter::Antialiasing);
+        UseScale(p, scale);
         p.setPen(Qt::NoPen);
         // The lip: dark where the cup's wall faces away from the light (top left), light below.
         QLinearGradient lip(c + QPointF(-LipRadius, -LipRadius) * 0.7,
@@ -300,19 +321,20 @@ QImage HoleTile() {
     // The inside, pixel by pixel: its light at the pixel's centre, its edge smoothed into the
     // groove by the share of the pixel it covers.
     constexpr int sub = 4;
-    for (int y = 0; y < Tile; ++y)
-        for (int x = 0; x < Tile; ++x) {
+    const double s = scale;
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) {
             int inside = 0;
             for (int sy = 0; sy < sub; ++sy)
                 for (int sx = 0; sx < sub; ++sx)
-                    inside += std::hypot(x + (sx + 0.5) / sub - c.x(),
-                                         y + (sy + 0.5) / sub - c.y()) <= CupRadius
+                    inside += std::hypot((x + (sx + 0.5) / sub) / s - c.x(),
+                                         (y + (sy + 0.5) / sub) / s - c.y()) <= CupRadius
                                   ? 1
                                   : 0;
             if (inside == 0)
                 continue;
             const double cover = static_cast<double>(inside) / (sub * sub);
-            const double light = CupLight(x + 0.5 - c.x(), y + 0.5 - c.y());
+            const double light = CupLight((x + 0.5) / s - c.x(), (y + 0.5) / s - c.y());
             // Shadow is cool: red and green fall further than blue.
             const double shade = 1.0 - light;
             if (cover < 1) {
@@ -331,33 +353,69 @@ QImage HoleTile() {
     return tile;
 }
 
-// A glossy marble of `colour` centred at `c` with radius `r`.
-void DrawMarble(QPainter& p, const QPointF& c, double r, const QColor& colour) {
-    p.setPen(Qt::NoPen);
+// One layer of a marble: an ellipse filled with a radial gradient (or, with one stop, a flat
+// colour). The painter and the icon's SVG draw the same layers.
+struct TMarbleLayer {
+    QPointF Centre;
+    double RadiusX = 0, RadiusY = 0;
+    QPointF GradientCentre;
+    double GradientRadius = 0;
+    std::vector<std::pair<double, QColor>> Stops;
+};
+
+// A glossy marble of `colour` centred at `c` with radius `r`, bottom layer first.
+std::vector<TMarbleLayer> MarbleLayers(const QPointF& c, double r, const QColor& colour) {
+    std::vector<TMarbleLayer> layers;
     // Body: lit from the top left.
-    QRadialGradient body(c + QPointF(-r * 0.30, -r * 0.35), r * 1.45);
-    body.setColorAt(0.0, Mix(colour, Qt::white, 0.35));
-    body.setColorAt(0.30, colour);
-    body.setColorAt(0.75, Mix(colour, Qt::black, 0.35));
-    body.setColorAt(1.0, Mix(colour, Qt::black, 0.60));
-    p.setBrush(body);
-    p.drawEllipse(c, r, r);
+    layers.push_back({c,
+                      r,
+                      r,
+                      c + QPointF(-r * 0.30, -r * 0.35),
+                      r * 1.45,
+                      {{0.0, Mix(colour, Qt::white, 0.35)},
+                       {0.30, colour},
+                       {0.75, Mix(colour, Qt::black, 0.35)},
+                       {1.0, Mix(colour, Qt::black, 0.60)}}});
     // Light passing through the glass gathers at the bottom right.
-    QRadialGradient caustic(c + QPointF(r * 0.38, r * 0.48), r * 0.55);
-    caustic.setColorAt(0.0, WithAlpha(Mix(colour, Qt::white, 0.45), 0.70));
-    caustic.setColorAt(1.0, WithAlpha(Mix(colour, Qt::white, 0.45), 0.0));
-    p.setBrush(caustic);
-    p.drawEllipse(c, r, r);
+    layers.push_back({c,
+                      r,
+                      r,
+                      c + QPointF(r * 0.38, r * 0.48),
+                      r * 0.55,
+                      {{0.0, WithAlpha(Mix(colour, Qt::white, 0.45), 0.70)},
+                       {1.0, WithAlpha(Mix(colour, Qt::white, 0.45), 0.0)}}});
     // The reflection of a window, and a sharp glint inside it.
     const QPointF s = c + QPointF(-r * 0.34, -r * 0.42);
-    QRadialGradient spot(s, r * 0.42);
-    spot.setColorAt(0.0, WithAlpha(Qt::white, 0.90));
-    spot.setColorAt(0.45, WithAlpha(Qt::white, 0.45));
-    spot.setColorAt(1.0, WithAlpha(Qt::white, 0.0));
-    p.setBrush(spot);
-    p.drawEllipse(s, r * 0.46, r * 0.34);
-    p.setBrush(WithAlpha(Qt::white, 0.95));
-    p.drawEllipse(s + QPointF(-r * 0.02, -r * 0.03), r * 0.13, r * 0.10);
+    layers.push_back({s,
+                      r * 0.46,
+                      r * 0.34,
+                      s,
+                      r * 0.42,
+                      {{0.0, WithAlpha(Qt::white, 0.90)},
+                       {0.45, WithAlpha(Qt::white, 0.45)},
+                       {1.0, WithAlpha(Qt::white, 0.0)}}});
+    layers.push_back({s + QPointF(-r * 0.02, -r * 0.03),
+                      r * 0.13,
+                      r * 0.10,
+                      {},
+                      0,
+                      {{0.0, WithAlpha(Qt::white, 0.95)}}});
+    return layers;
+}
+
+void DrawMarble(QPainter& p, const QPointF& c, double r, const QColor& colour) {
+    p.setPen(Qt::NoPen);
+    for (const TMarbleLayer& layer : MarbleLayers(c, r, colour)) {
+        if (layer.Stops.size() == 1) {
+            p.setBrush(layer.Stops.front().second);
+        } else {
+            QRadialGradient gradient(layer.GradientCentre, layer.GradientRadius);
+            for (const auto& [at, stopColour] : layer.Stops)
+                gradient.setColorAt(at, stopColour);
+            p.setBrush(gradient);
+        }
+        p.drawEllipse(layer.Centre, layer.RadiusX, layer.RadiusY);
+    }
 }
 
 // The values of one channel that can survive an AND with `under`: the subsets of its bits.
@@ -378,23 +436,25 @@ std::vector<int> SubsetsOf(int under) {
 // error is spread to the neighbours (Floyd-Steinberg), and of the nearest value below and
 // above in each channel the combination that looks nearest (CIEDE2000) is taken, so the
 // marble shows neither bands nor stray hues.
-QImage PiecePicture(int seat, const QImage& tile) {
+QImage PiecePicture(int seat, const QImage& tile, int scale) {
     const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
     QImage wanted = tile.copy();
     {
         QPainter p(&wanted);
         p.setRenderHint(QPainter::Antialiasing);
+        UseScale(p, scale);
         DrawMarble(p, QPointF(TileHalf + 0.5, TileHalf + 0.5), MarbleRadius, colour);
     }
-    QImage image = NewImage(Tile, Tile, Qt::white);
+    const int side = Tile * scale;
+    QImage image = NewImage(side, side, Qt::white);
     using Rgb3 = std::array<double, 3>;
-    std::vector<Rgb3> error(static_cast<std::size_t>(Tile * Tile), Rgb3{});
-    const auto at = [](int x, int y) { return static_cast<std::size_t>(y * Tile + x); };
+    std::vector<Rgb3> error(static_cast<std::size_t>(side * side), Rgb3{});
+    const auto at = [side](int x, int y) { return static_cast<std::size_t>(y * side + x); };
     const auto pack = [](const std::array<int, 3>& c) {
         return static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
     };
-    for (int y = 0; y < Tile; ++y)
-        for (int x = 0; x < Tile; ++x) {
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
             const QRgb w = wanted.pixel(x, y);
             const QRgb t = tile.pixel(x, y);
             if (w == t)
@@ -441,22 +501,25 @@ QImage PiecePicture(int seat, const QImage& tile) {
             for (const auto& [d, share] : spread) {
                 const int nx = x + d[0];
                 const int ny = y + d[1];
-                if (!inside || nx < 0 || nx >= Tile || ny >= Tile)
+                if (!inside || nx < 0 || nx >= side || ny >= side)
                     continue;
                 for (std::size_t i = 0; i < 3; ++i)
                     error[at(nx, ny)][i] += (target[i] - best[i]) * share;
             }
         }
-    // The view reads the seat's colour from the centre pixel.
-    image.setPixel(TileHalf, TileHalf, colour.rgb());
+    // The view reads the seat's colour from the centre pixel (at 2x, the four that stand for it).
+    for (int y = TileHalf * scale; y < (TileHalf + 1) * scale; ++y)
+        for (int x = TileHalf * scale; x < (TileHalf + 1) * scale; ++x)
+            image.setPixel(x, y, colour.rgb());
     return image;
 }
 
-QImage SelectedPicture(int seat, const QImage& tile) {
+QImage SelectedPicture(int seat, const QImage& tile, int scale) {
     const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
     QImage image = tile.copy();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    UseScale(p, scale);
     p.setPen(Qt::NoPen);
     // The outermost pixels stay the board's, so no edge shows where the picture is copied.
     p.setClipRect(1, 1, Tile - 2, Tile - 2);
@@ -482,11 +545,12 @@ QImage SelectedPicture(int seat, const QImage& tile) {
     return image;
 }
 
-QImage MarkerPicture(int seat) {
+QImage MarkerPicture(int seat, int scale) {
     const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
-    QImage image = NewImage(MarkerSize, MarkerSize, Qt::black);
+    QImage image = NewImage(MarkerSize * scale, MarkerSize * scale, Qt::black);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    UseScale(p, scale);
     p.setPen(Qt::NoPen);
     const double h = MarkerSize / 2;
     const QPointF c(h + 0.5, h + 0.5);
@@ -509,11 +573,12 @@ QImage MarkerPicture(int seat) {
 }
 
 // The hole a move left: a ring in the seat's colour round a light tint of it, in the cup.
-QImage LastFromPicture(int seat) {
+QImage LastFromPicture(int seat, int scale) {
     const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
-    QImage image = NewImage(Tile, Tile, Qt::white);
+    QImage image = NewImage(Tile * scale, Tile * scale, Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    UseScale(p, scale);
     const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
     p.setPen(Qt::NoPen);
     p.setBrush(Mix(colour, Qt::white, 0.72));
@@ -525,11 +590,12 @@ QImage LastFromPicture(int seat) {
 }
 
 // A hole that a jump chain landed on on its way: a dot in the seat's colour in the cup.
-QImage LastViaPicture(int seat) {
+QImage LastViaPicture(int seat, int scale) {
     const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
-    QImage image = NewImage(Tile, Tile, Qt::white);
+    QImage image = NewImage(Tile * scale, Tile * scale, Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    UseScale(p, scale);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawEllipse(QPointF(TileHalf + 0.5, TileHalf + 0.5), 4.6, 4.6);
@@ -537,11 +603,12 @@ QImage LastViaPicture(int seat) {
 }
 
 // One dot of the trail between two holes of the way; it fits the narrowest gap between cups.
-QImage TrailPicture(int seat) {
+QImage TrailPicture(int seat, int scale) {
     const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
-    QImage image = NewImage(7, 7, Qt::black);
+    QImage image = NewImage(7 * scale, 7 * scale, Qt::black);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    UseScale(p, scale);
     p.setPen(Qt::NoPen);
     p.setBrush(Mix(colour, Qt::white, 0.25));
     p.drawEllipse(QPointF(3.5, 3.5), 2.4, 2.4);
@@ -550,11 +617,12 @@ QImage TrailPicture(int seat) {
 
 // Round the hole a move reached: six short arcs in the seat's colour just outside the lip,
 // without the target marker's glow, so the two never look alike.
-QImage LastToPicture(int seat) {
+QImage LastToPicture(int seat, int scale) {
     const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
-    QImage image = NewImage(MarkerSize, MarkerSize, Qt::black);
+    QImage image = NewImage(MarkerSize * scale, MarkerSize * scale, Qt::black);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    UseScale(p, scale);
     const double h = MarkerSize / 2;
     const double r = LipRadius + 1.9;
     const QRectF box(h + 0.5 - r, h + 0.5 - r, 2 * r, 2 * r);
@@ -564,59 +632,62 @@ QImage LastToPicture(int seat) {
     return image;
 }
 
-// The travelling marble's shape: black where it lies (more than half a pixel covered).
+// The travelling marble's shape: black where it lies (the pixel's centre inside it).
 constexpr int TravelSize = 35;
 constexpr double TravelRadius = 14.6;
 
-bool InTravellingMarble(int x, int y) {
+bool InTravellingMarble(int x, int y, int scale) {
     const double c = TravelSize / 2.0;
-    return std::hypot(x + 0.5 - c, y + 0.5 - c) <= TravelRadius;
+    return std::hypot((x + 0.5) / scale - c, (y + 0.5) / scale - c) <= TravelRadius;
 }
 
-QImage TravellingMask() {
-    QImage image = NewImage(TravelSize, TravelSize, Qt::white);
-    for (int y = 0; y < TravelSize; ++y)
-        for (int x = 0; x < TravelSize; ++x)
-            if (InTravellingMarble(x, y))
+QImage TravellingMask(int scale) {
+    QImage image = NewImage(TravelSize * scale, TravelSize * scale, Qt::white);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (InTravellingMarble(x, y, scale))
                 image.setPixel(x, y, qRgb(0, 0, 0));
     return image;
 }
 
 // The marble as it flies, slightly brighter as a lifted one; its edge is smoothed into the
 // board's surface colour, which lies under most of its way.
-QImage TravellingPicture(int seat) {
+QImage TravellingPicture(int seat, int scale) {
     const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
-    QImage image = NewImage(TravelSize, TravelSize, Surface);
+    QImage image = NewImage(TravelSize * scale, TravelSize * scale, Surface);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
+        UseScale(p, scale);
         DrawMarble(p, QPointF(TravelSize / 2.0, TravelSize / 2.0), TravelRadius,
                    Mix(colour, Qt::white, 0.10));
     }
-    for (int y = 0; y < TravelSize; ++y)
-        for (int x = 0; x < TravelSize; ++x)
-            if (!InTravellingMarble(x, y))
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!InTravellingMarble(x, y, scale))
                 image.setPixel(x, y, qRgb(0, 0, 0));
     return image;
 }
 
-QImage BoardPicture(const QImage& tile) {
-    QImage board = NewImage(BoardWidth, BoardHeight, Qt::black);
+QImage BoardPicture(const QImage& tile, int scale) {
+    QImage board = NewImage(BoardWidth * scale, BoardHeight * scale, Qt::black);
     const QPainterPath star = StarPath(StarMargin, FrameInset);
     const QPainterPath inner = StarPath(StarMargin - RimWidth, FrameInset + RimWidth);
     {
         QPainter p(&board);
         p.setRenderHint(QPainter::Antialiasing);
+        UseScale(p, scale);
         // 1. The table: dark, lighter towards the middle.
         QRadialGradient table(QPointF(CentreX, CentreY - 40), 420);
         table.setColorAt(0.0, QColor(0x2a, 0x33, 0x3f));
         table.setColorAt(1.0, QColor(0x0b, 0x0e, 0x13));
-        p.fillRect(board.rect(), table);
+        p.fillRect(QRect(0, 0, BoardWidth, BoardHeight), table);
     }
     AddGrain(board, QPainterPath(), 3);
     {
         // A thin bevelled frame round the table.
         QPainter p(&board);
+        UseScale(p, scale);
         p.setPen(QColor(0x44, 0x4f, 0x5c));
         p.drawRect(0, 0, BoardWidth - 1, BoardHeight - 1);
         p.setPen(QColor(0x05, 0x06, 0x08));
@@ -624,12 +695,14 @@ QImage BoardPicture(const QImage& tile) {
     }
     // 2. Each point glows on the table in its seat's colour, and the star casts a shadow.
     for (int seat = 1; seat <= 6; ++seat)
-        ApplyGlow(board, BlurredMask(star.subtracted(inner).intersected(SeatWedge(seat)), 4, 3),
+        ApplyGlow(board,
+                  BlurredMask(star.subtracted(inner).intersected(SeatWedge(seat)), 4, 3, scale),
                   Rgb(SeatPalette[static_cast<std::size_t>(seat)]), 0.55);
-    ApplyShadow(board, BlurredMask(star.translated(3, 6), 5, 3), 0.55);
+    ApplyShadow(board, BlurredMask(star.translated(3, 6), 5, 3, scale), 0.55);
     {
         QPainter p(&board);
         p.setRenderHint(QPainter::Antialiasing);
+        UseScale(p, scale);
         // 3. The rim of every point in its seat's colour, lit from the top left.
         for (int seat = 1; seat <= 6; ++seat) {
             const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
@@ -656,11 +729,12 @@ QImage BoardPicture(const QImage& tile) {
         // 4. The playing surface: one flat colour.
         p.setRenderHint(QPainter::Antialiasing, false);
         p.fillPath(inner, Surface);
-        // 5. The holes, each the same stamp.
+        // 5. The holes, each the same stamp, pixel for pixel at either scale.
+        p.resetTransform();
         p.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QPoint& hole : Holes()) {
             const QPoint px = HolePixel(hole);
-            p.drawImage(px.x() - TileHalf, px.y() - TileHalf, tile);
+            p.drawImage((px.x() - TileHalf) * scale, (px.y() - TileHalf) * scale, tile);
         }
     }
     return board;
@@ -675,11 +749,224 @@ bool Save(const QImage& image, const QString& dir, const QString& name) {
     return true;
 }
 
+// ---- The program's icon -------------------------------------------------------------------
+
+// The icon on a square of IconUnits: the board's star with its points in the seats' colours,
+// and a marble of every seat in its point. Drawn as a PNG at each size and written as an SVG
+// from the same shapes.
+constexpr double IconUnits = 512;
+constexpr double IconRim = 24;    // board pixels: wider than the board's, to read when small
+constexpr double IconMarble = 46; // board pixels
+constexpr double IconHole = 8;    // board pixels
+// How far out from the board's centre a marble sits, against the middle of its point's holes:
+// the point's outline stands beyond its holes.
+constexpr double IconMarbleOut = 1.13;
+constexpr std::array<int, 9> IconSizes = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+
+const QColor IconHoleColour = Mix(Surface, Qt::black, 0.55);
+
+struct TIcon {
+    std::array<QPainterPath, 7> Rims; // seats 1..6
+    QPainterPath Inside;
+    QPainterPath Holes;
+    std::vector<std::vector<TMarbleLayer>> Marbles;
+};
+
+// The home point of a seat: 1 top, then clockwise.
+bool InPoint(int seat, int x, int y) {
+    switch (seat) {
+    case 1:
+        return y <= -5;
+    case 2:
+        return x - y >= 10;
+    case 3:
+        return x + y >= 10;
+    case 4:
+        return y >= 5;
+    case 5:
+        return y - x >= 10;
+    default:
+        return x + y <= -10;
+    }
+}
+
+TIcon MakeIcon() {
+    QPainterPath star;
+    star.addPolygon(Triangle(true, StarMargin));
+    star.closeSubpath();
+    star = star.united([] {
+        QPainterPath down;
+        down.addPolygon(Triangle(false, StarMargin));
+        down.closeSubpath();
+        return down;
+    }());
+    QPainterPath inside;
+    inside.addPolygon(Triangle(true, StarMargin - IconRim));
+    inside.closeSubpath();
+    {
+        QPainterPath down;
+        down.addPolygon(Triangle(false, StarMargin - IconRim));
+        down.closeSubpath();
+        inside = inside.united(down);
+    }
+    // Board pixels to icon units: the star fills the square with a small margin.
+    const QRectF box = star.boundingRect();
+    const double k = (IconUnits - 16) / std::max(box.width(), box.height());
+    QTransform t;
+    t.translate(IconUnits / 2, IconUnits / 2);
+    t.scale(k, k);
+    t.translate(-box.center().x(), -box.center().y());
+    TIcon icon;
+    for (int seat = 1; seat <= 6; ++seat)
+        icon.Rims[static_cast<std::size_t>(seat)] =
+            t.map(star.subtracted(inside).intersected(SeatWedge(seat)).simplified());
+    icon.Inside = t.map(inside.simplified());
+    QPainterPath holes;
+    for (const QPoint& hole : Holes())
+        holes.addEllipse(HolePixel(hole), IconHole, IconHole);
+    icon.Holes = t.map(holes);
+    for (int seat = 1; seat <= 6; ++seat) {
+        QPointF sum;
+        int count = 0;
+        for (const QPoint& hole : Holes())
+            if (InPoint(seat, hole.x(), hole.y())) {
+                sum += HolePixel(hole);
+                ++count;
+            }
+        const QPointF centre(CentreX, CentreY);
+        const QPointF at = centre + (sum / count - centre) * IconMarbleOut;
+        icon.Marbles.push_back(MarbleLayers(t.map(at), IconMarble * k,
+                                            Rgb(SeatPalette[static_cast<std::size_t>(seat)])));
+    }
+    return icon;
+}
+
+QImage IconPicture(const TIcon& icon, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / IconUnits, size / IconUnits);
+    p.setPen(Qt::NoPen);
+    for (int seat = 1; seat <= 6; ++seat)
+        p.fillPath(icon.Rims[static_cast<std::size_t>(seat)],
+                   Rgb(SeatPalette[static_cast<std::size_t>(seat)]));
+    p.fillPath(icon.Inside, Surface);
+    p.fillPath(icon.Holes, IconHoleColour);
+    for (const std::vector<TMarbleLayer>& marble : icon.Marbles) {
+        for (const TMarbleLayer& layer : marble) {
+            if (layer.Stops.size() == 1) {
+                p.setBrush(layer.Stops.front().second);
+            } else {
+                QRadialGradient gradient(layer.GradientCentre, layer.GradientRadius);
+                for (const auto& [at, colour] : layer.Stops)
+                    gradient.setColorAt(at, colour);
+                p.setBrush(gradient);
+            }
+            p.drawEllipse(layer.Centre, layer.RadiusX, layer.RadiusY);
+        }
+    }
+    return image;
+}
+
+QString SvgNumber(double v) {
+    return QString::number(v, 'f', 2);
+}
+
+QString SvgPath(const QPainterPath& path) {
+    QString d;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QString xy = SvgNumber(e.x) + " " + SvgNumber(e.y);
+        if (e.isMoveTo())
+            d += (d.isEmpty() ? "M" : " Z M") + xy;
+        else if (e.isLineTo())
+            d += " L" + xy;
+        else if (e.isCurveTo()) {
+            const QPainterPath::Element c2 = path.elementAt(i + 1);
+            const QPainterPath::Element end = path.elementAt(i + 2);
+            d += " C" + xy + " " + SvgNumber(c2.x) + " " + SvgNumber(c2.y) + " " +
+                 SvgNumber(end.x) + " " + SvgNumber(end.y);
+            i += 2;
+        }
+    }
+    return d + " Z";
+}
+
+QString SvgColour(const QColor& c) {
+    return c.name(QColor::HexRgb);
+}
+
+QString IconSvg(const TIcon& icon) {
+    QString defs;
+    QString body;
+    for (int seat = 1; seat <= 6; ++seat)
+        body += QString("  <path fill=\"%1\" d=\"%2\"/>\n")
+                    .arg(SvgColour(Rgb(SeatPalette[static_cast<std::size_t>(seat)])),
+                         SvgPath(icon.Rims[static_cast<std::size_t>(seat)]));
+    body +=
+        QString("  <path fill=\"%1\" d=\"%2\"/>\n").arg(SvgColour(Surface), SvgPath(icon.Inside));
+    int id = 0;
+    for (const std::vector<TMarbleLayer>& marble : icon.Marbles)
+        for (const TMarbleLayer& layer : marble) {
+            QString fill;
+            if (layer.Stops.size() == 1) {
+                const QColor& c = layer.Stops.front().second;
+                fill = QString("fill=\"%1\" fill-opacity=\"%2\"")
+                           .arg(SvgColour(c), SvgNumber(c.alphaF()));
+            } else {
+                const QString name = QString("g%1").arg(++id);
+                defs +=
+                    QString("    <radialGradient id=\"%1\" gradientUnits=\"userSpaceOnUse\" "
+                            "cx=\"%2\" cy=\"%3\" r=\"%4\">\n")
+                        .arg(name, SvgNumber(layer.GradientCentre.x()),
+                             SvgNumber(layer.GradientCentre.y()), SvgNumber(layer.GradientRadius));
+                for (const auto& [at, c] : layer.Stops)
+                    defs += QString("      <stop offset=\"%1\" stop-color=\"%2\" "
+                                    "stop-opacity=\"%3\"/>\n")
+                                .arg(SvgNumber(at), SvgColour(c), SvgNumber(c.alphaF()));
+                defs += "    </radialGradient>\n";
+                fill = QString("fill=\"url(#%1)\"").arg(name);
+            }
+            body += QString("  <ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" %5/>\n")
+                        .arg(SvgNumber(layer.Centre.x()), SvgNumber(layer.Centre.y()),
+                             SvgNumber(layer.RadiusX), SvgNumber(layer.RadiusY), fill);
+        }
+    return QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+                   "viewBox=\"0 0 %1 %1\">\n  <defs>\n%2  </defs>\n%3</svg>\n")
+        .arg(SvgNumber(IconUnits).chopped(3), defs, body);
+}
+
+bool WriteIcons(const QString& dir, const QString& appId) {
+    const TIcon icon = MakeIcon();
+    bool ok = true;
+    for (const int size : IconSizes) {
+        const QString folder = QString("%1/%2x%2/apps").arg(dir).arg(size);
+        const QString path = folder + "/" + appId + ".png";
+        if (!QDir().mkpath(folder) || !IconPicture(icon, size).save(path, "PNG")) {
+            std::fprintf(stderr, "orvanta-art: cannot write %s\n", path.toLocal8Bit().constData());
+            ok = false;
+        }
+    }
+    const QString folder = dir + "/scalable/apps";
+    const QString path = folder + "/" + appId + ".svg";
+    QFile file(path);
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(IconSvg(icon).toUtf8()) < 0 || !file.flush()) {
+        std::fprintf(stderr, "orvanta-art: cannot write %s\n", path.toLocal8Bit().constData());
+        ok = false;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--icons")
+        return WriteIcons(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: orvanta-art OUTDIR\n");
+        std::fprintf(stderr, "usage: orvanta-art OUTDIR | orvanta-art --icons OUTDIR APPID\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
@@ -687,20 +974,40 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvanta-art: cannot create %s\n", argv[1]);
         return 1;
     }
-    const QImage tile = HoleTile();
-    bool ok = true;
+    // Every picture by its file name (without ".bmp"), drawn at the scale asked for.
+    using TDraw = std::function<QImage(int scale, const QImage& tile)>;
+    std::vector<std::pair<QString, TDraw>> pictures;
     for (int seat = 1; seat <= 6; ++seat) {
         const QString n = QString::number(seat);
-        ok = Save(PiecePicture(seat, tile), dir, "figurka" + n + ".bmp") && ok;
-        ok = Save(SelectedPicture(seat, tile), dir, "figurka" + n + "2.bmp") && ok;
-        ok = Save(MarkerPicture(seat), dir, "high" + n + ".bmp") && ok;
-        ok = Save(LastFromPicture(seat), dir, "odkud" + n + ".bmp") && ok;
-        ok = Save(LastViaPicture(seat), dir, "pres" + n + ".bmp") && ok;
-        ok = Save(TrailPicture(seat), dir, "stopa" + n + ".bmp") && ok;
-        ok = Save(LastToPicture(seat), dir, "kam" + n + ".bmp") && ok;
-        ok = Save(TravellingPicture(seat), dir, "letici" + n + ".bmp") && ok;
+        pictures.emplace_back("figurka" + n, [seat](int scale, const QImage& tile) {
+            return PiecePicture(seat, tile, scale);
+        });
+        pictures.emplace_back("figurka" + n + "2", [seat](int scale, const QImage& tile) {
+            return SelectedPicture(seat, tile, scale);
+        });
+        pictures.emplace_back(
+            "high" + n, [seat](int scale, const QImage&) { return MarkerPicture(seat, scale); });
+        pictures.emplace_back(
+            "odkud" + n, [seat](int scale, const QImage&) { return LastFromPicture(seat, scale); });
+        pictures.emplace_back(
+            "pres" + n, [seat](int scale, const QImage&) { return LastViaPicture(seat, scale); });
+        pictures.emplace_back(
+            "stopa" + n, [seat](int scale, const QImage&) { return TrailPicture(seat, scale); });
+        pictures.emplace_back(
+            "kam" + n, [seat](int scale, const QImage&) { return LastToPicture(seat, scale); });
+        pictures.emplace_back("letici" + n, [seat](int scale, const QImage&) {
+            return TravellingPicture(seat, scale);
+        });
     }
-    ok = Save(TravellingMask(), dir, "maska.bmp") && ok;
-    ok = Save(BoardPicture(tile), dir, "plocha.bmp") && ok;
+    pictures.emplace_back("maska", [](int scale, const QImage&) { return TravellingMask(scale); });
+    pictures.emplace_back("plocha",
+                          [](int scale, const QImage& tile) { return BoardPicture(tile, scale); });
+    bool ok = true;
+    for (const int scale : {1, 2}) {
+        const QImage tile = HoleTile(scale);
+        const QString suffix = scale == 1 ? QStringLiteral(".bmp") : QStringLiteral("@2x.bmp");
+        for (const auto& [name, draw] : pictures)
+            ok = Save(draw(scale, tile), dir, name + suffix) && ok;
+    }
     return ok ? 0 : 1;
 }

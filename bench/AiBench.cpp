@@ -8,15 +8,22 @@
 #include "ai/Position.h"
 #include "ai/Random.h"
 #include "tests/AiFixture.h"
+#include "tests/AiSignature.h"
 #include "tests/LiteralAI.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 using namespace orv;
+using orv::testing::FoldDecision;
+using orv::testing::PrintedSignature;
+using orv::testing::SetSignaturePosition;
+using orv::testing::SignatureGame;
+using orv::testing::TSignatureGame;
 using orv::testing::TTable;
 
 namespace {
@@ -132,76 +139,31 @@ template <bool Fast> void BM_ChooseMove(benchmark::State& state) {
     state.counters["signature"] = static_cast<double>(checksum % 1000000007);
 }
 
-// (c) The positions met by a game of two high-strength seats from the start, each seat
-// deciding with the look-ahead itself; the game ends at a win or after 400 plies.
-struct TRecordedGame {
-    std::vector<std::vector<uint8_t>> Positions; // the holes of seat 1's and seat 4's pieces
-    std::vector<int> ToMove;
-};
-
-const TRecordedGame& HighStrengthGame() {
-    static const TRecordedGame game = [] {
-        TRecordedGame g;
-        TTable t({1, 4}, {2, 2});
-        int toMove = 1;
-        for (int ply = 0; ply < 400; ++ply) {
-            std::vector<uint8_t> holes;
-            for (int seat : {1, 4})
-                for (int k = 1; k <= 10; ++k)
-                    holes.push_back(static_cast<uint8_t>(t.Seat(seat).PieceAt(k)->Node->Index));
-            g.Positions.push_back(holes);
-            g.ToMove.push_back(toMove);
-            const auto m = SearchMove(t.Slots, toMove - 1, toMove - 1, 1, t.Board);
-            if (!m)
-                break;
-            t.Board.RelocatePiece(m->From, m->To);
-            if (t.Seat(toMove).HasWon())
-                break;
-            toMove = t.NextSeat(toMove);
-        }
-        return g;
-    }();
-    return game;
-}
-
-void SetPosition(TTable& t, const std::vector<uint8_t>& holes) {
-    for (int i = 0; i < t.Board.Holes.Count(); ++i)
-        t.Board.Holes.Items(i)->SetOccupant(nullptr);
-    std::size_t n = 0;
-    for (int seat : {1, 4})
-        for (int k = 1; k <= 10; ++k) {
-            TPiece* p = t.Seat(seat).PieceAt(k);
-            p->Node = t.Board.Holes.Items(holes[n++]);
-            p->Node->SetOccupant(p);
-        }
-}
-
+// (c) The signature game (tests/AiSignature.h): every position of a game of two high-strength
+// seats searched again; the label shows the signature that ai_signature_tests pins.
 template <bool Fast> void BM_HighStrengthGame(benchmark::State& state) {
-    const TRecordedGame& game = HighStrengthGame();
+    const TSignatureGame& game = SignatureGame();
     TTable t({1, 4}, {2, 2});
     std::vector<double> fastest(game.Positions.size(), 1e300);
-    uint64_t checksum = 0;
+    uint64_t signature = 0;
     for (auto _ : state) {
-        checksum = 0;
+        signature = 0;
         for (std::size_t i = 0; i < game.Positions.size(); ++i) {
             state.PauseTiming();
-            SetPosition(t, game.Positions[i]);
+            SetSignaturePosition(t, game.Positions[i]);
             state.ResumeTiming();
             const int root = game.ToMove[i] - 1;
             const auto start = std::chrono::steady_clock::now();
-            int32_t code = 0;
             if constexpr (Fast) {
-                const auto m = SearchMove(t.Slots, root, root, 1, t.Board);
-                code = m->From->Index * 121 + m->To->Index + m->Value * 14641;
+                signature = FoldDecision(signature, *SearchMove(t.Slots, root, root, 1, t.Board));
             } else {
-                const auto m = literal::SearchMove(t.Slots, root, root, 1, t.Board);
-                code = m->From->Index * 121 + m->To->Index + m->Value * 14641;
+                signature =
+                    FoldDecision(signature, *literal::SearchMove(t.Slots, root, root, 1, t.Board));
             }
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
             fastest[i] = std::min(fastest[i], ms);
-            checksum = checksum * 1000003 + static_cast<uint32_t>(code);
         }
     }
     double sum = 0, worst = 0;
@@ -212,7 +174,7 @@ template <bool Fast> void BM_HighStrengthGame(benchmark::State& state) {
     state.counters["decisions"] = static_cast<double>(game.Positions.size());
     state.counters["mean_ms"] = sum / static_cast<double>(fastest.size());
     state.counters["worst_ms"] = worst;
-    state.counters["signature"] = static_cast<double>(checksum % 1000000007);
+    state.SetLabel("signature " + std::to_string(PrintedSignature(signature)));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(game.Positions.size()));
 }
 

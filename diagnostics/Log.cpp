@@ -1,5 +1,7 @@
 #include "diagnostics/Log.h"
 
+#include "diagnostics/SystemError.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -42,22 +44,18 @@ std::string DefaultLogDir() {
     return exe.substr(0, slash == std::string::npos ? 0 : slash + 1) + "logs/";
 }
 
-std::string SystemMessage(const std::string& path, int error) {
-    return path + ": " + std::strerror(error);
-}
-
 // Appends one line; closes the file on every path. Caller holds LogLock().
 void AppendLine(const std::string& path, const std::string& line) {
     std::FILE* f = std::fopen(path.c_str(), "ab");
     if (f == nullptr)
-        throw EInOutError(SystemMessage(path, errno));
+        throw EInOutError(FileErrorText(path, errno));
     const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
     const int writeError = errno;
     const bool closed = std::fclose(f) == 0;
     if (!written)
-        throw EInOutError(SystemMessage(path, writeError));
+        throw EInOutError(FileErrorText(path, writeError));
     if (!closed)
-        throw EInOutError(SystemMessage(path, errno));
+        throw EInOutError(FileErrorText(path, errno));
 }
 
 // Reduces a strftime pattern to the parts the stamp uses. `ampmPattern` replaces %r.
@@ -220,9 +218,9 @@ void ResetLogFiles() {
         const std::string path = dir + name;
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (f == nullptr)
-            throw EInOutError(SystemMessage(path, errno));
+            throw EInOutError(FileErrorText(path, errno));
         if (std::fclose(f) != 0)
-            throw EInOutError(SystemMessage(path, errno));
+            throw EInOutError(FileErrorText(path, errno));
     }
 }
 

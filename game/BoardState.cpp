@@ -42,6 +42,7 @@ void TBoardState::AddPieceSprite(int32_t x, int32_t y, int32_t seat, int32_t ski
         TSpriteSlot& s = Sprites[static_cast<std::size_t>(seat)][static_cast<std::size_t>(i)];
         if (!s.Used) {
             s = TSpriteSlot{true, skin, x, y};
+            RequestFrame();
             return;
         }
     }
@@ -67,6 +68,7 @@ void TBoardState::MoveSprite(int32_t seat, int32_t fromX, int32_t fromY, int32_t
                 s.Look -= 6;
         }
     }
+    RequestFrame();
 }
 
 void TBoardState::HighlightPiece(int32_t seat, int32_t x, int32_t y) {
@@ -81,6 +83,7 @@ void TBoardState::HighlightPiece(int32_t seat, int32_t x, int32_t y) {
         else if (!here && s.Look > 6)
             s.Look -= 6;
     }
+    RequestFrame();
 }
 
 void TBoardState::ClearHighlight() {
@@ -89,6 +92,7 @@ void TBoardState::ClearHighlight() {
         for (TSpriteSlot& s : seat)
             if (s.Look > 6)
                 s.Look -= 6;
+    RequestFrame();
 }
 
 void TBoardState::AddTargetMarker(int32_t skin, int32_t x, int32_t y) {
@@ -97,6 +101,7 @@ void TBoardState::AddTargetMarker(int32_t skin, int32_t x, int32_t y) {
         TMarkerSlot& m = Markers[static_cast<std::size_t>(i)];
         if (!m.Used) {
             m = TMarkerSlot{true, skin, x, y};
+            RequestFrame();
             return;
         }
     }
@@ -106,6 +111,7 @@ void TBoardState::ClearTargetMarkers() {
     const std::lock_guard<std::mutex> guard(Lock_);
     for (TMarkerSlot& m : Markers)
         m.Used = false;
+    RequestFrame();
 }
 
 void TBoardState::SetInputEnabled(bool enabled) {
@@ -137,6 +143,7 @@ void TBoardState::ShowWinner(int32_t seat) {
         const std::lock_guard<std::mutex> guard(Lock_);
         Winner = seat;
         InputEnabled = false;
+        RequestFrame();
         Commands_ = GameCommands(false, false, false, false, true);
         states = Commands_;
     }
@@ -184,6 +191,7 @@ void TBoardState::SetMoveDisplay(bool showLastMove, bool animateMoves) {
     AnimateMoves = animateMoves;
     if (!animateMoves)
         Animation.Active = false;
+    RequestFrame();
 }
 
 void TBoardState::MovePlayed(const TShownMove& move, int32_t computerPauseMs) {
@@ -211,10 +219,13 @@ void TBoardState::SetLastMove(const TShownMove& move) {
     const std::lock_guard<std::mutex> guard(Lock_);
     LastMove = ValidSeat(move.Seat) && move.Way.Count >= 2 ? move : TShownMove{};
     Animation.Active = false;
+    RequestFrame();
 }
 
 void TBoardState::EndAnimation() {
     const std::lock_guard<std::mutex> guard(Lock_);
+    if (Animation.Active)
+        RequestFrame();
     Animation.Active = false;
 }
 

@@ -9,6 +9,7 @@
 // at all. Changes of window controls go to the host, which hands them to the window thread.
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -160,6 +161,15 @@ public:
     // Taken by every operation above and by the drawing.
     std::mutex& Lock() const { return Lock_; }
 
+    // Something the frame shows has changed: the window composes and copies a new frame at its
+    // next tick. Every operation above that changes the tables calls it; so may anything else
+    // that changes the picture (fireworks, animations). Any thread, with or without Lock().
+    void RequestFrame() { FrameRequested_ = true; }
+    bool FrameRequested() const { return FrameRequested_; }
+    // Called by the drawing under Lock(), before it composes: a request made after this is
+    // drawn by the frame after.
+    void FrameTaken() { FrameRequested_ = false; }
+
     // The tables, guarded by Lock(). Indices follow the game's numbering: seats 1..6, sprite
     // slots 1..10, marker slots 1..121; index 0 is unused.
     std::array<std::array<TSpriteSlot, 11>, 7> Sprites{};
@@ -183,6 +193,7 @@ private:
     void MoveSprite(int32_t seat, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
     TCommandStates Commands_{};
     mutable std::mutex Lock_;
+    std::atomic<bool> FrameRequested_{true}; // a new view has never been drawn
 };
 
 } // namespace orv

@@ -33,6 +33,7 @@ namespace orv {
 
 class TBoardState;
 struct TShownMove;
+struct TSavedGame;
 
 // Undo or redo is impossible; carries "Nelze vrátit tah." or "Nelze opakovat tah".
 class EUndoException : public std::runtime_error {
@@ -86,8 +87,14 @@ public:
     void SaveGame(const std::string& fileName);
     // Reads a game into this fresh controller. A refused file throws ESaveFormatError (or
     // EInOutError when it cannot be read) and leaves the controller and its view untouched.
-    // With startTurn, a computer seat to move gets its turn started.
+    // The seats are set up as the new-game dialog would: high strength only with two seats,
+    // medium otherwise (SeatsMadeMedium). With startTurn, the turn of the seat to move starts:
+    // a computer seat gets its worker, a seat without any move stalls.
     int32_t LoadGame(const std::string& fileName, bool startTurn = true);
+    // The same for a file read and checked already (ReadSavedGame, game/SaveFormat.h).
+    int32_t LoadSavedGame(TSavedGame saved, bool startTurn = true);
+    // The seats whose high strength the load turned into medium, in seat order.
+    const std::vector<int32_t>& SeatsMadeMedium() const { return SeatsMadeMedium_; }
 
     // Asks the running worker to stop and waits until every worker started here has ended.
     // Afterwards no turn starts any more. Called by the destructor; safe to call twice. Window
@@ -148,6 +155,7 @@ private:
     bool Stopping_ = false; // guarded by WorkersLock_
     bool WorkersEnabled_ = true;
     bool Stalled_ = false;
+    std::vector<int32_t> SeatsMadeMedium_;
 };
 
 } // namespace orv

@@ -4,8 +4,10 @@
 //   888, the played moves oldest first (4 integers each), 999, the undone moves in list order.
 //
 // ParseSavedGame checks everything a controller relies on before anything is built from it, so
-// a refused file never reaches a controller or a view. Its time and memory are linear in the
-// input, whatever the input holds. Nothing here touches a board or keeps state; any thread.
+// a refused file never reaches a controller or a view. The reader checks each integer as it
+// comes and stops at the first fault, so a bad file costs what was read up to it; its time and
+// memory are linear in the input, whatever the input holds. Nothing here touches a board or
+// keeps state; any thread.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +19,10 @@ namespace orv {
 
 inline constexpr int32_t SeatsEnd = 888;
 inline constexpr int32_t HistoryEnd = 999;
+
+// The largest file that is read at all: 64 MiB holds four million moves, thousands of times a
+// real game.
+inline constexpr uint64_t MaxSavedGameBytes = uint64_t{64} << 20;
 
 struct TSavedSquare {
     int32_t X = 0;
@@ -52,20 +58,31 @@ std::vector<unsigned char> EncodeSavedGame(const TSavedGame& game);
 
 // Parses and checks a file's bytes; throws ESaveFormatError (game/Game.h) with a Czech message
 // that says what is wrong and where. Accepted are exactly the files that a controller can take
-// over: seats 1..6 each at most once with a control type 0..2, a skin 1..6 and ten pieces on
-// distinct holes; a present seat to move; moves between holes such that the played moves can
-// be taken back one by one from the stored position and the undone moves played again, each
-// step by the seat whose turn it is, from a square holding that seat's piece to an empty hole.
-// One truncation is tolerated: after the last complete played move, a single integer other
-// than 999 that ends the file is ignored, and the undone list is then empty.
+// over and that the program itself could have written: seats 1..6 each at most once, at least
+// two of them, with a control type 0..2, a skin 1..6 and ten pieces on distinct holes; a
+// present seat to move; moves between holes such that the played moves can be taken back one
+// by one from the stored position and the undone moves played again, each step by the seat
+// whose turn it is, from a square holding that seat's piece to an empty hole; and no seat with
+// all ten pieces in its target point, neither in the stored position nor in any position that
+// undo or redo reaches (a won game ends, and is never saved). More than MaxSavedGameBytes is
+// refused unread. One truncation is tolerated: after the last complete played move, a single
+// integer other than 999 that ends the file is ignored, and the undone list is then empty.
 TSavedGame ParseSavedGame(std::span<const unsigned char> bytes);
 
-// Reads and parses a file. EInOutError (diagnostics/Log.h) when it cannot be read.
+// Reads and parses a file in one pass, through a small buffer. The file is opened without
+// blocking and judged by its descriptor: only a plain file is read, one larger than
+// MaxSavedGameBytes is refused before reading, and data that is not there at once (a pipe, a
+// device, a file of the system that waits for data) is refused. EInOutError
+// (diagnostics/Log.h) with a Czech message when it cannot be read.
 TSavedGame ReadSavedGame(const std::string& fileName);
 
-// Writes the bytes to a temporary file in the target's folder and renames it over the target
-// once it is complete. On failure throws EInOutError with the system's message; the earlier
-// file, if any, is left as it was and no temporary file stays behind.
+// Writes the game to the file that the name stands for, through symbolic links. The content
+// goes to a fresh temporary file beside it, with the target's owner, group and permission
+// bits, and is renamed over the target once it is on the disk; a failed save leaves the
+// earlier file as it was and no temporary file behind. A target with further hard links, or in
+// a folder where no temporary file can be made, is written in place instead, once the whole
+// content is ready and its room claimed. Refused with EInOutError and a Czech message: a
+// target that is no plain file, a read-only file, and every failure of the system.
 void WriteSavedGame(const std::string& fileName, const TSavedGame& game);
 
 } // namespace orv

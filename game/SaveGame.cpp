@@ -56,18 +56,28 @@ void TGame::SaveGame(const std::string& fileName) {
 }
 
 int32_t TGame::LoadGame(const std::string& fileName, bool startTurn) {
-    // 1. Read and check the whole file first: a refused file throws here, and nothing of it
-    //    reaches the controller or the view.
-    const TSavedGame saved = ReadSavedGame(fileName);
+    // A refused file throws here, and nothing of it reaches the controller or the view.
+    return LoadSavedGame(ReadSavedGame(fileName), startTurn);
+}
 
+int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
     const std::lock_guard<std::recursive_mutex> state(StateLock);
     assert(CurrentSeat == 0 && History.Count() == 0 && Undone.Count() == 0);
     assert(std::all_of(Seats.begin(), Seats.end(), [](const auto& s) { return s == nullptr; }));
 
-    // 2. The seats with their pieces in file order, and their sprites.
+    // 1. The seats with their pieces in file order, and their sprites. The look-ahead of high
+    //    strength multiplies with every seat beyond two: the new-game dialog offers it only
+    //    for two seats, and a larger game plays it at medium strength.
+    const bool highAllowed = saved.Seats.size() == 2;
+    SeatsMadeMedium_.clear();
     for (const TSavedSeat& s : saved.Seats) {
         auto player = std::make_unique<TPlayer>(*Board, s.Number);
-        player->SetControlType(s.ControlType);
+        uint8_t controlType = s.ControlType;
+        if (controlType == 2 && !highAllowed) {
+            controlType = 1;
+            SeatsMadeMedium_.push_back(s.Number);
+        }
+        player->SetControlType(controlType);
         player->Skin = s.Skin;
         for (const TSavedSquare& p : s.Pieces) {
             [[maybe_unused]] const TAddPiece added = player->AddPieceAt(p.X, p.Y);
@@ -78,15 +88,20 @@ int32_t TGame::LoadGame(const std::string& fileName, bool startTurn) {
         Seats[static_cast<std::size_t>(s.Number)] = std::move(player);
     }
 
-    // 3. Both move lists; the movers are not stored, so their Value is 0.
+    // 2. Both move lists; the movers are not stored, so their Value is 0. Each list read is
+    //    let go once it is copied, so that a long game is held about once at a time.
     auto node = [this](const TSavedSquare& s) { return Board->NodeAt(s.X, s.Y); };
-    for (const TSavedMove& m : saved.History)
-        History.Add(TMove(node(m.From), node(m.To), 0));
-    for (const TSavedMove& m : saved.Undone)
-        Undone.Add(TMove(node(m.From), node(m.To), 0));
+    auto take = [&node](std::vector<TSavedMove>& from, TMoves& to) {
+        to.Reserve(static_cast<int>(from.size()));
+        for (const TSavedMove& m : from)
+            to.Add(TMove(node(m.From), node(m.To), 0));
+        std::vector<TSavedMove>().swap(from);
+    };
+    take(saved.History, History);
+    take(saved.Undone, Undone);
     ReportLastMove();
 
-    // 4. Play goes on with the stored seat to move. Starting its turn gives a computer seat its
+    // 3. Play goes on with the stored seat to move. Starting its turn gives a computer seat its
     //    worker (otherwise a person could move the computer's pieces) and stops a seat without
     //    any move; without startTurn the position stays as stored, with input on.
     CurrentSeat = saved.CurrentSeat;

@@ -7,6 +7,7 @@ namespace orv {
 
 // ---------------------------------------------------------------- board
 
+// The holes and their links come from Star, the centre first.
 TBoard::TBoard() {
     auto centre = std::make_unique<TNode>(0, 0, 0);
     Centre = centre.get();
@@ -15,34 +16,16 @@ TBoard::TBoard() {
 }
 
 void TBoard::BuildGraph() {
-    // Coordinates span x -12..12, y -8..8; a local grid links neighbours once all exist.
-    std::array<std::array<TNode*, 17>, 25> grid{};
-    auto cell = [&grid](int32_t x, int32_t y) -> TNode*& {
-        return grid[static_cast<std::size_t>(x + 12)][static_cast<std::size_t>(y + 8)];
-    };
-    cell(0, 0) = Centre;
-    // Sector s is the parallelogram spanned by spoke direction s and row direction s+1.
-    for (int s = 1; s <= 6; ++s) {
-        const int r = s % 6 + 1;
-        for (int j = 1; j <= 4; ++j) {
-            for (int k = 0; k <= 4; ++k) {
-                const int32_t x = j * DirX[static_cast<std::size_t>(s)] +
-                                  k * DirX[static_cast<std::size_t>(r)];
-                const int32_t y = j * DirY[static_cast<std::size_t>(s)] +
-                                  k * DirY[static_cast<std::size_t>(r)];
-                auto node = std::make_unique<TNode>(x, y, Holes.Count());
-                cell(x, y) = node.get();
-                Holes.Add(std::move(node));
-            }
-        }
+    for (int i = 1; i < HoleCount; ++i) {
+        const auto h = static_cast<std::size_t>(i);
+        Holes.Add(std::make_unique<TNode>(Star.X[h], Star.Y[h], i));
     }
-    assert(Holes.Count() == 121);
-    for (int i = 0; i < Holes.Count(); ++i) {
+    for (int i = 0; i < HoleCount; ++i) {
         TNode* h = Holes.Items(i);
         for (int d = 1; d <= 6; ++d) {
-            const int32_t nx = h->X + DirX[static_cast<std::size_t>(d)];
-            const int32_t ny = h->Y + DirY[static_cast<std::size_t>(d)];
-            h->SetNeighbour(d, IsHole(nx, ny) ? cell(nx, ny) : nullptr);
+            const int8_t n =
+                Star.Neighbour[static_cast<std::size_t>(i)][static_cast<std::size_t>(d)];
+            h->SetNeighbour(d, n == TStar::OffBoard ? nullptr : Holes.Items(n));
         }
     }
 }
@@ -103,7 +86,7 @@ int TMoves::IndexOfMove(const TNode* from, const TNode* to) const {
 void TMoves::AddMovesFrom(TNode* origin, TNode* current) {
     // "Already listed" means an entry origin -> j anywhere in the list; a flag per hole
     // answers it in constant time instead of a scan per jump candidate.
-    std::array<bool, 121> listed{};
+    std::array<bool, HoleCount> listed{};
     for (const TMove& m : Items_)
         if (m.From == origin && m.To != nullptr)
             listed[static_cast<std::size_t>(m.To->Index)] = true;
@@ -119,7 +102,7 @@ void TMoves::AddMovesFrom(TNode* origin, TNode* current) {
     AddJumpsFrom(origin, current, listed);
 }
 
-void TMoves::AddJumpsFrom(TNode* origin, TNode* current, std::array<bool, 121>& listed) {
+void TMoves::AddJumpsFrom(TNode* origin, TNode* current, std::array<bool, HoleCount>& listed) {
     for (int d = 1; d <= 6; ++d) {
         TNode* n = current->Neighbour(d);
         if (n == nullptr || n->Occupant() == nullptr)
@@ -189,15 +172,7 @@ void TPlayer::PlaceStartPieces() {
 }
 
 bool TPlayer::InTarget(int32_t x, int32_t y) const {
-    switch (Number) {
-    case 1: return y >= 5;
-    case 2: return y >= x + 10;
-    case 3: return y <= -x - 10;
-    case 4: return y <= -5;
-    case 5: return y <= x - 10;
-    case 6: return y >= 10 - x;
-    default: return false;
-    }
+    return InTargetOf(Number, x, y);
 }
 
 bool TPlayer::HasWon() const {
@@ -235,7 +210,9 @@ TAddPiece TPlayer::AddPieceAt(int32_t x, int32_t y) {
 void TPlayer::SetControlType(uint8_t t) {
     ControlType = t;
     switch (t) {
-    case 0: Evaluator = TEvaluator::Hint; break;
+    case 0:
+        Evaluator = TEvaluator::Hint;
+        break;
     case 1:
         Evaluator = TEvaluator::Computer;
         SearchDepth = 0;
@@ -244,7 +221,8 @@ void TPlayer::SetControlType(uint8_t t) {
         Evaluator = TEvaluator::Computer;
         SearchDepth = 1;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -9,6 +9,8 @@
 // Threads: nothing here has a lock. One thread at a time uses a board with its seats; the
 // game controller keeps it so.
 
+#include "rules/Star.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -18,21 +20,6 @@ namespace orv {
 
 class TPiece;
 class TNode;
-
-// Direction numbers 1..6, clockwise from up-right.
-inline constexpr std::array<int, 7> DirX = {0, 1, 2, 1, -1, -2, -1};
-inline constexpr std::array<int, 7> DirY = {0, -1, 0, 1, 1, 0, -1};
-constexpr int Opposite(int d) { return (d + 2) % 6 + 1; }
-
-// True for exactly the 121 (x, y) pairs that are holes of the star; any pair of 32-bit
-// integers may be asked (the sums are formed in 64 bits).
-constexpr bool IsHole(int32_t x32, int32_t y32) {
-    const int64_t x = x32, y = y32;
-    if (((x + y) & 1) != 0)
-        return false;
-    const int64_t ax = x < 0 ? -x : x;
-    return (y <= 4 && ax <= y + 8) || (y >= -4 && ax <= 8 - y);
-}
 
 // One hole: its coordinates, its occupant (slot 0) and its neighbours in directions 1..6.
 class TNode {
@@ -57,10 +44,10 @@ private:
     std::array<TNode*, 7> Neighbours_{}; // index 0 unused: slot 0 is the occupant
 };
 
-// The owning list of all holes, created with room for all 121.
+// The owning list of all holes, created with room for all of them.
 class TNodes {
 public:
-    TNodes() { Items_.reserve(121); }
+    TNodes() { Items_.reserve(HoleCount); }
     void Add(std::unique_ptr<TNode> node) { Items_.push_back(std::move(node)); }
     int Count() const { return static_cast<int>(Items_.size()); }
     TNode* Items(int i) const { return Items_.at(static_cast<std::size_t>(i)).get(); }
@@ -69,7 +56,7 @@ private:
     std::vector<std::unique_ptr<TNode>> Items_;
 };
 
-// The 121-hole board. Built once; afterwards only occupants change.
+// The 121-hole board, built from Star. Built once; afterwards only occupants change.
 class TBoard {
 public:
     TBoard();
@@ -111,6 +98,7 @@ class TMoves {
 public:
     TMoves() { Items_.reserve(100); }
     void Add(const TMove& move) { Items_.push_back(move); }
+    void Reserve(int count) { Items_.reserve(static_cast<std::size_t>(count)); }
     int Count() const { return static_cast<int>(Items_.size()); }
     // Checked access: an index outside 0..Count()-1 throws std::out_of_range.
     TMove& Items(int i) { return Items_.at(static_cast<std::size_t>(i)); }
@@ -129,7 +117,7 @@ public:
     auto end() const { return Items_.end(); }
 
 private:
-    void AddJumpsFrom(TNode* origin, TNode* current, std::array<bool, 121>& listed);
+    void AddJumpsFrom(TNode* origin, TNode* current, std::array<bool, HoleCount>& listed);
     std::vector<TMove> Items_;
 };
 
@@ -178,6 +166,28 @@ public:
 };
 
 // The seat whose home point is seat n's target.
-constexpr int32_t TargetSeat(int32_t n) { return (n + 2) % 6 + 1; }
+constexpr int32_t TargetSeat(int32_t n) {
+    return (n + 2) % 6 + 1;
+}
+
+// True when the hole (x, y) lies in the target point of seat n (1..6).
+constexpr bool InTargetOf(int32_t n, int32_t x, int32_t y) {
+    switch (n) {
+    case 1:
+        return y >= 5;
+    case 2:
+        return y >= x + 10;
+    case 3:
+        return y <= -x - 10;
+    case 4:
+        return y <= -5;
+    case 5:
+        return y <= x - 10;
+    case 6:
+        return y >= 10 - x;
+    default:
+        return false;
+    }
+}
 
 } // namespace orv

@@ -1,4 +1,5 @@
-#include "ai/GameAI.h"
+#include "ai/Evaluation.h"
+#include "ai/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "ai/GameAI.h"
 #include "ai/Position.h"
 #include "ai/Random.h"
+#include "ai/ScoreTable.h"
 
 #include <gtest/gtest.h>
 

@@ -156,6 +156,12 @@ TEST_F(CliTest, CheckReportsWhatSaveGameWrote) {
          5,
          2,
          "ok seats 2:1,3:0,5:1 to-move 2 history 3 undone 2\n"},
+        // High strength only with two seats: a larger game plays it at medium strength.
+        {"high.sav",
+         {{1, 0}, {3, 2}, {5, 2}},
+         0,
+         0,
+         "ok seats 1:0,3:1,5:1 to-move 1 history 0 undone 0\n"},
     };
     for (const TCase& c : cases) {
         const TRun r = Cli({"check", Save(c.Name, c.Seats, c.Played, c.Undone)});
@@ -229,6 +235,12 @@ TEST_F(CliTest, SearchUsesTheSeatsDepthUnlessGiven) {
         listed = listed || (m[0] == n[0] && m[1] == n[1] && m[2] == n[2] && m[3] == n[3]);
     }
     EXPECT_TRUE(listed) << own.Out;
+
+    // In a game of three, high strength decides at medium depth.
+    const std::string three = Save("high3.sav", {{1, 2}, {3, 0}, {5, 0}});
+    for (const std::string seed : {"1", "2", "3"})
+        EXPECT_EQ(Cli({"search", three, "--seed", seed}).Out,
+                  Cli({"search", three, "--depth", "0", "--seed", seed}).Out);
 }
 
 TEST_F(CliTest, SelfPlayIsRepeatableAndEndsWithAWinner) {
@@ -379,8 +391,8 @@ TEST_F(CliTest, RefusedFilesExitOneWithTheLoadersMessage) {
             cases.emplace_back(file, e.what());
         }
     }
-    // The system's message, with the file named once.
-    cases.emplace_back((Dir / "missing.sav").string(), std::system_category().message(ENOENT));
+    // The system's error in Czech, with the file named once.
+    cases.emplace_back((Dir / "missing.sav").string(), "Soubor nebo složka neexistuje");
     for (const auto& [file, message] : cases) {
         for (const std::string command : {"moves", "check"}) {
             const TRun r = Cli({command, file});

@@ -1,6 +1,7 @@
 #include "tests/LiteralAI.h"
 
 #include "ai/Random.h"
+#include "ai/Rounding.h"
 
 #include <cmath>
 #include <cstdlib>

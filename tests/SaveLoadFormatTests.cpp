@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orv {
@@ -84,7 +87,7 @@ std::vector<int32_t> Prefix(std::size_t count) {
 // Positions (0-based) within the example.
 constexpr std::size_t Seat1 = 1, Seat4 = 24, Sentinel888 = 47, Sentinel999 = 56;
 
-TEST(SaveFormat, WorkedExampleByteForByte) {
+TEST(SaveFormat, TwoSeatGameIsExactLittleEndianBytesAndReadsBack) {
     const std::vector<unsigned char> bytes = EncodeSavedGame(ExampleGame());
     ASSERT_EQ(bytes.size(), 228u);
     EXPECT_EQ(bytes, Bytes(ExampleInts));
@@ -194,7 +197,10 @@ std::vector<TRefused> RefusedFiles() {
          "figurka 1 hráče 4 stojí na poli (0,-8), které už je obsazené"},
         {"seat to move absent", Bytes(Splice(0, 1, {2})), "hráč na tahu 2 ve hře není"},
         {"seat to move 0", Bytes(Splice(0, 1, {0})), "hráč na tahu 0 ve hře není"},
-        {"no seat at all", Bytes({1, 888, 999}), "hráč na tahu 1 ve hře není"},
+        {"no seat at all", Bytes({1, 888, 999}),
+         "2. číslo souboru: oddělovač 888 přichází dřív než první hráč; hra potřebuje nejméně dva"},
+        {"one seat", Bytes(Splice(Seat4, 23, {})),
+         "25. číslo souboru: oddělovač 888 přichází už po prvním hráči; hra potřebuje nejméně dva"},
         {"played move off the board", Bytes(Splice(Sentinel888 + 5, 4, {3, 5, 2, 40})),
          "53. až 56. číslo souboru: odehraný tah č. 2 z (3,5) do (2,40) nevede mezi poli"},
         {"undone move off the board", Bytes(Splice(Sentinel999 + 1, 0, {0, 1, 0, 0})),
@@ -223,6 +229,80 @@ TEST(SaveFormat, RefusedFilesSayWhatIsWrongAndWhere) {
         SCOPED_TRACE(c.Name);
         try {
             ParseSavedGame(c.Bytes);
+            ADD_FAILURE() << "accepted";
+        } catch (const ESaveFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Seat 1 (to move) has nine pieces in the bottom point, its target, and the tenth on (4, 4);
+// seat 4 has nine in the top point, its target, and the tenth on (2, -4). Neither has won.
+TSavedGame NineInTargetEach() {
+    TSavedGame g;
+    g.CurrentSeat = 1;
+    g.Seats.push_back(
+        {1,
+         0,
+         1,
+         {{{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}}});
+    g.Seats.push_back({4,
+                       1,
+                       4,
+                       {{{0, -8},
+                         {-1, -7},
+                         {1, -7},
+                         {-2, -6},
+                         {0, -6},
+                         {2, -6},
+                         {-3, -5},
+                         {-1, -5},
+                         {1, -5},
+                         {2, -4}}}});
+    return g;
+}
+
+// A file whose game is already won wrecks play: the win is never shown and is lost at the next
+// move, or the game cannot be saved again. Neither the stored position nor any position that
+// undo or redo reaches may hold a seat with all ten pieces in its target.
+TEST(SaveFormat, WonPositionsAreRefused) {
+    const TSavedGame base = NineInTargetEach();
+    ASSERT_NO_THROW(ParseSavedGame(EncodeSavedGame(base)));
+    struct TCase {
+        const char* Name;
+        TSavedGame Game;
+        const char* Says;
+    };
+    std::vector<TCase> cases;
+    {
+        TSavedGame g = base; // the seat to move has won
+        g.Seats[0].Pieces[9] = {3, 5};
+        cases.push_back({"seat to move has won", g, "hráč 1 má už všech deset figurek v cílovém"});
+    }
+    {
+        TSavedGame g = base; // a seat that is not to move has won
+        g.Seats[1].Pieces[9] = {3, -5};
+        cases.push_back({"other seat has won", g, "hráč 4 má už všech deset figurek v cílovém"});
+    }
+    {
+        // Seat 4 stepped out of its completed target as the last played move.
+        TSavedGame g = base;
+        g.History = {{{4, 2}, {4, 4}}, {{3, -5}, {2, -4}}};
+        cases.push_back({"a played move after a win", g,
+                         "odehraný tah č. 2 z (3,-5) do (2,-4): před ním měl hráč 4 už všech "
+                         "deset figurek v cílovém cípu"});
+    }
+    {
+        // Playing the undone move again would win for seat 1.
+        TSavedGame g = base;
+        g.Undone = {{{4, 4}, {3, 5}}};
+        cases.push_back({"a winning undone move", g,
+                         "vrácený tah č. 1 z (4,4) do (3,5): jím by hráč 1 dohrál"});
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            ParseSavedGame(EncodeSavedGame(c.Game));
             ADD_FAILURE() << "accepted";
         } catch (const ESaveFormatError& e) {
             EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
@@ -306,6 +386,40 @@ TEST_F(SaveFileTest, FileErrorsRaiseEInOutError) {
     EXPECT_THROW(ReadSavedGame((Dir / "folder.sav").string()), EInOutError);
 }
 
+// A file far larger than any game was read whole (2 GiB took 7.5 s and 2.1 GB) before its
+// second integer was refused; it is now refused by its size before any byte is read.
+TEST_F(SaveFileTest, AFileBeyondTheLimitIsRefusedUnread) {
+    for (const uint64_t size : {MaxSavedGameBytes + 4, uint64_t{2} << 30}) {
+        const fs::path big = Dir / "big.sav";
+        std::ofstream(big).close();
+        fs::resize_file(big, size); // sparse: costs no disk
+        try {
+            ReadSavedGame(big.string());
+            ADD_FAILURE() << size << " B read";
+        } catch (const ESaveFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find("soubor má " + std::to_string(size) +
+                                                 " B, uložená hra může mít nejvýš 67108864 B "
+                                                 "(64 MiB)"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    // At the limit, the reader goes as far as the first fault: the zeros name no seat.
+    fs::resize_file(Dir / "big.sav", MaxSavedGameBytes);
+    EXPECT_THROW(
+        {
+            try {
+                ReadSavedGame((Dir / "big.sav").string());
+            } catch (const ESaveFormatError& e) {
+                EXPECT_NE(std::string(e.what()).find("2. číslo souboru (0) není číslo hráče"),
+                          std::string::npos)
+                    << e.what();
+                throw;
+            }
+        },
+        ESaveFormatError);
+}
+
 // Guards against a load that hangs on a pipe or reads a device without end.
 TEST_F(SaveFileTest, OnlyPlainFilesAreRead) {
     const fs::path pipe = Dir / "pipe.sav";
@@ -318,6 +432,161 @@ TEST_F(SaveFileTest, OnlyPlainFilesAreRead) {
             EXPECT_EQ(std::string(e.what()), name + ": není to obyčejný soubor");
         }
     }
+}
+
+// ---- Saves that respect what the target is ----
+
+// A symbolic link was replaced by a plain file, and the file it points to kept the old game.
+TEST_F(SaveFileTest, ALinkedTargetReplacesTheFileItPointsTo) {
+    fs::create_directory(Dir / "real");
+    std::ofstream(Dir / "real" / "hra.sav") << "old";
+    fs::create_symlink("real/hra.sav", Dir / "relative.sav");
+    fs::create_symlink(Dir / "relative.sav", Dir / "chain.sav");
+    fs::create_symlink("real/new.sav", Dir / "dangling.sav");
+    for (const char* link : {"relative.sav", "chain.sav", "dangling.sav"}) {
+        SCOPED_TRACE(link);
+        WriteSavedGame((Dir / link).string(), ExampleGame());
+        EXPECT_TRUE(fs::is_symlink(Dir / link));
+        EXPECT_EQ(Contents(Dir / link), Bytes(ExampleInts));
+    }
+    EXPECT_EQ(Contents(Dir / "real" / "hra.sav"), Bytes(ExampleInts));
+    EXPECT_EQ(Contents(Dir / "real" / "new.sav"), Bytes(ExampleInts));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "real"), fs::directory_iterator()), 2);
+}
+
+// The rename made every target 0644, a private 0600 file included.
+TEST_F(SaveFileTest, TheTargetKeepsItsPermissionBits) {
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
+        const fs::path target = Dir / "hra.sav";
+        std::ofstream(target) << "old";
+        fs::permissions(target, mode);
+        WriteSavedGame(target.string(), ExampleGame());
+        EXPECT_EQ(fs::status(target).permissions(), mode);
+        EXPECT_EQ(Contents(target), Bytes(ExampleInts));
+    }
+}
+
+// The rename replaced what an in-place write never could: a read-only file, a pipe, a device
+// or a folder.
+TEST_F(SaveFileTest, TargetsThatAreNotWritablePlainFilesAreRefused) {
+    const fs::path readOnly = Dir / "ro.sav", pipe = Dir / "pipe.sav", folder = Dir / "dir.sav";
+    std::ofstream(readOnly) << "old";
+    fs::permissions(readOnly, fs::perms(0444));
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {readOnly.string(), readOnly.string() + ": soubor je jen pro čtení"},
+        {pipe.string(), pipe.string() + ": není to obyčejný soubor, hru do něj nelze uložit"},
+        {"/dev/null", "/dev/null: není to obyčejný soubor, hru do něj nelze uložit"},
+        {folder.string(), folder.string() + ": Je to složka, ne soubor"},
+    };
+    for (const auto& [target, message] : cases) {
+        SCOPED_TRACE(target);
+        try {
+            WriteSavedGame(target, ExampleGame());
+            ADD_FAILURE() << "saved";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+    EXPECT_EQ(Contents(readOnly), (std::vector<unsigned char>{'o', 'l', 'd'}));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(Entries().size(), 3u); // no temporary file left
+}
+
+// A hard link lost its share of the file: the rename gave the target a new file of its own.
+TEST_F(SaveFileTest, AFileWithHardLinksIsWrittenInPlace) {
+    const fs::path a = Dir / "a.sav", b = Dir / "b.sav";
+    std::ofstream(a) << "an older file, longer than the game that replaces it: "
+                     << std::string(300, 'x');
+    fs::create_hard_link(a, b);
+    WriteSavedGame(a.string(), ExampleGame());
+    EXPECT_EQ(Contents(b), Bytes(ExampleInts));
+    EXPECT_EQ(fs::hard_link_count(a), 2u);
+    EXPECT_EQ(Entries().size(), 2u);
+
+    // A full disk (a file-size limit) during an in-place write keeps the earlier content: the
+    // room is claimed before anything is written.
+    TSavedGame big = ExampleGame();
+    for (int i = 0; i < 2000; ++i)
+        big.Undone.push_back({{3, 5}, {2, 4}}); // refused by a reader; the writer does not care
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(WriteSavedGame(a.string(), big), EInOutError);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(Contents(b), Bytes(ExampleInts));
+}
+
+// The temporary name was the target's name plus a suffix (a 255-byte name could not be saved)
+// and was counted from 0 to 99 (100 leftover files made every save fail).
+TEST_F(SaveFileTest, TheTemporaryNameIsShortAndNeverBlocked) {
+    const std::string longName = std::string(251, 'n') + ".sav";
+    for (int i = 0; i < 100; ++i)
+        std::ofstream(Dir / (".hra.sav.tmp" + std::to_string(i))) << "leftover";
+    const std::size_t before = Entries().size();
+    for (const std::string& name : {longName, std::string("hra.sav")}) {
+        WriteSavedGame((Dir / name).string(), ExampleGame());
+        EXPECT_EQ(Contents(Dir / name), Bytes(ExampleInts));
+    }
+    EXPECT_EQ(Entries().size(), before + 2);
+}
+
+// Runs `body` as a user who cannot write `folder` (the test may run as root, who can); the
+// files it needs to write are made theirs. True when `body` returned true.
+bool AsUserWithoutFolderAccess(const fs::path& folder, const std::vector<fs::path>& theirs,
+                               const std::function<bool()>& body) {
+    if (::geteuid() != 0) {
+        fs::permissions(folder, fs::perms(0555));
+        const bool ok = body();
+        fs::permissions(folder, fs::perms(0755));
+        return ok;
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        return body();
+    for (const fs::path& p : theirs)
+        if (::chown(p.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+            return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(2);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// No temporary file could be made in a folder that the user may not write, so a file that the
+// user may write there could not be saved.
+TEST_F(SaveFileTest, AWritableFileInAClosedFolderIsWrittenInPlace) {
+    const fs::path closed = Dir / "closed", target = closed / "hra.sav";
+    fs::create_directory(closed);
+    fs::permissions(Dir, fs::perms(0755));
+    std::ofstream(target) << "old";
+    fs::permissions(target, fs::perms(0666));
+    EXPECT_TRUE(AsUserWithoutFolderAccess(closed, {target}, [&] {
+        try {
+            WriteSavedGame(target.string(), ExampleGame());
+        } catch (const EInOutError&) {
+            return false;
+        }
+        // A new file cannot be made there: the Czech text of the system's refusal.
+        try {
+            WriteSavedGame((closed / "new.sav").string(), ExampleGame());
+            return false;
+        } catch (const EInOutError& e) {
+            return std::string(e.what()) == (closed / "new.sav").string() + ": Přístup byl odepřen";
+        }
+    }));
+    EXPECT_EQ(Contents(target), Bytes(ExampleInts));
+    EXPECT_EQ(std::distance(fs::directory_iterator(closed), fs::directory_iterator()), 1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -115,7 +116,7 @@ TEST_F(SaveLoadGame, RoundTripKeepsTheGameAndUndoRedoWorkAcrossIt) {
     t.Game->SetWorkersEnabled(false);
     t.Game->AddPlayer(6, 0, 6);
     t.Game->AddPlayer(2, 0, 2);
-    t.Game->AddPlayer(3, 2, 3);
+    t.Game->AddPlayer(3, 1, 3);
     t.Game->StartGame();
     for (int i = 0; i < 14; ++i)
         PlayTurn(*t.Game);
@@ -271,3 +272,40 @@ TEST_F(SaveLoadGame, AWonGameIsNotSaved) {
 }
 
 } // namespace
+
+// High strength looks ahead over every further seat (one six-seat decision took 216 s); the
+// new-game dialog offers it only for two seats, and a hand-made file must not get it either.
+TEST_F(SaveLoadGame, HighStrengthBeyondTwoSeatsIsLoadedAsMedium) {
+    struct TCase {
+        std::initializer_list<std::pair<int32_t, uint8_t>> Seats;
+        std::vector<int32_t> MadeMedium;
+    };
+    const TCase cases[] = {
+        {{{1, 2}, {4, 2}}, {}},
+        {{{1, 0}, {3, 2}, {5, 2}}, {3, 5}},
+        {{{1, 2}, {2, 2}, {3, 1}, {4, 2}, {5, 0}, {6, 2}}, {1, 2, 4, 6}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Seats.size());
+        TTable t;
+        t.Game->SetWorkersEnabled(false);
+        t.Seat(c.Seats);
+        t.Game->StartGame();
+        t.Game->SaveGame(File("hra.sav"));
+
+        TTable u;
+        u.Game->SetWorkersEnabled(false);
+        u.Game->LoadGame(File("hra.sav"));
+        EXPECT_EQ(u.Game->SeatsMadeMedium(), c.MadeMedium);
+        for (const auto& [seat, type] : c.Seats) {
+            const bool lowered = std::count(c.MadeMedium.begin(), c.MadeMedium.end(), seat) > 0;
+            EXPECT_EQ(u.Game->Seat(seat)->ControlType, lowered ? 1 : type) << seat;
+            EXPECT_EQ(u.Game->Seat(seat)->SearchDepth, type == 2 && !lowered ? 1 : 0) << seat;
+        }
+        // Saved again, the file holds the strength that is played.
+        u.Game->SaveGame(File("again.sav"));
+        const std::vector<int32_t> again = ReadInts("again.sav");
+        for (std::size_t block = 0; block < c.Seats.size(); ++block)
+            EXPECT_EQ(again[2 + 23 * block], u.Game->Seat(again[1 + 23 * block])->ControlType);
+    }
+}

@@ -196,8 +196,8 @@ protected:
 };
 
 // Seat 1 (a person, to move) has nine pieces in the bottom point and the tenth on (4, 4), one
-// step from the free hole (3, 5): clicking (4, 4) then (3, 5) wins. Seat 4 stands in the top
-// point with the control type `seat4`.
+// step from the free hole (3, 5): clicking (4, 4) then (3, 5) wins. Seat 4, with the control type
+// `seat4`, has nine pieces in the top point (its target) and the tenth on (3, -3).
 inline TSavedGame NearlyWonGame(uint8_t seat4 = 0) {
     TSavedGame g;
     g.CurrentSeat = 1;
@@ -219,7 +219,7 @@ inline TSavedGame NearlyWonGame(uint8_t seat4 = 0) {
                     {-3, -5},
                     {-1, -5},
                     {1, -5},
-                    {3, -5}}};
+                    {3, -3}}};
     g.Seats = {one, four};
     return g;
 }

@@ -96,6 +96,15 @@ TEST_F(TUiTest, MenuCaptionsShortcutsAndAvailabilityAtStart) {
     EXPECT_TRUE(Fake.Shown.empty());
 }
 
+TEST_F(TUiTest, TheWindowShowsTheProgramsIconAtEverySizeTheBuildDrew) {
+    // The build tree: the icons lie in ../icons/hicolor from the folder of the pictures.
+    Form.reset();
+    MakeWindow(QStringLiteral(ORVANTA_TEST_BIN_DIR "/"));
+    const QList<QSize> sizes = Form->windowIcon().availableSizes();
+    for (const int size : {16, 32, 48, 256, 512})
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+}
+
 TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
     const auto question = MakeQuestionBox(nullptr, QStringLiteral("?"));
     EXPECT_EQ(question->windowTitle(), QStringLiteral("Orvanta"));
@@ -157,6 +166,60 @@ TEST_F(TUiTest, CommandsDuringAPersonsTurnFollowTheHistory) {
     ExpectCommands(*Form, {"after undo", true, true, false, true, true, false});
     Form->MoznostiOpakovatClick();
     ExpectCommands(*Form, {"after redo", true, true, true, false, true, false});
+}
+
+// Counts the paintings of a widget.
+class TPaintCounter final : public QObject {
+public:
+    explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+};
+
+// Guards the idle processor time: the timer keeps ticking, but the board is painted only when
+// something on it changed.
+TEST_F(TUiTest, TicksPaintTheBoardOnlyAfterAChange) {
+    StartNewGame(2);
+    TPaintCounter paints(Form->Image1);
+    const auto tick = [this](int times) {
+        for (int i = 0; i < times; ++i) {
+            Form->Timer1Timer();
+            QCoreApplication::processEvents();
+        }
+    };
+    tick(1); // the new game's first frame
+    paints.Count = 0;
+    tick(5);
+    EXPECT_EQ(paints.Count, 0) << "a person to move and nothing changed";
+    ClickHole(1, -5); // selects a piece and marks its holes
+    tick(5);
+    EXPECT_EQ(paints.Count, 1);
+}
+
+TEST_F(TUiTest, TheEmptyStartSaysHowToBeginUntilAGameIsShown) {
+    const QString text = TMainForm::EmptyBoardText();
+    EXPECT_TRUE(text.contains(QStringLiteral("F2")) && text.contains(QStringLiteral("Ctrl+L")));
+    EXPECT_LT(QFontMetrics(Form->Image1->font()).horizontalAdvance(text),
+              Form->Image1->width() - 40)
+        << "one line with room to spare";
+    const QImage empty = Form->Image1->grab().toImage();
+    const int middle = empty.height() / 2;
+    int inked = 0;
+    for (int y = middle - 10; y <= middle + 10; ++y)
+        for (int x = 0; x < empty.width(); ++x)
+            inked += (empty.pixel(x, y) & 0xffffffu) != 0xffffffu;
+    EXPECT_GT(inked, 100) << "the line is drawn in the middle";
+    EXPECT_EQ(empty.pixel(5, 5) & 0xffffffu, 0xffffffu);
+    StartNewGame(2);
+    const QImage board = Form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(board, Form->View->Frame().Image().convertToFormat(QImage::Format_RGB32))
+        << "the board alone, no trace of the line";
 }
 
 TEST_F(TUiTest, CommandsDuringAComputerTurnAreOff) {
@@ -402,6 +465,26 @@ TEST_F(TUiTest, ALoadedComputerSeatToMoveStartsItsTurn) {
     ExpectCommands(*Form, {"computer to move", true, false, false, false, false, false});
 }
 
+// A hand-made file could give a larger game high strength, whose look-ahead takes minutes;
+// it is loaded as the new-game dialog sets it up, with the dialog's notice per seat.
+TEST_F(TUiTest, HighStrengthInALoadedLargerGameIsToldOncePerSeat) {
+    TGame made;
+    made.SetWorkersEnabled(false);
+    for (const auto& [seat, type] : {std::pair{1, 0}, {3, 2}, {5, 2}})
+        made.AddPlayer(seat, static_cast<uint8_t>(type), seat);
+    made.StartGame();
+    const std::string path = Folder.File(QStringLiteral("three.sav")).toStdString();
+    made.SaveGame(path);
+    Load(path);
+    ASSERT_NE(Form->Game, nullptr);
+    EXPECT_EQ(Fake.Texts(QStringLiteral("information")),
+              (std::vector<QString>{HighStrengthNotice(), HighStrengthNotice()}));
+    EXPECT_TRUE(HighStrengthNotice().startsWith(
+        QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.")));
+    EXPECT_EQ(Form->Game->Seat(3)->ControlType, 1);
+    EXPECT_EQ(Form->Game->Seat(5)->ControlType, 1);
+}
+
 TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {
     StartNewGame(2);
     ClickHole(1, -5);
@@ -439,6 +522,22 @@ void WithoutHigh4(TProgramFolder& folder) {
         if (name != QStringLiteral("high4.bmp"))
             QFile::copy(QStringLiteral(ORVANTA_TEST_BIN_DIR "/graphics/") + name,
                         graphics + QLatin1Char('/') + name);
+}
+
+// The system's error texts follow the process's locale (English under C); the window shows
+// Czech ones.
+TEST_F(TUiTest, FileErrorsOfLoadAndSaveAreShownInCzech) {
+    const QString missing = Folder.File(QStringLiteral("save/missing.sav"));
+    Load(missing.toStdString());
+    StartNewGame(2);
+    const QString noFolder = Folder.File(QStringLiteral("save/no/such/folder.sav"));
+    Fake.Files = {noFolder};
+    Form->HraUlozitClick();
+    EXPECT_EQ(
+        Fake.Texts(QStringLiteral("error")),
+        (std::vector<QString>{
+            QStringLiteral("Hru nelze nahrát:\n%1: Soubor nebo složka neexistuje").arg(missing),
+            QStringLiteral("Hru nelze uložit:\n%1: Soubor nebo složka neexistuje").arg(noFolder)}));
 }
 
 TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
@@ -583,6 +682,27 @@ TEST_F(TUiTest, AboutIsAFreshBoxEveryTimeAndEnterClosesIt) {
     Form->NapovedaOProgramuClick();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(Form->findChild<QDialog*>(QStringLiteral("AboutForm")), nullptr);
+}
+
+TEST_F(TUiTest, TheAboutNoteIsTwoFittingLinesInADoubleBevel) {
+    TAboutForm about;
+    const QStringList lines = about.Comments->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    const QFontMetrics metrics(about.Comments->font());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), about.Comments->width()) << line.toStdString();
+    EXPECT_LE(2 * metrics.lineSpacing(), about.Comments->height() + metrics.leading());
+
+    // Outer bevel lowered (dark top-left, light bottom-right), inner raised (the reverse).
+    const QImage shot = about.grab().toImage();
+    const QRect panel = about.Panel1->geometry();
+    const auto grey = [&](int x, int y) { return qGray(shot.pixel(x, y)); };
+    const int mx = panel.center().x();
+    const int my = panel.center().y();
+    EXPECT_LT(grey(mx, panel.top()), grey(mx, panel.top() + 1)) << "top";
+    EXPECT_LT(grey(panel.left(), my), grey(panel.left() + 1, my)) << "left";
+    EXPECT_GT(grey(mx, panel.bottom()), grey(mx, panel.bottom() - 1)) << "bottom";
+    EXPECT_GT(grey(panel.right(), my), grey(panel.right() - 1, my)) << "right";
 }
 
 } // namespace

@@ -137,6 +137,31 @@ TEST_F(ViewMoves, APressOnTheBoardLandsTheTravellingPieceAtOnce) {
     EXPECT_EQ(At(frame, Px(4), Py(-4)), Bg(Px(4), Py(-4)) & Folder::PieceCore(1));
 }
 
+TEST_F(ViewMoves, ATravellingPieceAsksForEveryFrameUntilTheOneThatShowsItLanded) {
+    view->AddPieceSprite(0, 0, 1, 1);
+    view->SetMoveDisplay(true, true);
+    view->ComposeFrame();
+    ASSERT_FALSE(view->FrameRequested());
+    view->MovePlayed(Chain, -1);
+    EXPECT_TRUE(view->FrameRequested());
+    for (int i = 0; i < 3; ++i) {
+        view->ComposeFrame();
+        EXPECT_TRUE(view->FrameRequested()) << "still on its way: frame " << i;
+        Now += milliseconds(90);
+    }
+    Now += milliseconds(100); // past its 300 ms
+    view->ComposeFrame();
+    EXPECT_FALSE(view->FrameRequested()) << "landed: nothing changes any more";
+
+    view->MovePlayed(Shown(1, {{4, -4}, {5, -3}}), -1);
+    view->ComposeFrame();
+    view->EndAnimation();
+    EXPECT_TRUE(view->FrameRequested()) << "landing it early changes the frame";
+    view->ComposeFrame();
+    view->SetLastMove(TShownMove{});
+    EXPECT_TRUE(view->FrameRequested()) << "so does the last move";
+}
+
 TEST_F(ViewMoves, TurningTheAnimationOffLandsThePieceAndNoLaterMoveTravels) {
     view->AddPieceSprite(0, 0, 1, 1);
     view->SetMoveDisplay(false, true);

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -218,6 +219,32 @@ TEST_F(ViewFrame, AFrameWaitsForAStateOperationInProgress) {
     painter.join();
     EXPECT_TRUE(done.load());
     EXPECT_EQ(view->Frame().Pixel(275, 251), Folder::SelectedColour(1));
+}
+
+// Guards against composing frames while nothing changes (the idle window's processor time):
+// only what a frame shows asks for one, and composing takes the request.
+TEST_F(ViewFrame, AFrameIsRequestedOnlyByChangesItShows) {
+    EXPECT_TRUE(view->FrameRequested()) << "a new view has never been drawn";
+    view->ComposeFrame();
+    EXPECT_FALSE(view->FrameRequested());
+    view->SetInputEnabled(true);
+    view->SetCurrentSeat(2);
+    EXPECT_FALSE(view->FrameRequested()) << "commands and the status panel are not the frame";
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"AddPieceSprite", [&] { view->AddPieceSprite(0, 0, 1, 1); }},
+        {"HighlightPiece", [&] { view->HighlightPiece(1, 0, 0); }},
+        {"MovePieceSprite", [&] { view->MovePieceSprite(1, 0, 0, 2, 0); }},
+        {"ClearHighlight", [&] { view->ClearHighlight(); }},
+        {"AddTargetMarker", [&] { view->AddTargetMarker(1, 4, 0); }},
+        {"ClearTargetMarkers", [&] { view->ClearTargetMarkers(); }},
+        {"ShowWinner", [&] { view->ShowWinner(1); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_TRUE(view->FrameRequested()) << name;
+        view->ComposeFrame();
+        EXPECT_FALSE(view->FrameRequested()) << name;
+    }
 }
 
 TEST_F(ViewFrame, TheStatusPanelIsBlackBeforeTheFirstSeatThenTheSeatsColour) {
@@ -491,6 +518,26 @@ TEST_F(ViewFireworks, AllFiveAliveALaunchDoesNothingThenTheLowestFreeSlotIsReuse
     view->LaunchFirework();
     EXPECT_EQ(view->Fireworks[2].ActiveCount, 70);
     EXPECT_EQ(view->Fireworks[4].ActiveCount, 0);
+}
+
+TEST_F(ViewFireworks, FramesAreRequestedWhileParticlesLiveAndOnceAfterTheLastDies) {
+    view->ComposeFrame();
+    view->AdvanceFireworks();
+    EXPECT_FALSE(view->FrameRequested()) << "no burst alive";
+    view->LaunchFirework();
+    EXPECT_TRUE(view->FrameRequested());
+    view->ComposeFrame();
+    view->AdvanceFireworks();
+    EXPECT_TRUE(view->FrameRequested());
+    view->ComposeFrame();
+    for (TParticle& p : view->Fireworks[1].Particles)
+        p.Life = 1;
+    view->AdvanceFireworks();
+    ASSERT_EQ(view->Fireworks[1].ActiveCount, 0);
+    EXPECT_TRUE(view->FrameRequested()) << "the frame that no longer shows them";
+    view->ComposeFrame();
+    view->AdvanceFireworks();
+    EXPECT_FALSE(view->FrameRequested());
 }
 
 TEST(ViewFireworksSmallFrame, NoRoomForAStartPointLaunchesNothing) {

@@ -3,6 +3,7 @@
 #include "ai/GameAI.h"
 #include "ai/Perft.h"
 #include "ai/Random.h"
+#include "diagnostics/SystemError.h"
 #include "game/BoardState.h"
 #include "game/Game.h"
 
@@ -66,15 +67,17 @@ struct TCommandLine {
     std::map<std::string, std::string> Options; // "--seed" -> "7"; a flag maps to ""
 };
 
-struct TCommandSpec {
+// What a command accepts: its name, its number of positional arguments, the options that take a
+// value and the flags.
+struct TCommandDefinition {
     const char* Name;
     std::size_t Positional;
     std::vector<std::string> ValueOptions;
     std::vector<std::string> Flags;
 };
 
-const std::vector<TCommandSpec>& Commands() {
-    static const std::vector<TCommandSpec> commands = {
+const std::vector<TCommandDefinition>& Commands() {
+    static const std::vector<TCommandDefinition> commands = {
         {"moves", 1, {}, {}},
         {"choose", 1, {"--seed"}, {}},
         {"search", 1, {"--depth", "--seed"}, {}},
@@ -94,9 +97,10 @@ TCommandLine Parse(const std::vector<std::string>& args) {
         throw EUsageError("no command given");
     TCommandLine line;
     line.Command = args[0];
-    const auto spec = std::find_if(Commands().begin(), Commands().end(),
-                                   [&](const TCommandSpec& c) { return line.Command == c.Name; });
-    if (spec == Commands().end())
+    const auto definition =
+        std::find_if(Commands().begin(), Commands().end(),
+                     [&](const TCommandDefinition& c) { return line.Command == c.Name; });
+    if (definition == Commands().end())
         throw EUsageError("unknown command '" + line.Command + "'");
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -104,8 +108,8 @@ TCommandLine Parse(const std::vector<std::string>& args) {
             line.Positional.push_back(a);
             continue;
         }
-        const bool takesValue = Contains(spec->ValueOptions, a);
-        if (!takesValue && !Contains(spec->Flags, a))
+        const bool takesValue = Contains(definition->ValueOptions, a);
+        if (!takesValue && !Contains(definition->Flags, a))
             throw EUsageError("unknown option '" + a + "' for " + line.Command);
         if (line.Options.count(a) != 0)
             throw EUsageError("option '" + a + "' given twice");
@@ -117,8 +121,8 @@ TCommandLine Parse(const std::vector<std::string>& args) {
             throw EUsageError("option '" + a + "' needs a value");
         line.Options[a] = args[++i];
     }
-    if (line.Positional.size() != spec->Positional)
-        throw EUsageError(line.Command + " takes " + std::to_string(spec->Positional) +
+    if (line.Positional.size() != definition->Positional)
+        throw EUsageError(line.Command + " takes " + std::to_string(definition->Positional) +
                           " argument(s), got " + std::to_string(line.Positional.size()));
     return line;
 }
@@ -487,7 +491,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "orvanta-cli: " << e.File << ": " << e.what() << '\n';
         return CliRefused;
     } catch (const std::exception& e) {
-        err << "orvanta-cli: " << e.what() << '\n';
+        err << "orvanta-cli: " << ExceptionText(e) << '\n';
         return CliRefused;
     }
 }

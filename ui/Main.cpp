@@ -2,8 +2,10 @@
 
 #include "ai/Random.h"
 #include "diagnostics/Log.h"
+#include "diagnostics/SystemError.h"
 #include "game/Replay.h"
 #include "game/SaveFormat.h"
+#include "platform/Folders.h"
 #include "ui/Dialogs.h"
 #include "ui/Help.h"
 #include "ui/Startup.h"
@@ -16,6 +18,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -34,7 +37,8 @@ namespace orv {
 
 namespace {
 
-// The board picture; every tick of Timer1 repaints it from the view's tables.
+// The board picture, repainted from the view's tables at a tick of Timer1 when the view asks
+// for a frame, and when the window system exposes it.
 class TBoardImage final : public QWidget {
 public:
     TBoardImage(TMainForm& form, QWidget* parent) : QWidget(parent), Form_(form) {
@@ -45,10 +49,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        if (Form_.View != nullptr)
+        if (Form_.View != nullptr) {
             Form_.View->RenderFrame(painter);
-        else
+        } else {
+            // No game yet: a white area that says how to begin.
             painter.fillRect(rect(), Qt::white);
+            painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));
+            painter.drawText(rect(), Qt::AlignCenter, TMainForm::EmptyBoardText());
+        }
         NoteFirstFrame();
     }
     void mousePressEvent(QMouseEvent* event) override {
@@ -90,11 +98,26 @@ QSettings UserSettings() {
 const QString ShowLastMoveKey = QStringLiteral("Moznosti/ZobrazovatPosledniTah");
 const QString AnimateMovesKey = QStringLiteral("Moznosti/AnimovatTahy");
 
-QString ExecutableFolder() {
-    QString dir = QCoreApplication::applicationDirPath();
+QString WithSlash(QString dir) {
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
+}
+
+// The program's icon from the hicolor tree that the build draws beside bin/ and the package
+// installs beside share/orvanta: ../icons/hicolor from the data folder. Without it, the picture
+// of the About box.
+QIcon ProgramIcon(const QString& dataDir) {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString file = QStringLiteral("%1../icons/hicolor/%2x%2/apps/%3.png")
+                                 .arg(dataDir)
+                                 .arg(size)
+                                 .arg(QStringLiteral(ORVANTA_APP_ID));
+        if (QFileInfo(file).isFile())
+            icon.addFile(file, QSize(size, size));
+    }
+    return icon.isNull() ? QIcon(ProgramPicture()) : icon;
 }
 
 void SetUpFileDialog(QFileDialog& dialog, const char* name) {
@@ -192,13 +215,22 @@ void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) 
 TMainForm::TMainForm(const QString& baseDir)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      BaseDir(baseDir.isEmpty() ? ExecutableFolder() : baseDir) {
-    if (!BaseDir.endsWith(QLatin1Char('/')))
-        BaseDir += QLatin1Char('/');
+                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    if (baseDir.isEmpty()) {
+        const TProgramFolders folders = FindProgramFolders(
+            WithSlash(QCoreApplication::applicationDirPath()).toStdString(), ProcessEnvironment());
+        BaseDir = QString::fromStdString(folders.Data);
+        SaveDir = QString::fromStdString(folders.Save);
+        LogsDir = QString::fromStdString(folders.Logs);
+        InUserFolders_ = folders.InUserFolders;
+    } else {
+        BaseDir = WithSlash(baseDir);
+        SaveDir = BaseDir + QStringLiteral("save/");
+        LogsDir = BaseDir + QStringLiteral("logs/");
+    }
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Orvanta v1.0"));
-    setWindowIcon(QIcon(ProgramPicture()));
+    setWindowIcon(ProgramIcon(BaseDir));
 
     BuildMenu();
 
@@ -356,17 +388,26 @@ void TMainForm::FormCreate() {
     // 1. The one random generator, seeded from the clock.
     Randomize(static_cast<uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-    // 2.-4. The folders beside the executable.
-    SetLogDir((BaseDir + QStringLiteral("logs/")).toStdString());
+    // 2.-4. The folders: beside the executable in the build tree, else the user's.
+    SetLogDir(LogsDir.toStdString());
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
-    OpenDialog1->setDirectory(BaseDir + QStringLiteral("save/"));
-    SaveDialog1->setDirectory(BaseDir + QStringLiteral("save/"));
+    if (InUserFolders_) {
+        try {
+            MakeUserFolder(SaveDir.toStdString());
+        } catch (const EInOutError&) {
+            // The dialogs then open in the working folder; a save there still works.
+        }
+    }
+    OpenDialog1->setDirectory(SaveDir);
+    SaveDialog1->setDirectory(SaveDir);
     // 5. Empty the logs. A failure is told once the window is up; it opens all the same.
     try {
+        if (InUserFolders_)
+            MakeUserFolder(LogsDir.toStdString());
         ResetLogFiles();
     } catch (const EInOutError& e) {
         const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
-                                 .arg(QString::fromStdString(e.what()));
+                                 .arg(QString::fromStdString(ExceptionText(e)));
         QMetaObject::invokeMethod(
             this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); },
             Qt::QueuedConnection);
@@ -402,6 +443,7 @@ void TMainForm::ReleaseGameAndView() {
     View.reset();
     ViewHost_.reset();
     ViewHostId_ = 0;
+    Image1->update();
 }
 
 void TMainForm::CreateBoardView() {
@@ -430,7 +472,7 @@ bool TMainForm::ReplaceGame(QWidget* owner) {
     } catch (const std::exception& e) {
         Dialogs().Message(owner, TMessageKind::Error,
                           QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
-                              .arg(QString::fromStdString(e.what())));
+                              .arg(QString::fromStdString(ExceptionText(e))));
         return false;
     }
     CreateGame();
@@ -466,6 +508,7 @@ void TMainForm::RestoreAfterReplay() {
     View = std::move(SavedView);
     ViewHost_ = std::move(SavedViewHost_);
     ViewHostId_ = ViewHost_ != nullptr ? ViewHost_->Id() : 0;
+    Image1->update(); // the played game's board comes back
     SyncWithView(false);
     HraPrehrat->setEnabled(true);
     ReplayRunning = false;
@@ -540,7 +583,7 @@ void TMainForm::HraNahratClick() {
         return;
     auto refuse = [this](const QString& what, const std::exception& e) {
         Dialogs().Message(this, TMessageKind::Error,
-                          what + QStringLiteral("\n") + QString::fromStdString(e.what()));
+                          what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
     };
     // The new view is made aside: a missing picture leaves the running game as it is.
     std::unique_ptr<TViewHost> host;
@@ -551,9 +594,10 @@ void TMainForm::HraNahratClick() {
         refuse(QStringLiteral("Hrací plochu nelze vytvořit:"), e);
         return;
     }
-    // The whole file is read and checked before the running game is touched.
+    // The file is read and checked once, before the running game is touched.
+    TSavedGame saved;
     try {
-        (void)ReadSavedGame(file.toStdString());
+        saved = ReadSavedGame(file.toStdString());
     } catch (const std::exception& e) {
         refuse(QStringLiteral("Hru nelze nahrát:"), e);
         return;
@@ -565,9 +609,9 @@ void TMainForm::HraNahratClick() {
     CreateGame();
     LinkGameAndView();
     try {
-        Game->LoadGame(file.toStdString()); // a computer seat to move starts its turn
+        Game->LoadSavedGame(std::move(saved)); // a computer seat to move starts its turn
     } catch (const std::exception& e) {
-        // Only when the file changed since it was checked.
+        // Out of memory, or no thread for the computer's turn.
         ReleaseGameAndView();
         SyncWithView(true);
         refuse(QStringLiteral("Hru nelze nahrát:"), e);
@@ -579,6 +623,10 @@ void TMainForm::HraNahratClick() {
     Timer1->start();
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
+    // Told as the new-game dialog tells it: once per seat that now plays at medium strength.
+    const std::size_t madeMedium = Game->SeatsMadeMedium().size();
+    for (std::size_t i = 0; i < madeMedium; ++i)
+        Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
 }
 
 void TMainForm::HraUlozitClick() {
@@ -592,7 +640,7 @@ void TMainForm::HraUlozitClick() {
     } catch (const std::exception& e) {
         Dialogs().Message(
             this, TMessageKind::Error,
-            QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(e.what())));
+            QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(ExceptionText(e))));
         return;
     }
     StatusPanel1->setText(QStringLiteral("Hra byla uložena."));
@@ -614,7 +662,7 @@ void TMainForm::HraPrehratClick() {
         RestoreAfterReplay();
         Dialogs().Message(this, TMessageKind::Error,
                           QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
-                              .arg(QString::fromStdString(e.what())));
+                              .arg(QString::fromStdString(ExceptionText(e))));
         return;
     }
     Game = std::make_unique<TReplay>(*SavedGame);
@@ -643,7 +691,8 @@ void TMainForm::MoznostiZpetClick() {
         MoznostiZpet->setEnabled(more);
         MoznostiOpakovat->setEnabled(true);
     } catch (const EUndoException& e) {
-        Dialogs().Message(this, TMessageKind::Information, QString::fromStdString(e.what()));
+        Dialogs().Message(this, TMessageKind::Information,
+                          QString::fromStdString(ExceptionText(e)));
     }
 }
 
@@ -655,7 +704,8 @@ void TMainForm::MoznostiOpakovatClick() {
         MoznostiOpakovat->setEnabled(more);
         MoznostiZpet->setEnabled(true);
     } catch (const EUndoException& e) {
-        Dialogs().Message(this, TMessageKind::Information, QString::fromStdString(e.what()));
+        Dialogs().Message(this, TMessageKind::Information,
+                          QString::fromStdString(ExceptionText(e)));
     }
 }
 
@@ -717,13 +767,16 @@ void TMainForm::Timer1Timer() {
         if (Random(20) == 0)
             View->LaunchFirework();
     }
-    Image1->update();
+    // Nothing is composed while nothing the frame shows has changed.
+    if (View->FrameRequested())
+        Image1->update();
 }
 
 void TMainForm::Image1MouseDown(int x, int y) {
     if (Game != nullptr && View != nullptr) {
         View->ClickAtPixel(x, y);
-        Image1->update(); // a travelling piece has landed: show it there at once
+        if (View != nullptr && View->FrameRequested())
+            Image1->update(); // a travelling piece has landed, say: show it there at once
     }
 }
 

@@ -52,8 +52,8 @@ private:
 
 class TMainForm : public QMainWindow {
 public:
-    // `baseDir` is the folder holding graphics/, logs/, save/ and help/ (ending in a
-    // separator); empty for the folder of the executable. FormCreate runs here.
+    // `baseDir` is a folder holding graphics/, logs/, save/ and help/; empty for the program's
+    // own folders (platform/Folders.h). FormCreate runs here.
     explicit TMainForm(const QString& baseDir = QString());
     ~TMainForm() override; // FormDestroy
 
@@ -100,7 +100,9 @@ public:
     int HelpContext = 3;
     TNewGameForm* NewGameForm = nullptr;     // set by the start-up block; not owned
     std::unique_ptr<TReplayForm> ReplayForm; // while a replay runs
-    QString BaseDir;
+    QString BaseDir; // holds graphics/ and help/; every folder path ends in '/'
+    QString SaveDir;
+    QString LogsDir;
 
     // Components, named as their objects.
     QMenu* HraMenu;
@@ -137,6 +139,11 @@ public:
 
     // The status bar's height (its colour panel is 20 pixels wide).
     static constexpr int StatusBarHeight = 19;
+    // Shown in the middle of the client area until a game is shown.
+    static QString EmptyBoardText() {
+        return QStringLiteral(
+            "Začněte příkazem Nová hra (F2) nebo nahrajte uloženou hru (Ctrl+L).");
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -167,6 +174,7 @@ private:
     uint64_t NextViewHostId_ = 1;
     int SavedHelpContext_ = 4;
     bool Closing_ = false;
+    bool InUserFolders_ = false; // SaveDir and LogsDir are made on first use
 };
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #include "ui/Startup.h"
 
+#include "diagnostics/SystemError.h"
 #include "ui/Dialogs.h"
 #include "ui/Main.h"
 #include "ui/frmNewGame.h"
@@ -50,7 +51,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         Dialogs().Message(QApplication::activeWindow(), TMessageKind::Error,
-                          QString::fromStdString(e.what()));
+                          QString::fromStdString(ExceptionText(e)));
         return true;
     }
 }
@@ -87,6 +88,8 @@ int RunProgram(int argc, char** argv) {
     MainStarted = std::chrono::steady_clock::now();
     // 1. The application object.
     TApplication app(argc, argv);
+    // Ties the windows to the desktop entry, whose icon the desktop then shows for them.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTA_APP_ID));
     InstallCzechTranslations(app);
     // 2. The main window first: it is the application's main window.
     TMainForm mainForm;

@@ -79,11 +79,12 @@ TAboutForm::TAboutForm(QWidget* parent)
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(8, 8, 281, 210);
-    // Inner bevel raised, outer lowered.
-    Panel1->setFrameShape(QFrame::StyledPanel);
+    // Outer bevel lowered, inner raised: a sunken box draws exactly these two 1-pixel lines
+    // (the style's own panel would draw one).
+    Panel1->setFrameShape(QFrame::Box);
     Panel1->setFrameShadow(QFrame::Sunken);
     Panel1->setLineWidth(1);
-    Panel1->setMidLineWidth(1);
+    Panel1->setMidLineWidth(0);
     Panel1->setAutoFillBackground(true);
     Panel1->setBackgroundRole(QPalette::Base);
 
@@ -108,8 +109,8 @@ TAboutForm::TAboutForm(QWidget* parent)
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Comments = MakeLabel(Panel1, "Comments",
-                         QStringLiteral("Desková hra pro dva až šest hráčů.\nLidé i počítač u "
-                                        "jednoho stolu."),
+                         QStringLiteral("Orvanta vznikla pro linuxový desktop.\nJe napsána v "
+                                        "C++ s knihovnou Qt 6."),
                          QRect(8, 172, 265, 29), 11);
     Comments->setWordWrap(true);
     Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);

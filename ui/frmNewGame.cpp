@@ -15,6 +15,11 @@
 
 namespace orv {
 
+QString HighStrengthNotice() {
+    return QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.\n"
+                          "Pro počítačové hráče bude použita normální obtížnost.");
+}
+
 TNewGameForm::TNewGameForm(TMainForm& mainForm)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -125,10 +130,7 @@ void TNewGameForm::OKBitBtnClick() {
         if (!combo->isEnabled())
             continue;
         if (combo->currentIndex() == 2 && !Players2RB->isChecked()) {
-            Dialogs().Message(this, TMessageKind::Information,
-                              QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.\n"
-                                             "Pro počítačové hráče bude použita normální "
-                                             "obtížnost."));
+            Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
             combo->setCurrentIndex(1);
         }
         MainForm_.Game->AddPlayer(i, static_cast<uint8_t>(combo->currentIndex()), i);

@@ -17,6 +17,10 @@ namespace orv {
 
 class TMainForm;
 
+// The notice for a seat set to high strength in a game of more than two seats; that seat plays
+// at medium strength. Shown once per such seat, by the dialog and after loading a game.
+QString HighStrengthNotice();
+
 class TNewGameForm : public QDialog {
 public:
     explicit TNewGameForm(TMainForm& mainForm);

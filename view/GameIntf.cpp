@@ -79,6 +79,7 @@ void TBoardIntf::RenderFrame(QPainter& target) {
 
 void TBoardIntf::ComposeFrame() {
     const std::lock_guard<std::mutex> guard(Lock());
+    FrameTaken();
     Compose();
 }
 
@@ -150,7 +151,8 @@ void TBoardIntf::Compose() {
         Frame_.Transfer(x * PitchX + CentreX - picture.Width() / 2,
                         y * PitchY + CentreY - picture.Height() / 2, picture, op);
     };
-    // A travelling piece whose time is up has arrived: from now on it is an ordinary sprite.
+    // A travelling piece whose time is up has arrived: from now on it is an ordinary sprite,
+    // and this frame is the one that shows it landed.
     const TViewClock::duration elapsed =
         Animation.Active ? Clock() - Animation.Start : TViewClock::duration{};
     if (Animation.Active && elapsed >= Animation.Length)
@@ -193,6 +195,7 @@ void TBoardIntf::Compose() {
         Frame_.Transfer(px - TravelMask_.Width() / 2, py - TravelMask_.Height() / 2, TravelMask_,
                         TRasterOp::And);
         Frame_.Transfer(px - marble.Width() / 2, py - marble.Height() / 2, marble, TRasterOp::Or);
+        RequestFrame(); // it goes on travelling: the next tick draws it further on
     }
     // 6. Firework particles, only once somebody has won.
     if (Winner > 0 && Winner <= 6) {
@@ -248,6 +251,8 @@ void TBoardIntf::ClickAtPixel(int32_t x, int32_t y) {
     {
         const std::lock_guard<std::mutex> guard(Lock());
         // Any press lands a travelling piece, also one that the board does not take.
+        if (Animation.Active)
+            RequestFrame();
         Animation.Active = false;
         if (!InputEnabled)
             return;
@@ -289,6 +294,7 @@ void TBoardIntf::LaunchFirework() {
         q.Y = startY;
         q.Life = Random(50) + 50;
     }
+    RequestFrame();
 }
 
 void TBoardIntf::AdvanceFireworks() {
@@ -296,6 +302,8 @@ void TBoardIntf::AdvanceFireworks() {
         TFirework& burst = Fireworks[Index(b)];
         if (burst.ActiveCount <= 0)
             continue;
+        // Moved or retired particles: also the frame after the last one has died shows it.
+        RequestFrame();
         for (int32_t p = 1; p <= BurstParticles; ++p) {
             TParticle& q = burst.Particles[Index(p)];
             if (!q.Active)

@@ -73,7 +73,8 @@ public:
 
     // Composes the frame under Lock() and transfers it to `target` at (0, 0) in one copy.
     void RenderFrame(QPainter& target);
-    // Composes the frame under Lock() without transferring it; Frame() then holds it.
+    // Composes the frame under Lock() without transferring it; Frame() then holds it. Takes the
+    // pending frame request (FrameRequested() is false afterwards until the next change).
     void ComposeFrame();
     // Fills `rect` with the colour of the seat to move (black before the first seat).
     void DrawStatusPanel(QPainter& painter, const QRect& rect) const;
@@ -86,7 +87,8 @@ public:
     // where no hole can be (odd sum). Uses CentreX/Y, PitchX/Y and Tolerance.
     std::optional<TBoardPoint> HoleAtPixel(int32_t x, int32_t y) const;
 
-    // The fireworks; window thread only, while Winner is not 0.
+    // The fireworks; window thread only, while Winner is not 0. Both request a frame while
+    // particles live.
     void LaunchFirework();
     void AdvanceFireworks();
 
