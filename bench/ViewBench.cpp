@@ -1,7 +1,9 @@
 // One full frame of the board view as the 50 ms timer draws it at its busiest: the background,
 // 60 piece sprites (one selected per seat), 121 target markers, 350 firework particles and
-// the transfer to the window's painter; and the same with the last move shown and a piece
-// travelling. Target: at most 1 ms each.
+// the transfer to the window's painter; once on an ordinary screen and once on one of device
+// pixel ratio 2, composed from the 2x pictures with four times the pixels; and both again with
+// the last move shown (a chain of 12 jumps with its trail) and a piece travelling half way
+// along it. Target: at most 1 ms each.
 
 #include "ai/Random.h"
 #include "view/GameIntf.h"
@@ -52,9 +54,29 @@ std::unique_ptr<orv::TBoardIntf> BusyView() {
     return view;
 }
 
-void BM_RenderFullFrame(benchmark::State& state) {
+// Shows a chain of 12 jumps zig-zagging across the middle of the board as the last move, its
+// piece half way along it.
+void ShowMoves(orv::TBoardIntf& view) {
+    orv::TShownMove chain{1, 1, {}};
+    for (int i = 0; i <= 12; ++i)
+        chain.Way.Add(-8 + 2 * i, i % 2 == 0 ? -2 : 0);
+    const auto start = orv::TViewClock::time_point(std::chrono::seconds(1));
+    view.Clock = [start] { return start; };
+    view.SetMoveDisplay(true, true);
+    view.MovePlayed(chain, 1300);
+    view.Clock = [start] { return start + std::chrono::milliseconds(300); };
+}
+
+void RenderFullFrame(benchmark::State& state, int ratio, bool moves = false) {
     const auto view = BusyView();
-    QImage window(view->FrameWidth(), view->FrameHeight(), QImage::Format_RGB32);
+    if (moves)
+        ShowMoves(*view);
+    if (ratio == 2 && !view->HasDoubleSize()) {
+        state.SkipWithError("the 2x pictures are missing");
+        return;
+    }
+    QImage window(view->FrameWidth() * ratio, view->FrameHeight() * ratio, QImage::Format_RGB32);
+    window.setDevicePixelRatio(ratio);
     QPainter painter(&window);
     int particles = 0;
     for (const orv::TFirework& f : view->Fireworks)
@@ -68,38 +90,30 @@ void BM_RenderFullFrame(benchmark::State& state) {
     for (int y = 0; y < window.height(); ++y)
         for (int x = 0; x < window.width(); ++x)
             sum = sum * 31 + (window.pixel(x, y) & 0xffffffu);
+    if (moves && !view->IsAnimating())
+        state.SkipWithError("the piece should still be travelling");
     state.counters["particles"] = particles;
     state.counters["signature"] = static_cast<double>(sum % 1000000007u);
 }
+
+void BM_RenderFullFrame(benchmark::State& state) {
+    RenderFullFrame(state, 1);
+}
 BENCHMARK(BM_RenderFullFrame)->Unit(benchmark::kMicrosecond);
 
-// The busiest frame with both options of showing moves on: the frame above, plus a last move
-// that is a chain of 12 jumps with its trail, and a piece travelling half way along it.
+void BM_RenderFullFrameAtRatioTwo(benchmark::State& state) {
+    RenderFullFrame(state, 2);
+}
+BENCHMARK(BM_RenderFullFrameAtRatioTwo)->Unit(benchmark::kMicrosecond);
+
 void BM_RenderFrameWithTravelAndLastMove(benchmark::State& state) {
-    const auto view = BusyView();
-    orv::TShownMove chain{1, 1, {}};
-    for (int i = 0; i <= 12; ++i) // a zig-zag of jumps across the middle of the board
-        chain.Way.Add(-8 + 2 * i, i % 2 == 0 ? -2 : 0);
-    const auto start = orv::TViewClock::time_point(std::chrono::seconds(1));
-    view->Clock = [start] { return start; };
-    view->SetMoveDisplay(true, true);
-    view->MovePlayed(chain, 1300);
-    view->Clock = [start] { return start + std::chrono::milliseconds(300); };
-    QImage window(view->FrameWidth(), view->FrameHeight(), QImage::Format_RGB32);
-    QPainter painter(&window);
-    for (auto _ : state) {
-        view->RenderFrame(painter);
-        benchmark::ClobberMemory();
-    }
-    if (!view->IsAnimating())
-        state.SkipWithError("the piece should still be travelling");
-    uint64_t sum = 0;
-    for (int y = 0; y < window.height(); ++y)
-        for (int x = 0; x < window.width(); ++x)
-            sum = sum * 31 + (window.pixel(x, y) & 0xffffffu);
-    state.counters["hops"] = chain.Way.Count - 1;
-    state.counters["signature"] = static_cast<double>(sum % 1000000007u);
+    RenderFullFrame(state, 1, true);
 }
 BENCHMARK(BM_RenderFrameWithTravelAndLastMove)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderFrameWithTravelAndLastMoveAtRatioTwo(benchmark::State& state) {
+    RenderFullFrame(state, 2, true);
+}
+BENCHMARK(BM_RenderFrameWithTravelAndLastMoveAtRatioTwo)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -157,12 +157,14 @@ uint32_t TBoardState::SeatColour(int32_t seat) const {
     return SeatColours[static_cast<std::size_t>(seat)];
 }
 
-void TBoardState::ShowStalled(int32_t seat) {
+void TBoardState::ShowStalled(int32_t seat, bool personToMove) {
+    const bool canUndo = personToMove && Game != nullptr && Game->CanUndo();
+    const bool canRedo = personToMove && Game != nullptr && Game->CanRedo();
     TCommandStates states;
     {
         const std::lock_guard<std::mutex> guard(Lock_);
         InputEnabled = false;
-        Commands_ = GameCommands(false, false, false, false, false);
+        Commands_ = GameCommands(personToMove, canUndo, canRedo, false, false);
         states = Commands_;
     }
     Notify(states);

@@ -132,8 +132,10 @@ public:
     // The seat's colour as 0xRRGGBB; black (0) for seat 0.
     uint32_t SeatColour(int32_t seat) const;
 
-    // The seat to move has no legal move: input off, game commands off, the host is told.
-    void ShowStalled(int32_t seat);
+    // The seat to move has no legal move: input off, the host is told. The game commands go
+    // off, except for a person to move: saving, and undo and redo as the lists allow, stay, so
+    // that the person can take moves back.
+    void ShowStalled(int32_t seat, bool personToMove = false);
     // A move was made by a board click: the redo list is gone.
     void DisableRedo();
     // A computer turn failed; passed on to the host.

@@ -96,14 +96,14 @@ void TGame::BeginTurn() {
     // that undo, saved games and the replay rely on: the game stops here.
     TMoves probe;
     p->GenerateAllMovesInto(probe);
+    const bool human = p->ControlType == 0;
     if (probe.Count() == 0) {
         Stalled_ = true;
         AcceptsInput = false;
         if (View != nullptr)
-            View->ShowStalled(CurrentSeat);
+            View->ShowStalled(CurrentSeat, human);
         return;
     }
-    const bool human = p->ControlType == 0;
     if (View != nullptr)
         View->SetInputEnabled(human);
     if (!human && WorkersEnabled_)

@@ -12,7 +12,9 @@
 //
 // A seat to move without any legal move stops the game (Stalled(), input off, no winner, the
 // view's ShowStalled); there is no pass, because undo, saved games and the replay rely on the
-// strict seat order. Undo and Redo also forget a shown hint and the selection.
+// strict seat order. When that seat is a person, undo (and saving) stay available, and an undo
+// lets play go on. Undo and Redo also forget a shown hint and the selection, and start the
+// turn of the seat they stop at.
 
 #include "ai/AIThread.h"
 #include "ai/GameAI.h"
@@ -79,7 +81,8 @@ public:
     void UndoOne();
     void RedoOne();
     // Back to the previous turn of a human seat / on to the next one; window thread, a human
-    // seat to move. A game without any human seat refuses both (EUndoException).
+    // seat to move (also one that has stalled). A game without any human seat refuses both
+    // (EUndoException). Afterwards the view's commands are those of the new turn.
     bool Undo();
     bool Redo();
 
@@ -147,6 +150,9 @@ private:
     TShownMove ShownMove(const TMove& m) const;
     // Tells the view the last move of History, or that there is none.
     void ReportLastMove();
+    // After undo and redo: the game runs again and the turn of the seat to move starts anew
+    // (input and commands for a person, a worker for a computer, a stall without any move).
+    void Resume();
     void StartWorker(TPlayer& player);
     void ReapFinishedWorkers();
 

@@ -69,8 +69,10 @@ bool TGame::Undo() {
     // 3. Take the moves back.
     for (int32_t i = 0; i < count; ++i)
         UndoOne();
-    // 4./5. Nothing of the later position stays selected; report the seat.
+    // 4./5. Nothing of the later position stays selected; report the seat. A game that had
+    //    stopped at a person without any move goes on from here.
     ForgetSelection();
+    Resume();
     return CanUndo();
 }
 
@@ -86,7 +88,17 @@ bool TGame::Redo() {
         RedoOne();
     while (!IsHuman(Seat(CurrentSeat)) && Undone.Count() > 0);
     ForgetSelection();
+    // The undone moves may run out at a computer seat (a hand-made file): its turn starts, as
+    // at loading, so that no person moves its pieces. At a person without any move, the game
+    // stops again.
+    Resume();
     return CanRedo();
+}
+
+void TGame::Resume() {
+    Stalled_ = false;
+    AcceptsInput = true;
+    BeginTurn();
 }
 
 } // namespace orv

@@ -135,4 +135,19 @@ void TBitmap::DrawTo(QPainter& painter, int32_t x, int32_t y) const {
     painter.setCompositionMode(mode);
 }
 
+void TPicture::Load(const std::string& base) {
+    TBitmap single;
+    single.LoadFromFile(base + ".bmp");
+    TBitmap twice;
+    try {
+        twice.LoadFromFile(base + "@2x.bmp");
+    } catch (const EInOutError&) {
+        twice = TBitmap(); // 1x only: Qt enlarges it on a dense screen
+    }
+    if (twice.Width() != 2 * single.Width() || twice.Height() != 2 * single.Height())
+        twice = TBitmap();
+    Single_ = std::move(single);
+    Double_ = std::move(twice);
+}
+
 } // namespace orv

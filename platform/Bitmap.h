@@ -51,13 +51,36 @@ public:
     // Combines the whole of `source` with this bitmap, its top-left corner at (x, y).
     void Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op);
 
-    // Draws the bitmap with `painter` at (x, y), opaque.
+    // Draws the bitmap with `painter` at (x, y), opaque. A bitmap of pixel ratio 2 covers half
+    // its pixel size in the painter's logical coordinates.
     void DrawTo(QPainter& painter, int32_t x, int32_t y) const;
+    void SetPixelRatio(int32_t ratio) { Image_.setDevicePixelRatio(ratio); }
 
     const QImage& Image() const { return Image_; }
 
 private:
     QImage Image_;
+};
+
+// A picture at both scales the board is drawn at: "<name>.bmp" and, for screens of device pixel
+// ratio 2, "<name>@2x.bmp" at exactly twice its size. Where a picture goes is worked out from
+// the 1x picture; at scale 2 every position and size doubles, so the two cover the same spot.
+class TPicture {
+public:
+    // Loads "<base>.bmp" (a missing or unreadable file throws EInOutError as LoadFromFile does)
+    // and "<base>@2x.bmp" when that is there, readable and exactly twice the size; otherwise
+    // the picture has no 2x version.
+    void Load(const std::string& base);
+    // The 1x picture; its size is the picture's logical size.
+    const TBitmap& Single() const { return Single_; }
+    bool HasDouble() const { return !Double_.IsEmpty(); }
+    void DropDouble() { Double_ = TBitmap(); }
+    // The picture at scale 1 or 2 (only with HasDouble()).
+    const TBitmap& At(int32_t scale) const { return scale == 2 ? Double_ : Single_; }
+
+private:
+    TBitmap Single_;
+    TBitmap Double_;
 };
 
 } // namespace orv

@@ -347,8 +347,8 @@ namespace {
 
 // Seats 1, 3 and 4; seat 1's home point is walled in by the pieces of seats 3 and 4 on the
 // five holes in front of it and the six holes a jump over them would reach.
-void WallInSeatOne(TTable& t, uint8_t seatOneType) {
-    t.Seat({{1, seatOneType}, {3, 0}, {4, 0}});
+void WallInSeatOne(TTable& t, uint8_t seatOneType, uint8_t othersType = 0) {
+    t.Seat({{1, seatOneType}, {3, othersType}, {4, othersType}});
     const std::vector<std::pair<int, int>> wall = {{-4, -4}, {-2, -4}, {0, -4},  {2, -4},
                                                    {4, -4},  {-5, -3}, {-3, -3}, {-1, -3},
                                                    {1, -3},  {3, -3},  {5, -3}};
@@ -374,13 +374,75 @@ TEST(Stall, ASeatWithoutAnyMoveStopsTheGame) {
         EXPECT_EQ(t.View.Winner, 0);
         EXPECT_EQ(t.View.CurrentSeat, 1);
         EXPECT_EQ(t.Host.StalledSeat, 1);
+        // A person's stalled game can still be saved (nothing to undo yet).
         TCommandStates stalled;
         stalled[TCommand::Load] = true;
-        EXPECT_EQ(t.View.Commands(), stalled);
+        stalled[TCommand::Save] = type == 0;
+        EXPECT_EQ(t.View.Commands(), stalled) << int(type);
         EXPECT_EQ(t.Game->HandleClick(0, -8), ClickNothing);
         EXPECT_EQ(t.Game->CurrentSeat, 1); // no pass
         EXPECT_EQ(t.Game->History.Count(), 0);
     }
+}
+
+// A person without any move was stuck: the game stopped with every command off, Undo included.
+TEST(Stall, APersonWithoutAnyMoveCanTakeMovesBackAndPlayOn) {
+    TTable t;
+    t.Game->SetWorkersEnabled(false);
+    WallInSeatOne(t, 0, 1);
+    // The moves that led here: seat 1 came home from (6, -4), seat 3 moved a piece home from
+    // the centre, seat 4 closed the wall on (4, -4).
+    TBoard& b = *t.Game->Board;
+    const TNode* three = t.Game->Seat(3)->PieceAt(2)->Node;
+    t.Game->History.Add(TMove(b.NodeAt(6, -4), b.NodeAt(3, -5), 1));
+    t.Game->History.Add(TMove(b.NodeAt(0, 0), b.NodeAt(three->X, three->Y), 3));
+    t.Game->History.Add(TMove(b.NodeAt(0, 2), b.NodeAt(4, -4), 4));
+    t.Game->StartGame();
+    ASSERT_TRUE(t.Game->Stalled());
+    TCommandStates stalled;
+    stalled[TCommand::Load] = stalled[TCommand::Save] = stalled[TCommand::Undo] = true;
+    EXPECT_EQ(t.View.Commands(), stalled);
+
+    // Undo goes back to seat 1's previous turn, and the game runs again.
+    t.Game->Undo();
+    EXPECT_FALSE(t.Game->Stalled());
+    EXPECT_TRUE(t.Game->AcceptsInput);
+    EXPECT_TRUE(t.View.IsInputEnabled());
+    EXPECT_EQ(t.Game->CurrentSeat, 1);
+    TCommandStates running;
+    running[TCommand::Load] = running[TCommand::Save] = running[TCommand::Redo] =
+        running[TCommand::Hint] = true;
+    EXPECT_EQ(t.View.Commands(), running);
+    EXPECT_EQ(t.Game->HandleClick(6, -4), ClickSelected);
+
+    // Redo leads back to the stall, reported again.
+    t.Host.StalledSeat = 0;
+    t.Game->Redo();
+    EXPECT_TRUE(t.Game->Stalled());
+    EXPECT_EQ(t.Host.StalledSeat, 1);
+    EXPECT_EQ(t.View.Commands(), stalled);
+}
+
+// Redo that ran out of undone moves at a computer seat (a hand-made file) left input on and no
+// worker: the person could move the computer's pieces.
+TEST(Redo, RunningOutAtAComputerSeatStartsItsTurn) {
+    TTable t;
+    t.Game->SetWorkersEnabled(false);
+    t.Seat({{1, 0}, {4, 1}});
+    t.Game->StartGame();
+    ASSERT_EQ(t.Game->HandleClick(-3, -5), ClickSelected);
+    ASSERT_EQ(t.Game->HandleClick(-2, -4), 4);
+    ASSERT_EQ(PlayComputerTurnInline(*t.Game), 1);
+    t.Game->Undo();
+    t.Game->Undone.Delete(0); // seat 4's move: only seat 1's is left to play again
+    EXPECT_FALSE(t.Game->Redo());
+    EXPECT_EQ(t.Game->CurrentSeat, 4);
+    EXPECT_FALSE(t.View.IsInputEnabled());
+    TCommandStates off;
+    off[TCommand::Load] = true;
+    EXPECT_EQ(t.View.Commands(), off);
+    EXPECT_EQ(PlayComputerTurnInline(*t.Game), 1); // the turn is the computer's own
+    EXPECT_TRUE(t.View.IsInputEnabled());
 }
 
 TEST(Setup, AddPlayerRefusesANumberThatIsNoFreeSeat) {

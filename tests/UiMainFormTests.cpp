@@ -231,6 +231,58 @@ TEST_F(TUiTest, CommandsDuringAComputerTurnAreOff) {
     EXPECT_TRUE(Fake.Texts(QStringLiteral("question")).empty());
 }
 
+// Seat 1, a person, walled in at home by seats 3 and 4: it has no move, and the game stops.
+std::string WriteStalledGame(const std::string& path) {
+    TGame g;
+    g.SetWorkersEnabled(false);
+    for (int32_t seat : {1, 3, 4})
+        g.AddPlayer(seat, 0, seat);
+    const std::vector<std::pair<int, int>> wall = {{-4, -4}, {-2, -4}, {0, -4},  {2, -4},
+                                                   {4, -4},  {-5, -3}, {-3, -3}, {-1, -3},
+                                                   {1, -3},  {3, -3},  {5, -3}};
+    for (std::size_t i = 0; i < wall.size(); ++i) {
+        const TPiece* p =
+            i < 10 ? g.Seat(4)->PieceAt(static_cast<int>(i) + 1) : g.Seat(3)->PieceAt(1);
+        g.Board->RelocatePiece(p->Node, g.Board->NodeAt(wall[i].first, wall[i].second));
+    }
+    g.StartGame();
+    EXPECT_TRUE(g.Stalled());
+    g.SaveGame(path);
+    return path;
+}
+
+// New game and Load offered to save during a computer turn, when Save was off, and closing did
+// not offer it for a stalled person's game, which Save can keep: all three follow Save now.
+TEST_F(TUiTest, SaveOffersFollowWhetherSaveIsAvailable) {
+    const std::string stalled =
+        WriteStalledGame(Folder.File(QStringLiteral("stalled.sav")).toStdString());
+    Form->Rychlost1Click(Form->Rychlost1); // the worker pauses 1.3 s between its clicks
+    for (const bool computerTurn : {true, false}) {
+        SCOPED_TRACE(computerTurn ? "computer to move" : "stalled person");
+        if (computerTurn) {
+            StartNewGame(2, {0, 1, 0, 0, 0, 0, 0});
+        } else {
+            Load(stalled);
+            QCoreApplication::processEvents(); // the stall's notice
+            ASSERT_TRUE(Form->Game->Stalled());
+            ASSERT_TRUE(Form->HraUlozit->isEnabled());
+        }
+        const std::size_t asked = computerTurn ? 0 : 1;
+        Fake.Shown.clear();
+        Form->HraNovaClick(); // the dialog is cancelled
+        EXPECT_EQ(Fake.Texts(QStringLiteral("question")).size(), asked) << "New game";
+        Fake.Shown.clear();
+        Form->HraNahratClick(); // the open dialog is cancelled
+        EXPECT_EQ(Fake.Texts(QStringLiteral("question")).size(), asked) << "Load";
+        Fake.Shown.clear();
+        Form->close();
+        EXPECT_EQ(Fake.Texts(QStringLiteral("question")).size(), asked) << "closing";
+        Form.reset();
+        MakeWindow(Folder.Path());
+        Form->Rychlost1Click(Form->Rychlost1);
+    }
+}
+
 TEST_F(TUiTest, ClosingDuringAPersonsTurnOffersToSave) {
     StartNewGame(2);
     Fake.Answers = {true};

@@ -32,76 +32,111 @@ std::vector<std::pair<int, int>> Holes() {
     return holes;
 }
 
+// The 1x file and its twice-size "@2x" version; `scale` picks one.
+std::string Name(const std::string& base, int scale) {
+    return base + (scale == 2 ? "@2x.bmp" : ".bmp");
+}
+
+// A pixel's offset from the centre of the pixel (cx, cy) of the 1x picture, in 1x pixels.
+double Offset(int pixel, int scale, int centre) {
+    return (pixel + 0.5) / scale - (centre + 0.5);
+}
+
+TEST(ViewArtwork, EveryPictureHasItsVersionAtExactlyTwiceTheSize) {
+    std::vector<std::string> names = {"plocha"};
+    for (int n = 1; n <= 6; ++n)
+        for (const char* kind : {"figurka", "high"}) {
+            names.push_back(kind + std::to_string(n));
+            if (kind == std::string("figurka"))
+                names.push_back(kind + std::to_string(n) + "2");
+        }
+    for (const std::string& name : names) {
+        const TBitmap single = Load(Name(name, 1));
+        const TBitmap twice = Load(Name(name, 2));
+        EXPECT_EQ(twice.Width(), 2 * single.Width()) << name;
+        EXPECT_EQ(twice.Height(), 2 * single.Height()) << name;
+    }
+}
+
 TEST(ViewArtwork, TheBoardHasItsSizeAndTheSameSquareAroundEveryHole) {
-    const TBitmap board = Load("plocha.bmp");
-    ASSERT_EQ(board.Width(), 571);
-    ASSERT_EQ(board.Height(), 523);
     ASSERT_EQ(Holes().size(), 121u);
-    // Under the marble's body the cup is shaded only so far that the AND keeps the
-    // marble's colours: no channel of the board below 0xe0 there.
-    for (int dy = -13; dy <= 13; ++dy)
-        for (int dx = -13; dx <= 13; ++dx)
-            if (dx * dx + dy * dy <= 13 * 13) {
-                const uint32_t cup = board.Pixel(285 + dx, 261 + dy);
+    for (const int s : {1, 2}) {
+        const TBitmap board = Load(Name("plocha", s));
+        ASSERT_EQ(board.Width(), 571 * s);
+        ASSERT_EQ(board.Height(), 523 * s);
+        // Under the marble's body the cup is shaded only so far that the AND keeps the
+        // marble's colours: no channel of the board below 0xe0 there.
+        for (int py = 261 * s - 14 * s; py < 262 * s + 14 * s; ++py)
+            for (int px = 285 * s - 14 * s; px < 286 * s + 14 * s; ++px) {
+                const double dx = Offset(px, s, 285);
+                const double dy = Offset(py, s, 261);
+                if (dx * dx + dy * dy > 13 * 13)
+                    continue;
+                const uint32_t cup = board.Pixel(px, py);
                 for (const int shift : {16, 8, 0})
-                    ASSERT_GE((cup >> shift) & 0xffu, 0xe0u) << dx << "," << dy;
+                    ASSERT_GE((cup >> shift) & 0xffu, 0xe0u) << s << "x: " << dx << "," << dy;
             }
-    // The selected piece is copied opaque over its square, so the board must look the same in
-    // the square of every hole, edges and corners of the star included.
-    const TBitmap selected = Load("figurka12.bmp");
-    const int w = selected.Width();
-    const int h = selected.Height();
-    for (const auto& [x, y] : Holes()) {
-        const int left = 285 + 22 * x - w / 2;
-        const int top = 261 + 30 * y - h / 2;
-        ASSERT_GE(left, 0);
-        ASSERT_GE(top, 0);
-        ASSERT_LE(left + w, 571);
-        ASSERT_LE(top + h, 523);
-        for (int dy = 0; dy < h; ++dy)
-            for (int dx = 0; dx < w; ++dx)
-                ASSERT_EQ(board.Pixel(left + dx, top + dy),
-                          board.Pixel(285 - w / 2 + dx, 261 - h / 2 + dy))
-                    << "hole " << x << "," << y << " at " << dx << "," << dy;
+        // The selected piece is copied opaque over its square, so the board must look the same
+        // in the square of every hole, edges and corners of the star included.
+        const TBitmap selected = Load(Name("figurka12", s));
+        const int w = selected.Width() / s; // where it goes follows from its 1x size
+        const int h = selected.Height() / s;
+        for (const auto& [x, y] : Holes()) {
+            const int left = (285 + 22 * x - w / 2) * s;
+            const int top = (261 + 30 * y - h / 2) * s;
+            ASSERT_GE(left, 0);
+            ASSERT_GE(top, 0);
+            ASSERT_LE(left + w * s, board.Width());
+            ASSERT_LE(top + h * s, board.Height());
+            for (int dy = 0; dy < h * s; ++dy)
+                for (int dx = 0; dx < w * s; ++dx)
+                    ASSERT_EQ(board.Pixel(left + dx, top + dy),
+                              board.Pixel((285 - w / 2) * s + dx, (261 - h / 2) * s + dy))
+                        << s << "x: hole " << x << "," << y << " at " << dx << "," << dy;
+        }
     }
 }
 
 TEST(ViewArtwork, EachSkinFollowsTheRulesOfItsTransfer) {
-    const TBitmap board = Load("plocha.bmp");
-    for (int n = 1; n <= 6; ++n) {
-        const std::string s = std::to_string(n);
-        const uint32_t colour = art::SeatPalette[static_cast<std::size_t>(n)];
-        const TBitmap piece = Load("figurka" + s + ".bmp");
-        const TBitmap selected = Load("figurka" + s + "2.bmp");
-        const TBitmap marker = Load("high" + s + ".bmp");
-        // ANDed: white margin; the view takes the seat's colour from the centre pixel.
-        EXPECT_EQ(piece.Pixel(piece.Width() / 2, piece.Height() / 2), colour) << n;
-        // Beyond the cup's groove the AND would mix the marble's bits with the lip's.
-        for (int y = 0; y < piece.Height(); ++y)
-            for (int x = 0; x < piece.Width(); ++x) {
-                const double dx = x - piece.Width() / 2;
-                const double dy = y - piece.Height() / 2;
-                if (dx * dx + dy * dy > 15.5 * 15.5) {
-                    EXPECT_EQ(piece.Pixel(x, y), 0xffffffu) << n << ": " << x << "," << y;
+    for (const int k : {1, 2}) {
+        const TBitmap board = Load(Name("plocha", k));
+        for (int n = 1; n <= 6; ++n) {
+            const std::string s = std::to_string(n);
+            const uint32_t colour = art::SeatPalette[static_cast<std::size_t>(n)];
+            const TBitmap piece = Load(Name("figurka" + s, k));
+            const TBitmap selected = Load(Name("figurka" + s + "2", k));
+            const TBitmap marker = Load(Name("high" + s, k));
+            // ANDed: white margin; the view takes the seat's colour from the centre pixel.
+            EXPECT_EQ(piece.Pixel(piece.Width() / 2, piece.Height() / 2), colour) << k << "x " << n;
+            // Beyond the cup's groove the AND would mix the marble's bits with the lip's.
+            for (int y = 0; y < piece.Height(); ++y)
+                for (int x = 0; x < piece.Width(); ++x) {
+                    const double dx = Offset(x, k, piece.Width() / k / 2);
+                    const double dy = Offset(y, k, piece.Height() / k / 2);
+                    if (dx * dx + dy * dy > 15.5 * 15.5) {
+                        EXPECT_EQ(piece.Pixel(x, y), 0xffffffu)
+                            << k << "x " << n << ": " << x << "," << y;
+                    }
                 }
-            }
-        // Copied opaque: its whole edge is the board around the centre hole, so no square
-        // shows; inside it differs (the lifted piece).
-        const int left = 285 - selected.Width() / 2;
-        const int top = 261 - selected.Height() / 2;
-        for (int x = 0; x < selected.Width(); ++x)
-            for (const int y : {0, selected.Height() - 1}) {
-                EXPECT_EQ(selected.Pixel(x, y), board.Pixel(left + x, top + y)) << n;
-                EXPECT_EQ(selected.Pixel(y, x), board.Pixel(left + y, top + x)) << n;
-            }
-        EXPECT_NE(selected.Pixel(selected.Width() / 2, selected.Height() / 2),
-                  board.Pixel(285, 261));
-        // ORed: black margin, the seat's colour in its ring.
-        for (const auto& [x, y] : {std::pair{0, 0},
-                                   {marker.Width() - 1, marker.Height() - 1},
-                                   {marker.Width() / 2, marker.Height() / 2}})
-            EXPECT_EQ(marker.Pixel(x, y), 0u) << n;
-        EXPECT_EQ(marker.Pixel(marker.Width() / 2, marker.Height() / 2 - 17), colour) << n;
+            // Copied opaque: its whole edge is the board around the centre hole, so no square
+            // shows; inside it differs (the lifted piece).
+            const int left = (285 - selected.Width() / k / 2) * k;
+            const int top = (261 - selected.Height() / k / 2) * k;
+            for (int x = 0; x < selected.Width(); ++x)
+                for (const int y : {0, selected.Height() - 1}) {
+                    EXPECT_EQ(selected.Pixel(x, y), board.Pixel(left + x, top + y)) << k << n;
+                    EXPECT_EQ(selected.Pixel(y, x), board.Pixel(left + y, top + x)) << k << n;
+                }
+            EXPECT_NE(selected.Pixel(selected.Width() / 2, selected.Height() / 2),
+                      board.Pixel(285 * k, 261 * k));
+            // ORed: black margin, the seat's colour in its ring.
+            for (const auto& [x, y] : {std::pair{0, 0},
+                                       {marker.Width() - 1, marker.Height() - 1},
+                                       {marker.Width() / 2, marker.Height() / 2}})
+                EXPECT_EQ(marker.Pixel(x, y), 0u) << k << "x " << n;
+            EXPECT_EQ(marker.Pixel(marker.Width() / 2, marker.Height() / 2 - 17 * k), colour)
+                << k << "x " << n;
+        }
     }
 }
 

@@ -42,7 +42,9 @@ TShownMove Shown(int32_t seat, std::initializer_list<TWayPoint> way) {
 // pieces stand on the two holes passed over.
 class ViewMoves : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Prepare(); }
+    // Sets the view up as the window does, with the two pieces passed over.
+    void Prepare() {
         view->PitchX = 22;
         view->PitchY = 30;
         view->Tolerance = 13;
@@ -160,6 +162,26 @@ TEST_F(ViewMoves, ATravellingPieceAsksForEveryFrameUntilTheOneThatShowsItLanded)
     view->ComposeFrame();
     view->SetLastMove(TShownMove{});
     EXPECT_TRUE(view->FrameRequested()) << "so does the last move";
+}
+
+TEST_F(ViewMoves, AtRatioTwoTheMoveIsDrawnFromThe2xPicturesWhereItLiesAt1x) {
+    folder.WriteDoubles();
+    view = std::make_unique<TBoardIntf>(nullptr, folder.Path());
+    Prepare();
+    ASSERT_TRUE(view->HasDoubleSize());
+    view->AddPieceSprite(0, 0, 1, 1);
+    view->SetMoveDisplay(true, true);
+    view->MovePlayed(Chain, -1);
+    Now += milliseconds(150); // on the hole landed on on the way
+    view->ComposeFrame(1);
+    view->ComposeFrame(2);
+    const TBitmap& single = view->Frame(1);
+    const TBitmap& twice = view->Frame(2);
+    ASSERT_EQ(single.Pixel(Px(2), Py(-2)), Folder::TravelCore(1));
+    // The 2x pictures are the 1x ones pixel-doubled, so any misplaced picture shows here.
+    for (int y = 0; y < twice.Height(); ++y)
+        for (int x = 0; x < twice.Width(); ++x)
+            ASSERT_EQ(twice.Pixel(x, y), single.Pixel(x / 2, y / 2)) << x << "," << y;
 }
 
 TEST_F(ViewMoves, TurningTheAnimationOffLandsThePieceAndNoLaterMoveTravels) {

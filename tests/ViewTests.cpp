@@ -247,6 +247,122 @@ TEST_F(ViewFrame, AFrameIsRequestedOnlyByChangesItShows) {
     }
 }
 
+// ---- frames at device pixel ratio 2 --------------------------------------------------------
+
+// A frame for a screen of device pixel ratio 2: twice the pixels over the same logical area.
+QImage RenderAtRatioTwo(TBoardIntf& view) {
+    QImage target(2 * view.FrameWidth(), 2 * view.FrameHeight(), QImage::Format_RGB32);
+    target.setDevicePixelRatio(2);
+    target.fill(Qt::magenta);
+    QPainter painter(&target);
+    view.RenderFrame(painter);
+    return target;
+}
+
+// Seats 1 and 3 side by side, one of them selected, markers over both: odd-sized pictures at
+// odd and even coordinates, all three transfers.
+void Busy(TBoardIntf& view) {
+    view.AddPieceSprite(0, 0, 1, 1);
+    view.AddPieceSprite(1, 1, 3, 3);
+    view.AddPieceSprite(-3, -5, 3, 3);
+    view.HighlightPiece(3, 1, 1);
+    view.AddTargetMarker(2, 0, 0);
+    view.AddTargetMarker(5, -3, -5);
+    view.AddTargetMarker(6, 12, 4);
+}
+
+TEST(ViewDoubleSize, ComposesFromThe2xPicturesWhereverEachLands) {
+    const Folder folder;
+    folder.WriteDoubles();
+    const auto view = MakeView(folder);
+    ASSERT_TRUE(view->HasDoubleSize());
+    Busy(*view);
+    view->ComposeFrame(1);
+    view->ComposeFrame(2);
+    const TBitmap& single = view->Frame(1);
+    const TBitmap& twice = view->Frame(2);
+    ASSERT_EQ(twice.Width(), 2 * 571);
+    ASSERT_EQ(twice.Height(), 2 * 523);
+    // The 2x pictures are the 1x ones pixel-doubled, so any misplaced picture shows here.
+    for (int y = 0; y < twice.Height(); ++y)
+        for (int x = 0; x < twice.Width(); ++x)
+            ASSERT_EQ(twice.Pixel(x, y), single.Pixel(x / 2, y / 2)) << x << "," << y;
+    // The window gets the 2x frame pixel for pixel, covering the logical 571 x 523.
+    const QImage shown = RenderAtRatioTwo(*view);
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+              twice.Image().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(ViewDoubleSize, ParticlesAreDrawnAtTheRatioNotEnlarged) {
+    const Folder folder;
+    folder.WriteDoubles();
+    const auto view = MakeView(folder);
+    view->ShowWinner(2);
+    TFirework& burst = view->Fireworks[1];
+    burst.ActiveCount = 1;
+    burst.Particles[1] = TParticle{true, 0, 0, 100, 80, 10};
+    view->ComposeFrame(2);
+    const uint32_t colour = Folder::PieceCore(2);
+    const TBitmap& f = view->Frame(2);
+    // A round disc 12 device pixels across on logical (100, 80), not the 1x disc's 6 x 6 blocks.
+    std::vector<std::string> rows;
+    for (int y = 153; y < 167; ++y) {
+        std::string row;
+        for (int x = 193; x < 207; ++x)
+            row += f.Pixel(x, y) == colour ? '#' : '.';
+        rows.push_back(row);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "..............",
+                        ".....####.....",
+                        "...########...",
+                        "..##########..",
+                        "..##########..",
+                        ".############.",
+                        ".############.",
+                        ".############.",
+                        ".############.",
+                        "..##########..",
+                        "..##########..",
+                        "...########...",
+                        ".....####.....",
+                        "..............",
+                    }));
+}
+
+TEST(ViewDoubleSize, WithoutEvery2xPictureTheFrameIsThe1xOneEnlarged) {
+    struct Case {
+        const char* file;
+        bool wrongSize; // else missing
+    };
+    for (const Case& c : {Case{"high4@2x.bmp", false}, Case{"plocha@2x.bmp", true},
+                          Case{"figurka62@2x.bmp", true}}) {
+        const Folder folder;
+        folder.WriteDoubles();
+        if (c.wrongSize)
+            folder.Write(c.file, MakePicture(10, 10, 0xffffff, 0, 0, 0));
+        else
+            folder.Remove(c.file);
+        const auto view = MakeView(folder);
+        EXPECT_FALSE(view->HasDoubleSize()) << c.file;
+        Busy(*view);
+        const QImage shown = RenderAtRatioTwo(*view);
+        const TBitmap& single = view->Frame(1);
+        ASSERT_EQ(single.Pixel(285, 261),
+                  (Bg(285, 261) & Folder::PieceCore(1)) | Folder::MarkerCore(2))
+            << "composed at 1x";
+        // What Qt makes of the 1x frame on that screen, as before there were 2x pictures.
+        QImage enlarged(shown.size(), QImage::Format_RGB32);
+        enlarged.setDevicePixelRatio(2);
+        {
+            QPainter painter(&enlarged);
+            single.DrawTo(painter, 0, 0);
+        }
+        EXPECT_TRUE(view->Frame(2).IsEmpty()) << c.file;
+        EXPECT_TRUE(shown == enlarged) << c.file;
+    }
+}
+
 TEST_F(ViewFrame, TheStatusPanelIsBlackBeforeTheFirstSeatThenTheSeatsColour) {
     QImage panel(20, 19, QImage::Format_RGB32);
     const auto paint = [&] {

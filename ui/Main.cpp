@@ -548,12 +548,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormCloseQuery() {
-    // Input is on only while a person is to move and no worker runs, so the controller can be
-    // asked then.
-    if (Game != nullptr && !ReplayRunning && dynamic_cast<TReplay*>(Game.get()) == nullptr &&
-        View != nullptr && View->IsInputEnabled() && WinnerOf(*View) == 0 && Game->IsHumanTurn() &&
+    if (SaveOffered() &&
         Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
         HraUlozitClick();
+}
+
+bool TMainForm::SaveOffered() const {
+    // New game, Load and closing offer to save exactly when Save could be chosen: a person to
+    // move (a stalled one too), no worker, no winner, no replay.
+    return Game != nullptr && View != nullptr && !ReplayRunning &&
+           dynamic_cast<TReplay*>(Game.get()) == nullptr && View->Commands()[TCommand::Save];
 }
 
 bool TMainForm::LeaveCurrentGame() {
@@ -561,7 +565,7 @@ bool TMainForm::LeaveCurrentGame() {
         if (!Dialogs().Question(this, QStringLiteral("Chcete ukončit přehrávání partie?")))
             return false;
         ReplayForm.reset(); // its end restores the played game
-    } else if (Game != nullptr && View != nullptr && WinnerOf(*View) == 0) {
+    } else if (SaveOffered()) {
         if (Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
             HraUlozitClick();
     }
@@ -687,9 +691,9 @@ void TMainForm::MoznostiZpetClick() {
     if (Game == nullptr)
         return;
     try {
-        const bool more = Game->Undo();
-        MoznostiZpet->setEnabled(more);
-        MoznostiOpakovat->setEnabled(true);
+        Game->Undo();
+        // The view holds the commands of the turn that Undo started.
+        SyncWithView(false);
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));
@@ -700,9 +704,9 @@ void TMainForm::MoznostiOpakovatClick() {
     if (Game == nullptr)
         return;
     try {
-        const bool more = Game->Redo();
-        MoznostiOpakovat->setEnabled(more);
-        MoznostiZpet->setEnabled(true);
+        Game->Redo();
+        // A computer seat to move has its turn now, with the commands off.
+        SyncWithView(false);
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));

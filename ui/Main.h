@@ -155,6 +155,8 @@ private:
     void BuildMenu();
     // The replay question or the save question of New game and Load game; false to stop.
     bool LeaveCurrentGame();
+    // Whether New game, Load game and closing offer to save: exactly when Save is available.
+    bool SaveOffered() const;
     std::unique_ptr<TGame> MakeGame() const;
     std::unique_ptr<TBoardIntf> MakeView(std::unique_ptr<TViewHost>& host);
     // Stops the worker of the current game, then frees the game, then its view.

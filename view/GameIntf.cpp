@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace orv {
 
@@ -32,6 +33,16 @@ bool IsJump(const TWayPoint& a, const TWayPoint& b) {
     return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) > 2;
 }
 
+// Transfers `picture` centred on the 1x pixel (px, py), which need not be whole: at scale 2 the
+// finer pixels are used, and a whole (px, py) lands where the hole's own pictures land.
+void TransferCentred(TBitmap& frame, const TPicture& picture, double px, double py, int32_t scale,
+                     TRasterOp op) {
+    const TBitmap& single = picture.Single();
+    frame.Transfer(static_cast<int32_t>(std::lround(px * scale)) - single.Width() / 2 * scale,
+                   static_cast<int32_t>(std::lround(py * scale)) - single.Height() / 2 * scale,
+                   picture.At(scale), op);
+}
+
 std::size_t Index(int32_t i) {
     return static_cast<std::size_t>(i);
 }
@@ -47,24 +58,42 @@ TBoardIntf::TBoardIntf(IBoardHost* host, const std::string& graphicsDir) : TBoar
     for (int32_t n = 1; n <= 6; ++n) {
         TSkinPictures& skin = Pictures_[Index(n)];
         const std::string number = std::to_string(n);
-        skin.Piece.LoadFromFile(graphicsDir + "figurka" + number + ".bmp");
-        skin.SelectedPiece.LoadFromFile(graphicsDir + "figurka" + number + "2.bmp");
-        skin.Marker.LoadFromFile(graphicsDir + "high" + number + ".bmp");
-        skin.LastFrom.LoadFromFile(graphicsDir + "odkud" + number + ".bmp");
-        skin.LastVia.LoadFromFile(graphicsDir + "pres" + number + ".bmp");
-        skin.LastTrail.LoadFromFile(graphicsDir + "stopa" + number + ".bmp");
-        skin.LastTo.LoadFromFile(graphicsDir + "kam" + number + ".bmp");
-        skin.Travelling.LoadFromFile(graphicsDir + "letici" + number + ".bmp");
+        skin.Piece.Load(graphicsDir + "figurka" + number);
+        skin.SelectedPiece.Load(graphicsDir + "figurka" + number + "2");
+        skin.Marker.Load(graphicsDir + "high" + number);
+        skin.LastFrom.Load(graphicsDir + "odkud" + number);
+        skin.LastVia.Load(graphicsDir + "pres" + number);
+        skin.LastTrail.Load(graphicsDir + "stopa" + number);
+        skin.LastTo.Load(graphicsDir + "kam" + number);
+        skin.Travelling.Load(graphicsDir + "letici" + number);
     }
-    TravelMask_.LoadFromFile(graphicsDir + "maska.bmp");
-    Background_.LoadFromFile(graphicsDir + "plocha.bmp");
-    Frame_.SetSize(Background_.Width(), Background_.Height());
+    TravelMask_.Load(graphicsDir + "maska");
+    Background_.Load(graphicsDir + "plocha");
+    const TBitmap& background = Background_.Single();
+    Frame_.SetSize(background.Width(), background.Height());
+    // A dense screen gets the 2x pictures only as a whole set: one picture enlarged by Qt among
+    // sharp ones would stand out, and the 1x frame is always right.
+    std::vector<TPicture*> pictures = {&Background_, &TravelMask_};
+    for (int32_t n = 1; n <= 6; ++n) {
+        TSkinPictures& skin = Pictures_[Index(n)];
+        pictures.insert(pictures.end(),
+                        {&skin.Piece, &skin.SelectedPiece, &skin.Marker, &skin.LastFrom,
+                         &skin.LastVia, &skin.LastTrail, &skin.LastTo, &skin.Travelling});
+    }
+    if (std::all_of(pictures.begin(), pictures.end(),
+                    [](const TPicture* p) { return p->HasDouble(); })) {
+        Frame2_.SetSize(2 * background.Width(), 2 * background.Height());
+        Frame2_.SetPixelRatio(2);
+    } else {
+        for (TPicture* p : pictures)
+            p->DropDouble();
+    }
     if (host != nullptr)
-        host->SetBoardSize(Background_.Width(), Background_.Height());
+        host->SetBoardSize(background.Width(), background.Height());
     CentreX = Frame_.Width() / 2;
     CentreY = Frame_.Height() / 2;
     for (int32_t n = 1; n <= 6; ++n) {
-        const TBitmap& piece = Pictures_[Index(n)].Piece;
+        const TBitmap& piece = Pictures_[Index(n)].Piece.Single();
         SeatColours[Index(n)] = piece.Pixel(piece.Width() / 2, piece.Height() / 2);
     }
 }
@@ -72,27 +101,38 @@ TBoardIntf::TBoardIntf(IBoardHost* host, const std::string& graphicsDir) : TBoar
 TBoardIntf::~TBoardIntf() = default;
 
 void TBoardIntf::RenderFrame(QPainter& target) {
-    ComposeFrame();
+    const qreal ratio = target.device() != nullptr ? target.device()->devicePixelRatioF() : 1.0;
+    const int32_t scale = ratio > 1.0 && HasDoubleSize() ? 2 : 1;
+    ComposeFrame(scale);
+    // At a ratio between whole numbers (1.5, say) Qt resamples the frame on its way to the
+    // screen; smoothly, or the holes come out uneven. Whole ratios keep sharp pixels.
+    const bool resampled = ratio != std::floor(ratio);
+    const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (resampled)
+        target.setRenderHint(QPainter::SmoothPixmapTransform);
     // The frame belongs to the window thread: the transfer needs no lock.
-    Frame_.DrawTo(target, 0, 0);
+    Frame(scale).DrawTo(target, 0, 0);
+    if (resampled)
+        target.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-void TBoardIntf::ComposeFrame() {
+void TBoardIntf::ComposeFrame(int32_t scale) {
     const std::lock_guard<std::mutex> guard(Lock());
     FrameTaken();
-    Compose();
+    Compose(scale == 2 && HasDoubleSize() ? 2 : 1);
 }
 
-std::pair<int32_t, int32_t> TBoardIntf::TravelPixel(const TMoveAnimation& travel,
-                                                    TViewClock::duration elapsed) const {
+std::pair<double, double> TBoardIntf::TravelPixel(const TMoveAnimation& travel,
+                                                  TViewClock::duration elapsed) const {
     const TMoveWay& way = travel.Move.Way;
-    const int32_t hops = way.Count - 1;
     const auto pixel = [this](const TWayPoint& p) {
         return std::pair<double, double>(p.X * PitchX + CentreX, p.Y * PitchY + CentreY);
     };
+    if (way.Count < 1)
+        return {CentreX, CentreY};
+    const int32_t hops = way.Count - 1;
     if (hops < 1 || travel.Length.count() <= 0)
-        return {way.Count > 0 ? static_cast<int32_t>(pixel(way[way.Count - 1]).first) : 0,
-                way.Count > 0 ? static_cast<int32_t>(pixel(way[way.Count - 1]).second) : 0};
+        return pixel(way[way.Count - 1]);
     const double done = std::clamp(std::chrono::duration<double>(elapsed).count() /
                                        std::chrono::duration<double>(travel.Length).count(),
                                    0.0, 1.0) *
@@ -104,21 +144,16 @@ std::pair<int32_t, int32_t> TBoardIntf::TravelPixel(const TMoveAnimation& travel
     const auto [bx, by] = pixel(way[hop + 1]);
     const double lift =
         IsJump(way[hop], way[hop + 1]) ? JumpLift * std::sin(std::numbers::pi * t) : 0.0;
-    return {static_cast<int32_t>(std::lround(ax + (bx - ax) * eased)),
-            static_cast<int32_t>(std::lround(ay + (by - ay) * eased - lift))};
+    return {ax + (bx - ax) * eased, ay + (by - ay) * eased - lift};
 }
 
-void TBoardIntf::DrawLastMove() {
+void TBoardIntf::DrawLastMove(TBitmap& frame, int32_t scale) {
     const TMoveWay& way = LastMove.Way;
     const TSkinPictures& skin = Pictures_[Index(SkinOf(LastMove))];
-    const auto at = [this](const TBitmap& picture, double px, double py, TRasterOp op) {
-        Frame_.Transfer(static_cast<int32_t>(std::lround(px)) - picture.Width() / 2,
-                        static_cast<int32_t>(std::lround(py)) - picture.Height() / 2, picture, op);
-    };
-    const auto pixelX = [this](const TWayPoint& p) {
+    const auto px = [this](const TWayPoint& p) {
         return static_cast<double>(p.X * PitchX + CentreX);
     };
-    const auto pixelY = [this](const TWayPoint& p) {
+    const auto py = [this](const TWayPoint& p) {
         return static_cast<double>(p.Y * PitchY + CentreY);
     };
     // The trail: a dot in every gap between two cups along the way, which makes its order
@@ -127,8 +162,8 @@ void TBoardIntf::DrawLastMove() {
         const TWayPoint& a = way[i];
         const TWayPoint& b = way[i + 1];
         const auto dot = [&](double share) {
-            at(skin.LastTrail, pixelX(a) + (pixelX(b) - pixelX(a)) * share,
-               pixelY(a) + (pixelY(b) - pixelY(a)) * share, TRasterOp::Or);
+            TransferCentred(frame, skin.LastTrail, px(a) + (px(b) - px(a)) * share,
+                            py(a) + (py(b) - py(a)) * share, scale, TRasterOp::Or);
         };
         if (IsJump(a, b)) {
             dot(0.25);
@@ -137,19 +172,23 @@ void TBoardIntf::DrawLastMove() {
             dot(0.5);
         }
     }
-    at(skin.LastFrom, pixelX(way[0]), pixelY(way[0]), TRasterOp::And);
+    TransferCentred(frame, skin.LastFrom, px(way[0]), py(way[0]), scale, TRasterOp::And);
     for (int32_t i = 1; i + 1 < way.Count; ++i)
-        at(skin.LastVia, pixelX(way[i]), pixelY(way[i]), TRasterOp::And);
+        TransferCentred(frame, skin.LastVia, px(way[i]), py(way[i]), scale, TRasterOp::And);
     const TWayPoint& end = way[way.Count - 1];
-    at(skin.LastTo, pixelX(end), pixelY(end), TRasterOp::Or);
+    TransferCentred(frame, skin.LastTo, px(end), py(end), scale, TRasterOp::Or);
 }
 
-void TBoardIntf::Compose() {
+void TBoardIntf::Compose(int32_t scale) {
+    TBitmap& frame = scale == 2 ? Frame2_ : Frame_;
     // 1. The board.
-    Frame_.Transfer(0, 0, Background_, TRasterOp::Copy);
-    const auto place = [this](const TBitmap& picture, int32_t x, int32_t y, TRasterOp op) {
-        Frame_.Transfer(x * PitchX + CentreX - picture.Width() / 2,
-                        y * PitchY + CentreY - picture.Height() / 2, picture, op);
+    frame.Transfer(0, 0, Background_.At(scale), TRasterOp::Copy);
+    // Placed by the 1x picture's size, so both scales put a picture on the same spot.
+    const auto place = [this, &frame, scale](const TPicture& picture, int32_t x, int32_t y,
+                                             TRasterOp op) {
+        const TBitmap& single = picture.Single();
+        frame.Transfer((x * PitchX + CentreX - single.Width() / 2) * scale,
+                       (y * PitchY + CentreY - single.Height() / 2) * scale, picture.At(scale), op);
     };
     // A travelling piece whose time is up has arrived: from now on it is an ordinary sprite,
     // and this frame is the one that shows it landed.
@@ -180,7 +219,7 @@ void TBoardIntf::Compose() {
     }
     // 3. The last move, over the pieces and under the target markers.
     if (ShowLastMove && LastMove.Seat >= 1 && LastMove.Seat <= 6 && LastMove.Way.Count >= 2)
-        DrawLastMove();
+        DrawLastMove(frame, scale);
     // 4. Target markers.
     for (int32_t i = 1; i <= 121; ++i) {
         const TMarkerSlot& m = Markers[Index(i)];
@@ -191,10 +230,9 @@ void TBoardIntf::Compose() {
     // shape, its picture fills it.
     if (travelling) {
         const auto [px, py] = TravelPixel(Animation, elapsed);
-        const TBitmap& marble = Pictures_[Index(SkinOf(Animation.Move))].Travelling;
-        Frame_.Transfer(px - TravelMask_.Width() / 2, py - TravelMask_.Height() / 2, TravelMask_,
-                        TRasterOp::And);
-        Frame_.Transfer(px - marble.Width() / 2, py - marble.Height() / 2, marble, TRasterOp::Or);
+        TransferCentred(frame, TravelMask_, px, py, scale, TRasterOp::And);
+        TransferCentred(frame, Pictures_[Index(SkinOf(Animation.Move))].Travelling, px, py, scale,
+                        TRasterOp::Or);
         RequestFrame(); // it goes on travelling: the next tick draws it further on
     }
     // 6. Firework particles, only once somebody has won.
@@ -207,7 +245,8 @@ void TBoardIntf::Compose() {
             for (int32_t p = 1; p <= BurstParticles; ++p) {
                 const TParticle& q = burst.Particles[Index(p)];
                 if (q.Active)
-                    Frame_.FillEllipse(q.X - 3, q.Y - 3, q.X + 3, q.Y + 3, colour);
+                    frame.FillEllipse((q.X - 3) * scale, (q.Y - 3) * scale, (q.X + 3) * scale,
+                                      (q.Y + 3) * scale, colour);
             }
         }
     }

@@ -51,31 +51,37 @@ struct TBoardPoint {
 
 // The pictures of one skin.
 struct TSkinPictures {
-    TBitmap Piece;         // ANDed: white margin, the seat's colour in the centre pixel
-    TBitmap SelectedPiece; // copied opaque
-    TBitmap Marker;        // ORed: black margin
+    TPicture Piece;         // ANDed: white margin, the seat's colour in the centre pixel
+    TPicture SelectedPiece; // copied opaque
+    TPicture Marker;        // ORed: black margin
     // The last move: the hole it left and those it landed on on its way (ANDed), a dot of its
     // trail between two holes and the ring round the hole it reached (ORed).
-    TBitmap LastFrom;
-    TBitmap LastVia;
-    TBitmap LastTrail;
-    TBitmap LastTo;
-    TBitmap Travelling; // ORed over the travel mask
+    TPicture LastFrom;
+    TPicture LastVia;
+    TPicture LastTrail;
+    TPicture LastTo;
+    TPicture Travelling; // ORed over the travel mask
 };
 
 class TBoardIntf : public TBoardState {
 public:
     // Loads the 50 pictures from `graphicsDir` (ending in a separator) and asks the host to size
     // the window for the board. A missing or unreadable picture throws EInOutError naming the
-    // file; what was loaded is freed. `host` may be null (tools and tests).
+    // file; what was loaded is freed. `host` may be null (tools and tests). The pictures' 2x
+    // versions are loaded too; unless every one of them is there, the view draws at 1x only.
     TBoardIntf(IBoardHost* host, const std::string& graphicsDir);
     ~TBoardIntf() override;
 
-    // Composes the frame under Lock() and transfers it to `target` at (0, 0) in one copy.
+    // Composes the frame under Lock() and transfers it to `target` at (0, 0) in one copy. On a
+    // device of pixel ratio above 1 the frame is composed from the 2x pictures (when there are
+    // any) and covers the same logical area with twice the pixels.
     void RenderFrame(QPainter& target);
-    // Composes the frame under Lock() without transferring it; Frame() then holds it. Takes the
-    // pending frame request (FrameRequested() is false afterwards until the next change).
-    void ComposeFrame();
+    // Composes the frame at `scale` (1, or 2 with HasDoubleSize()) under Lock() without
+    // transferring it; Frame(scale) then holds it. Takes the pending frame request
+    // (FrameRequested() is false afterwards until the next change).
+    void ComposeFrame(int32_t scale = 1);
+    // Every picture has its 2x version: frames can be composed at scale 2.
+    bool HasDoubleSize() const { return !Frame2_.IsEmpty(); }
     // Fills `rect` with the colour of the seat to move (black before the first seat).
     void DrawStatusPanel(QPainter& painter, const QRect& rect) const;
 
@@ -92,10 +98,11 @@ public:
     void LaunchFirework();
     void AdvanceFireworks();
 
+    // The frame's logical size, that of the 1x background, at either scale.
     int32_t FrameWidth() const { return Frame_.Width(); }
     int32_t FrameHeight() const { return Frame_.Height(); }
-    const TBitmap& Frame() const { return Frame_; }
-    const TBitmap& Background() const { return Background_; }
+    const TBitmap& Frame(int32_t scale = 1) const { return scale == 2 ? Frame2_ : Frame_; }
+    const TBitmap& Background() const { return Background_.Single(); }
 
     int32_t CentreX = 0;
     int32_t CentreY = 0;
@@ -104,21 +111,22 @@ public:
     int32_t Tolerance = 0;                // 13, likewise
     std::array<TFirework, 6> Fireworks{}; // 1..5
 
-    // Where the travelling piece's centre is drawn `elapsed` into its travel, in frame pixels:
-    // hop by hop along its way, each hop easing out of one hole and into the next, a jump
-    // arching over the piece it passes. Called under Lock().
-    std::pair<int32_t, int32_t> TravelPixel(const TMoveAnimation& travel,
-                                            TViewClock::duration elapsed) const;
+    // Where the travelling piece's centre is drawn `elapsed` into its travel, in 1x frame
+    // pixels: hop by hop along its way, each hop easing out of one hole and into the next, a
+    // jump arching over the piece it passes. Called under Lock().
+    std::pair<double, double> TravelPixel(const TMoveAnimation& travel,
+                                          TViewClock::duration elapsed) const;
 
 private:
-    void Compose();
-    void DrawLastMove();
+    void Compose(int32_t scale);
+    void DrawLastMove(TBitmap& frame, int32_t scale);
 
-    // Destroyed in reverse: the skins' pictures, then Frame, then Background.
-    TBitmap Background_;
+    // Destroyed in reverse: the skins' pictures, then the frames, then Background.
+    TPicture Background_;
     TBitmap Frame_;
+    TBitmap Frame2_;                        // the frame at scale 2; empty without 2x pictures
     std::array<TSkinPictures, 7> Pictures_; // skins 1..6
-    TBitmap TravelMask_;                    // ANDed under every travelling piece
+    TPicture TravelMask_;                   // ANDed under every travelling piece
 };
 
 } // namespace orv
