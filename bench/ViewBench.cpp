@@ -63,7 +63,7 @@ void ShowMoves(orv::TBoardIntf& view) {
     const auto start = orv::TViewClock::time_point(std::chrono::seconds(1));
     view.Clock = [start] { return start; };
     view.SetMoveDisplay(true, true);
-    view.MovePlayed(chain, 1300);
+    view.MovePlayed(chain, false, 1300);
     view.Clock = [start] { return start + std::chrono::milliseconds(300); };
 }
 

@@ -26,12 +26,14 @@ TCommandStates GameCommands(bool save, bool undo, bool redo, bool hint, bool rep
 
 } // namespace
 
-std::chrono::milliseconds AnimationLength(int32_t hops, int32_t computerPauseMs) {
+std::chrono::milliseconds AnimationLength(int32_t hops, bool personsMove, int32_t pauseMs) {
     constexpr std::chrono::milliseconds personLimit{400};
-    const std::chrono::milliseconds wanted = HopTime * std::max(hops, 0);
-    if (computerPauseMs < 0)
-        return std::min(wanted, personLimit);
-    return std::min(wanted, std::chrono::milliseconds(computerPauseMs / 2));
+    std::chrono::milliseconds length = HopTime * std::max(hops, 0);
+    if (personsMove)
+        length = std::min(length, personLimit);
+    if (pauseMs >= 0)
+        length = std::min(length, std::chrono::milliseconds(pauseMs / 2));
+    return length;
 }
 
 void TBoardState::AddPieceSprite(int32_t x, int32_t y, int32_t seat, int32_t skin) {
@@ -196,7 +198,7 @@ void TBoardState::SetMoveDisplay(bool showLastMove, bool animateMoves) {
     RequestFrame();
 }
 
-void TBoardState::MovePlayed(const TShownMove& move, int32_t computerPauseMs) {
+void TBoardState::MovePlayed(const TShownMove& move, bool personsMove, int32_t pauseMs) {
     if (!ValidSeat(move.Seat) || move.Way.Count < 2)
         return;
     bool started = false;
@@ -207,7 +209,7 @@ void TBoardState::MovePlayed(const TShownMove& move, int32_t computerPauseMs) {
         MoveSprite(move.Seat, from.X, from.Y, to.X, to.Y);
         LastMove = move;
         Animation.Active = false;
-        const auto length = AnimationLength(move.Way.Count - 1, computerPauseMs);
+        const auto length = AnimationLength(move.Way.Count - 1, personsMove, pauseMs);
         if (AnimateMoves && length.count() > 0) {
             Animation = TMoveAnimation{true, move, Clock(), length};
             started = true;

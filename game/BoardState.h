@@ -106,11 +106,12 @@ struct TMoveAnimation {
     TViewClock::duration Length{};
 };
 
-// How long a played move travels: HopTime per hop, at most 400 ms for a person's move
-// (computerPauseMs < 0) and at most half the computer's pause, so that the piece has arrived
-// long before that seat's next move could come.
+// How long a played move travels: HopTime per hop, at most 400 ms for a person's move, and at
+// most half of `pauseMs`, the computer's pause, where a computer made the move or is to make
+// the next one (so the piece has arrived long before that next move comes); pauseMs < 0: no
+// computer is involved.
 inline constexpr std::chrono::milliseconds HopTime{150};
-std::chrono::milliseconds AnimationLength(int32_t hops, int32_t computerPauseMs);
+std::chrono::milliseconds AnimationLength(int32_t hops, bool personsMove, int32_t pauseMs);
 
 class TBoardState {
 public:
@@ -147,8 +148,9 @@ public:
     // A move made in play (a person's or the computer's second click): moves the sprite from
     // the way's first hole to its last as MovePieceSprite does, records the move as the last
     // move and, with animations on, sets the piece travelling. All in one step, so no frame
-    // shows the piece at its destination before it sets out. computerPauseMs < 0: a person's.
-    void MovePlayed(const TShownMove& move, int32_t computerPauseMs);
+    // shows the piece at its destination before it sets out. The travel lasts
+    // AnimationLength(hops, personsMove, pauseMs).
+    void MovePlayed(const TShownMove& move, bool personsMove, int32_t pauseMs);
     // The last move after undo, redo, loading or a replay step (Seat 0: none). Lands a
     // travelling piece.
     void SetLastMove(const TShownMove& move);

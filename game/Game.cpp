@@ -225,9 +225,13 @@ int32_t TGame::DoMove(int32_t x, int32_t y) {
         History.Add(TMove(origin, hole, CurrentSeat));
         Undone.Clear();
         if (View != nullptr) {
-            // Moves the sprite as MovePieceSprite would, and shows the move on its way.
-            View->MovePlayed(ShownMove(History.Items(History.Count() - 1)),
-                             seat->ControlType == 0 ? -1 : ComputerDelay.load());
+            // Moves the sprite as MovePieceSprite would, and shows the move on its way. Its
+            // travel suits the computer's pause when a computer moved or moves next.
+            const bool person = seat->ControlType == 0;
+            const TPlayer* next = seat->HasWon() ? nullptr : Seat(NextSeat(CurrentSeat));
+            const bool computerNext = next != nullptr && next->ControlType != 0;
+            View->MovePlayed(ShownMove(History.Items(History.Count() - 1)), person,
+                             !person || computerNext ? ComputerDelay.load() : -1);
             View->ClearTargetMarkers();
         }
         SetHint(false);

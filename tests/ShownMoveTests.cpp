@@ -172,17 +172,39 @@ TEST(ShownMove, TravelTimeSuitsTheMoverAndTheComputersPause) {
     using std::chrono::milliseconds;
     struct Case {
         int32_t Hops;
-        int32_t Pause; // -1: a person's move
+        bool Person;
+        int32_t Pause; // -1: no computer moved or moves next
         milliseconds Expected;
     };
-    for (const Case& c : {Case{1, -1, milliseconds(150)}, Case{2, -1, milliseconds(300)},
-                          Case{6, -1, milliseconds(400)}, Case{1, 1300, milliseconds(150)},
-                          Case{8, 1300, milliseconds(650)}, Case{3, 700, milliseconds(350)},
-                          Case{2, 300, milliseconds(150)}, Case{1, 30, milliseconds(15)}}) {
-        const milliseconds got = AnimationLength(c.Hops, c.Pause);
-        EXPECT_EQ(got, c.Expected) << c.Hops << " hops, pause " << c.Pause;
+    for (const Case& c :
+         {Case{1, true, -1, milliseconds(150)}, Case{2, true, -1, milliseconds(300)},
+          Case{6, true, -1, milliseconds(400)}, Case{6, true, 1300, milliseconds(400)},
+          Case{2, true, 300, milliseconds(150)}, Case{1, false, 1300, milliseconds(150)},
+          Case{8, false, 1300, milliseconds(650)}, Case{3, false, 700, milliseconds(350)},
+          Case{2, false, 300, milliseconds(150)}, Case{1, false, 30, milliseconds(15)}}) {
+        const milliseconds got = AnimationLength(c.Hops, c.Person, c.Pause);
+        EXPECT_EQ(got, c.Expected)
+            << c.Hops << " hops, person " << c.Person << ", pause " << c.Pause;
         if (c.Pause >= 0) {
             EXPECT_LE(got.count(), c.Pause) << "never longer than the computer's pause";
         }
     }
+}
+
+TEST(ShownMove, APersonsMoveBeforeAComputerSeatTravelsWithinItsPause) {
+    TTable t;
+    t.Game->SetWorkersEnabled(false);
+    t.Game->ComputerDelay = 100;
+    t.Seat({{1, 0}, {4, 1}});
+    t.View.SetMoveDisplay(false, true);
+    t.Game->StartGame();
+    const auto lengthOfLastTravel = [&t] {
+        const std::lock_guard<std::mutex> g(t.View.Lock());
+        return t.View.Animation.Active ? t.View.Animation.Length : TViewClock::duration{};
+    };
+    ASSERT_EQ(t.Game->HandleClick(1, -5), ClickSelected);
+    ASSERT_EQ(t.Game->HandleClick(2, -4), 4);
+    EXPECT_EQ(lengthOfLastTravel(), std::chrono::milliseconds(50)) << "the computer moves next";
+    ASSERT_NE(PlayComputerTurnInline(*t.Game), 0);
+    EXPECT_EQ(lengthOfLastTravel(), std::chrono::milliseconds(50)) << "the computer's own move";
 }

@@ -96,7 +96,7 @@ TEST_F(ViewMoves, TheLastMoveIsDrawnOnlyWhenAskedOverThePiecesAndUnderTheTargetM
 TEST_F(ViewMoves, APlayedPieceTravelsHopByHopArchingOverWhatItJumps) {
     view->AddPieceSprite(0, 0, 1, 1);
     view->SetMoveDisplay(false, true);
-    view->MovePlayed(Chain, -1); // a person's two hops: 300 ms
+    view->MovePlayed(Chain, true, -1); // a person's two hops: 300 ms
     {
         const std::lock_guard<std::mutex> g(view->Lock());
         ASSERT_EQ(view->Sprites[1][1].X, 4) << "the state changes at once";
@@ -128,7 +128,7 @@ TEST_F(ViewMoves, APlayedPieceTravelsHopByHopArchingOverWhatItJumps) {
 TEST_F(ViewMoves, APressOnTheBoardLandsTheTravellingPieceAtOnce) {
     view->AddPieceSprite(0, 0, 1, 1);
     view->SetMoveDisplay(false, true);
-    view->MovePlayed(Chain, -1);
+    view->MovePlayed(Chain, true, -1);
     Now += milliseconds(150);
     ASSERT_EQ(At(Render(), Px(2), Py(-2)), Folder::TravelCore(1));
     // Input is off (a computer's turn, say): the press lands the piece all the same.
@@ -144,7 +144,7 @@ TEST_F(ViewMoves, ATravellingPieceAsksForEveryFrameUntilTheOneThatShowsItLanded)
     view->SetMoveDisplay(true, true);
     view->ComposeFrame();
     ASSERT_FALSE(view->FrameRequested());
-    view->MovePlayed(Chain, -1);
+    view->MovePlayed(Chain, true, -1);
     EXPECT_TRUE(view->FrameRequested());
     for (int i = 0; i < 3; ++i) {
         view->ComposeFrame();
@@ -155,7 +155,7 @@ TEST_F(ViewMoves, ATravellingPieceAsksForEveryFrameUntilTheOneThatShowsItLanded)
     view->ComposeFrame();
     EXPECT_FALSE(view->FrameRequested()) << "landed: nothing changes any more";
 
-    view->MovePlayed(Shown(1, {{4, -4}, {5, -3}}), -1);
+    view->MovePlayed(Shown(1, {{4, -4}, {5, -3}}), true, -1);
     view->ComposeFrame();
     view->EndAnimation();
     EXPECT_TRUE(view->FrameRequested()) << "landing it early changes the frame";
@@ -171,7 +171,7 @@ TEST_F(ViewMoves, AtRatioTwoTheMoveIsDrawnFromThe2xPicturesWhereItLiesAt1x) {
     ASSERT_TRUE(view->HasDoubleSize());
     view->AddPieceSprite(0, 0, 1, 1);
     view->SetMoveDisplay(true, true);
-    view->MovePlayed(Chain, -1);
+    view->MovePlayed(Chain, true, -1);
     Now += milliseconds(150); // on the hole landed on on the way
     view->ComposeFrame(1);
     view->ComposeFrame(2);
@@ -187,11 +187,11 @@ TEST_F(ViewMoves, AtRatioTwoTheMoveIsDrawnFromThe2xPicturesWhereItLiesAt1x) {
 TEST_F(ViewMoves, TurningTheAnimationOffLandsThePieceAndNoLaterMoveTravels) {
     view->AddPieceSprite(0, 0, 1, 1);
     view->SetMoveDisplay(false, true);
-    view->MovePlayed(Chain, -1);
+    view->MovePlayed(Chain, true, -1);
     ASSERT_TRUE(view->IsAnimating());
     view->SetMoveDisplay(false, false);
     EXPECT_FALSE(view->IsAnimating());
-    view->MovePlayed(Shown(1, {{4, -4}, {5, -3}}), -1);
+    view->MovePlayed(Shown(1, {{4, -4}, {5, -3}}), true, -1);
     EXPECT_FALSE(view->IsAnimating());
     EXPECT_EQ(At(Render(), Px(5), Py(-3)), Bg(Px(5), Py(-3)) & Folder::PieceCore(1));
 }
