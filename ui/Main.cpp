@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDialog.h"
+#include "ui/Guard.h"
 #include "ui/Help.h"
 #include "ui/Placement.h"
 #include "ui/Startup.h"
@@ -62,7 +63,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
-        Form_.Image1MouseDown(p.x(), p.y());
+        Guarded(&Form_, [&] { Form_.Image1MouseDown(p.x(), p.y()); });
     }
 
 private:
@@ -168,18 +169,19 @@ void TViewHost::SetBoardSize(int width, int height) {
         return;
     }
     QMetaObject::invokeMethod(
-        &Form_, [form = &Form_, width, height] { form->SetBoardSize(width, height); },
+        &Form_,
+        GuardedSlot(&Form_, [form = &Form_, width, height] { form->SetBoardSize(width, height); }),
         Qt::QueuedConnection);
 }
 
 void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, id, apply] {
-            if (IsCurrentView(id))
-                apply();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this,
+                              GuardedSlot(this,
+                                          [this, id, apply] {
+                                              if (IsCurrentView(id))
+                                                  apply();
+                                          }),
+                              Qt::QueuedConnection);
 }
 
 // ---- TMainForm ---------------------------------------------------------------------------
@@ -227,7 +229,7 @@ TMainForm::TMainForm(const QString& baseDir)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, GuardedSlot(this, [this] { Timer1Timer(); }));
 
     SaveDialog1 = new QFileDialog(this);
     SetUpGameFileDialog(*SaveDialog1, "SaveDialog1");
@@ -272,7 +274,8 @@ void TMainForm::BuildMenu() {
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
         if (handler != nullptr)
-            connect(a, &QAction::triggered, this, handler);
+            connect(a, &QAction::triggered, this,
+                    GuardedSlot(this, [this, handler] { (this->*handler)(); }));
         return a;
     };
     auto separator = [&](QMenu* m, const char* name) {
@@ -316,7 +319,7 @@ void TMainForm::BuildMenu() {
         a->setCheckable(true);
         a->setProperty("Tag", tag);
         RychlostGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] { Rychlost1Click(a); });
+        connect(a, &QAction::triggered, this, GuardedSlot(this, [this, a] { Rychlost1Click(a); }));
         return a;
     };
     Rychlost1 = speed("Rychlost1", QStringLiteral("&Nízká"), 1300);
@@ -444,10 +447,11 @@ void TMainForm::StartPlay() {
 void TMainForm::ReplayFormClosed() {
     QMetaObject::invokeMethod(
         this,
-        [this, closed = ReplayForm.get()] {
-            if (ReplayForm.get() == closed)
-                ReplayForm.reset(); // its destruction restores the played game
-        },
+        GuardedSlot(this,
+                    [this, closed = ReplayForm.get()] {
+                        if (ReplayForm.get() == closed)
+                            ReplayForm.reset(); // its destruction restores the played game
+                    }),
         Qt::QueuedConnection);
 }
 
@@ -491,17 +495,25 @@ void TMainForm::SetBoardSize(int width, int height) {
 // ---- events -------------------------------------------------------------------------------
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    FormCloseQuery();
+    bool close = true;
+    Guarded(this, [&] { close = FormCloseQuery(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
     // Nothing may outlive the main window: the replay window ends here, the help with it.
     ReplayForm.reset();
     CloseHelp();
     event->accept();
 }
 
-void TMainForm::FormCloseQuery() {
+bool TMainForm::FormCloseQuery() {
     if (SaveOffered() &&
         Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
-        HraUlozitClick();
+        // The person asked to keep the game: a save that failed keeps the window open, so
+        // that it can be saved elsewhere. A cancelled save dialog closes all the same.
+        return SaveWithDialog() != TSaveOutcome::Failed;
+    return true;
 }
 
 bool TMainForm::SaveOffered() const {
@@ -585,20 +597,25 @@ void TMainForm::HraNahratClick() {
 }
 
 void TMainForm::HraUlozitClick() {
+    SaveWithDialog();
+}
+
+TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
     if (Game == nullptr)
-        return;
+        return TSaveOutcome::Cancelled;
     const QString file = Dialogs().ChooseFile(*SaveDialog1);
     if (file.isEmpty())
-        return;
+        return TSaveOutcome::Cancelled;
     try {
         Game->SaveGame(file.toStdString());
     } catch (const std::exception& e) {
         Dialogs().Message(
             this, TMessageKind::Error,
             QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(ExceptionText(e))));
-        return;
+        return TSaveOutcome::Failed;
     }
     StatusPanel1->setText(QStringLiteral("Hra byla uložena."));
+    return TSaveOutcome::Saved;
 }
 
 void TMainForm::HraPrehratClick() {
