@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake g++ pkg-config
-    qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
+    qt6-base-dev qt6-translations-l10n libgl-dev libxcb1-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${1:-}" = "--with-test-tools" ]; then

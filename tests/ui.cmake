@@ -16,3 +16,15 @@ foreach(t main_form replay)
     add_dependencies(${target} orvanta_graphics orvanta_layout)
     set_tests_properties(${target} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endforeach()
+
+# The windows under a real window manager: a private Xvfb with openbox (label wm, so that
+# `ctest -L wm` runs it alone). The script picks its own display and sets the platform.
+add_executable(ui_wm_tests UiMain.cpp UiWmTests.cpp UiFixture.h)
+target_link_libraries(ui_wm_tests PRIVATE orvanta_ui Qt6::Test GTest::gtest Threads::Threads)
+set_target_properties(ui_wm_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+target_compile_definitions(ui_wm_tests PRIVATE
+    ORVANTA_TEST_BIN_DIR="${ORVANTA_BIN_DIR}" ORVANTA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(ui_wm_tests orvanta_graphics orvanta_layout)
+add_test(NAME ui_wm_tests
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wm/run-under-openbox.sh $<TARGET_FILE:ui_wm_tests>)
+set_tests_properties(ui_wm_tests PROPERTIES LABELS "ui;wm" TIMEOUT 600)

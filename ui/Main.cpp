@@ -7,7 +7,10 @@
 #include "game/SaveFormat.h"
 #include "platform/Folders.h"
 #include "ui/Dialogs.h"
+#include "ui/FileDialog.h"
+#include "ui/Guard.h"
 #include "ui/Help.h"
+#include "ui/Placement.h"
 #include "ui/Startup.h"
 #include "ui/frmAbout.h"
 #include "ui/frmNewGame.h"
@@ -60,7 +63,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
-        Form_.Image1MouseDown(p.x(), p.y());
+        Guarded(&Form_, [&] { Form_.Image1MouseDown(p.x(), p.y()); });
     }
 
 private:
@@ -110,14 +113,6 @@ QIcon ProgramIcon(const QString& dataDir) {
             icon.addFile(file, QSize(size, size));
     }
     return icon.isNull() ? QIcon(ProgramPicture()) : icon;
-}
-
-void SetUpFileDialog(QFileDialog& dialog, const char* name) {
-    dialog.setObjectName(QLatin1String(name));
-    dialog.setOption(QFileDialog::DontUseNativeDialog); // ours is translated into Czech
-    dialog.setDefaultSuffix(QStringLiteral("sav"));
-    dialog.setNameFilter(QStringLiteral("Uložené hry (*.sav)"));
-    dialog.setSizeGripEnabled(true);
 }
 
 } // namespace
@@ -174,18 +169,19 @@ void TViewHost::SetBoardSize(int width, int height) {
         return;
     }
     QMetaObject::invokeMethod(
-        &Form_, [form = &Form_, width, height] { form->SetBoardSize(width, height); },
+        &Form_,
+        GuardedSlot(&Form_, [form = &Form_, width, height] { form->SetBoardSize(width, height); }),
         Qt::QueuedConnection);
 }
 
 void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, id, apply] {
-            if (IsCurrentView(id))
-                apply();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this,
+                              GuardedSlot(this,
+                                          [this, id, apply] {
+                                              if (IsCurrentView(id))
+                                                  apply();
+                                          }),
+                              Qt::QueuedConnection);
 }
 
 // ---- TMainForm ---------------------------------------------------------------------------
@@ -233,15 +229,15 @@ TMainForm::TMainForm(const QString& baseDir)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, GuardedSlot(this, [this] { Timer1Timer(); }));
 
     SaveDialog1 = new QFileDialog(this);
-    SetUpFileDialog(*SaveDialog1, "SaveDialog1");
+    SetUpGameFileDialog(*SaveDialog1, "SaveDialog1");
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setWindowTitle(QStringLiteral("Uložit hru"));
     OpenDialog1 = new QFileDialog(this);
-    SetUpFileDialog(*OpenDialog1, "OpenDialog1");
+    SetUpGameFileDialog(*OpenDialog1, "OpenDialog1");
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setWindowTitle(QStringLiteral("Nahrát hru"));
@@ -249,8 +245,7 @@ TMainForm::TMainForm(const QString& baseDir)
     BindHelpKey(this, [this] { return HelpContext; });
 
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    KeepCentredOnDesktop(*this);
 
     FormCreate();
 }
@@ -279,7 +274,8 @@ void TMainForm::BuildMenu() {
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
         if (handler != nullptr)
-            connect(a, &QAction::triggered, this, handler);
+            connect(a, &QAction::triggered, this,
+                    GuardedSlot(this, [this, handler] { (this->*handler)(); }));
         return a;
     };
     auto separator = [&](QMenu* m, const char* name) {
@@ -323,7 +319,7 @@ void TMainForm::BuildMenu() {
         a->setCheckable(true);
         a->setProperty("Tag", tag);
         RychlostGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] { Rychlost1Click(a); });
+        connect(a, &QAction::triggered, this, GuardedSlot(this, [this, a] { Rychlost1Click(a); }));
         return a;
     };
     Rychlost1 = speed("Rychlost1", QStringLiteral("&Nízká"), 1300);
@@ -451,10 +447,11 @@ void TMainForm::StartPlay() {
 void TMainForm::ReplayFormClosed() {
     QMetaObject::invokeMethod(
         this,
-        [this, closed = ReplayForm.get()] {
-            if (ReplayForm.get() == closed)
-                ReplayForm.reset(); // its destruction restores the played game
-        },
+        GuardedSlot(this,
+                    [this, closed = ReplayForm.get()] {
+                        if (ReplayForm.get() == closed)
+                            ReplayForm.reset(); // its destruction restores the played game
+                    }),
         Qt::QueuedConnection);
 }
 
@@ -498,17 +495,25 @@ void TMainForm::SetBoardSize(int width, int height) {
 // ---- events -------------------------------------------------------------------------------
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    FormCloseQuery();
+    bool close = true;
+    Guarded(this, [&] { close = FormCloseQuery(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
     // Nothing may outlive the main window: the replay window ends here, the help with it.
     ReplayForm.reset();
     CloseHelp();
     event->accept();
 }
 
-void TMainForm::FormCloseQuery() {
+bool TMainForm::FormCloseQuery() {
     if (SaveOffered() &&
         Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
-        HraUlozitClick();
+        // The person asked to keep the game: a save that failed keeps the window open, so
+        // that it can be saved elsewhere. A cancelled save dialog closes all the same.
+        return SaveWithDialog() != TSaveOutcome::Failed;
+    return true;
 }
 
 bool TMainForm::SaveOffered() const {
@@ -592,20 +597,25 @@ void TMainForm::HraNahratClick() {
 }
 
 void TMainForm::HraUlozitClick() {
+    SaveWithDialog();
+}
+
+TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
     if (Game == nullptr)
-        return;
+        return TSaveOutcome::Cancelled;
     const QString file = Dialogs().ChooseFile(*SaveDialog1);
     if (file.isEmpty())
-        return;
+        return TSaveOutcome::Cancelled;
     try {
         Game->SaveGame(file.toStdString());
     } catch (const std::exception& e) {
         Dialogs().Message(
             this, TMessageKind::Error,
             QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(ExceptionText(e))));
-        return;
+        return TSaveOutcome::Failed;
     }
     StatusPanel1->setText(QStringLiteral("Hra byla uložena."));
+    return TSaveOutcome::Saved;
 }
 
 void TMainForm::HraPrehratClick() {
@@ -635,8 +645,7 @@ void TMainForm::HraPrehratClick() {
     HelpContext = 8;
     // 6.-7. The replay window, flush left of this one with its top and height.
     ReplayForm = std::make_unique<TReplayForm>(*this);
-    ReplayForm->show();
-    ReplayForm->PlaceBeside(*this); // once shown, its frame is known
+    ReplayForm->show(); // places itself beside this window, and again once it is framed
     // 8.
     ReplayRunning = true;
 }

@@ -143,7 +143,11 @@ protected:
 private:
     friend class TViewHost;
     void FormCreate();
-    void FormCloseQuery();
+    // Whether the window may close: not when the person asked to save and the save failed.
+    bool FormCloseQuery();
+    enum class TSaveOutcome { Saved, Cancelled, Failed };
+    // The save dialog, then the save; a failure has been shown when it returns Failed.
+    TSaveOutcome SaveWithDialog();
     void BuildMenu();
     // The replay question or the save question of New game and Load game; false to stop.
     bool LeaveCurrentGame();

@@ -1,5 +1,7 @@
 #include "ui/frmAbout.h"
 
+#include "ui/Placement.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -122,8 +124,7 @@ TAboutForm::TAboutForm(QWidget* parent)
     OKButton->setAutoDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    KeepCentredOnDesktop(*this);
 }
 
 } // namespace orv

@@ -2,8 +2,10 @@
 
 #include "game/Game.h"
 #include "ui/Dialogs.h"
+#include "ui/Guard.h"
 #include "ui/Help.h"
 #include "ui/Main.h"
+#include "ui/Placement.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -82,7 +84,7 @@ TNewGameForm::TNewGameForm(TMainForm& mainForm)
     OKBitBtn->setObjectName(QStringLiteral("OKBitBtn"));
     OKBitBtn->setGeometry(81, 273, 83, 27);
     OKBitBtn->setDefault(true);
-    connect(OKBitBtn, &QPushButton::clicked, this, &TNewGameForm::OKBitBtnClick);
+    connect(OKBitBtn, &QPushButton::clicked, this, GuardedSlot(this, [this] { OKBitBtnClick(); }));
     StornoBitBtn = new QPushButton(QStringLiteral("Storno"), this);
     StornoBitBtn->setObjectName(QStringLiteral("StornoBitBtn"));
     StornoBitBtn->setGeometry(170, 273, 83, 27);
@@ -104,8 +106,7 @@ TNewGameForm::TNewGameForm(TMainForm& mainForm)
     Players2RB->setChecked(true);
     Players2RBClick(Players2RB);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    KeepCentredOnDesktop(*this);
 }
 
 std::array<bool, 7> TNewGameForm::SeatsFor(int n) {

@@ -1,8 +1,10 @@
 #include "ui/frmReplay.h"
 
 #include "game/Replay.h"
+#include "ui/Guard.h"
 #include "ui/Help.h"
 #include "ui/Main.h"
+#include "ui/Placement.h"
 #include "ui/frameReplay.h"
 
 #include <QCloseEvent>
@@ -27,7 +29,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
-            Form_.LabelClick(this);
+            Guarded(&Form_, [this] { Form_.LabelClick(this); });
     }
 
 private:
@@ -90,24 +92,31 @@ TReplayForm::TReplayForm(TMainForm& mainForm)
         MakeButton(this, "ZacatekButton", QStringLiteral("Na začátek"), {149, 122, 75, 25});
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Historie tahů:"), {8, 8, 100, 13});
     Label2 = MakeLabel(this, "Label2", QStringLiteral("Rychlost:"), {149, 200, 60, 13});
-    connect(ZavritButton, &QPushButton::clicked, this, &TReplayForm::ZavritButtonClick);
-    connect(DalsiButton, &QPushButton::clicked, this, &TReplayForm::DalsiButtonClick);
-    connect(ZpetButton, &QPushButton::clicked, this, &TReplayForm::ZpetButtonClick);
-    connect(PrehratButton, &QPushButton::clicked, this, &TReplayForm::PrehratButtonClick);
-    connect(ZacatekButton, &QPushButton::clicked, this, &TReplayForm::ZacatekButtonClick);
-    connect(Timer1, &QTimer::timeout, this, &TReplayForm::Timer1Timer);
+    // The steps move the replay controller: guarded like every handler of the game.
+    auto guarded = [this](void (TReplayForm::*handler)()) {
+        return GuardedSlot(this, [this, handler] { (this->*handler)(); });
+    };
+    connect(ZavritButton, &QPushButton::clicked, this, guarded(&TReplayForm::ZavritButtonClick));
+    connect(DalsiButton, &QPushButton::clicked, this, guarded(&TReplayForm::DalsiButtonClick));
+    connect(ZpetButton, &QPushButton::clicked, this, guarded(&TReplayForm::ZpetButtonClick));
+    connect(PrehratButton, &QPushButton::clicked, this, guarded(&TReplayForm::PrehratButtonClick));
+    connect(ZacatekButton, &QPushButton::clicked, this, guarded(&TReplayForm::ZacatekButtonClick));
+    connect(Timer1, &QTimer::timeout, this, guarded(&TReplayForm::Timer1Timer));
 
     // The wheel scrolls the list by its increment wherever the pointer is over the window.
     ReplayFrame1->viewport()->installEventFilter(this);
     ReplayFrame1->verticalScrollBar()->installEventFilter(this);
 
     BindHelpKey(this, [] { return HelpContext; });
-    ApplySizeLimits();
+    ApplySizeLimits(FrameMargins(*this));
+    // Follows the main window's moves and size changes.
+    MainForm_.installEventFilter(this);
     FormCreate();
 }
 
 TReplayForm::~TReplayForm() {
     // FormDestroy.
+    MainForm_.removeEventFilter(this);
     Timer1->stop();
     MainForm_.RestoreAfterReplay();
 }
@@ -155,17 +164,23 @@ void TReplayForm::FillReplayList() {
 }
 
 void TReplayForm::PlaceBeside(const QWidget& main) {
-    ApplySizeLimits();
-    const QRect outer = main.frameGeometry();
-    const int extraHeight = frameGeometry().height() - height();
-    resize(width(), std::max(outer.height() - extraHeight, minimumHeight()));
-    move(outer.left() - frameGeometry().width(), outer.top());
+    // Until the window manager has framed this window, the frame of the main window stands in.
+    const QMargins m = FrameMargins(*this);
+    PlacedWith_ = m;
+    ApplySizeLimits(m);
+    const QRect outer = OuterFrame(main);
+    PlaceFrame(*this, {outer.left() - OuterWidth, outer.top()},
+               std::max(outer.height() - m.top() - m.bottom(), minimumHeight()));
 }
 
-void TReplayForm::ApplySizeLimits() {
-    const QSize extra = frameGeometry().size() - size();
-    setFixedWidth(OuterWidth - extra.width());
-    setMinimumHeight(MinimumOuterHeight - extra.height());
+void TReplayForm::FollowFrame() {
+    if (isVisible() && FrameMargins(*this) != PlacedWith_)
+        PlaceBeside(MainForm_);
+}
+
+void TReplayForm::ApplySizeLimits(const QMargins& m) {
+    setFixedWidth(OuterWidth - m.left() - m.right());
+    setMinimumHeight(MinimumOuterHeight - m.top() - m.bottom());
 }
 
 void TReplayForm::DalsiButtonClick() {
@@ -244,9 +259,15 @@ void TReplayForm::resizeEvent(QResizeEvent* event) {
     FormResize();
 }
 
+bool TReplayForm::event(QEvent* event) {
+    if (event->type() == FrameExtentsChanged())
+        FollowFrame();
+    return QWidget::event(event);
+}
+
 void TReplayForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    ApplySizeLimits();
+    PlaceBeside(MainForm_);
 }
 
 void TReplayForm::FormResize() {
@@ -261,6 +282,13 @@ void TReplayForm::wheelEvent(QWheelEvent* event) {
 }
 
 bool TReplayForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &MainForm_) {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+             event->type() == FrameExtentsChanged()) &&
+            isVisible())
+            PlaceBeside(MainForm_);
+        return false;
+    }
     if (event->type() == QEvent::Wheel) {
         MouseWheelHandler(static_cast<QWheelEvent*>(event)->angleDelta().y());
         return true;

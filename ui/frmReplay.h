@@ -4,6 +4,7 @@
 // that the main window holds as its Game while the window is open; when the window has been
 // destroyed the main window gets its played game back. Window thread only.
 
+#include <QMargins>
 #include <QWidget>
 
 #include <vector>
@@ -24,7 +25,9 @@ public:
     explicit TReplayForm(TMainForm& mainForm); // FormCreate runs here
     ~TReplayForm() override;                   // FormDestroy
 
-    // Flush left of `main`, with its top and its height.
+    // Flush left of `main`, with its top and its outer height, by the outer frames. Runs at
+    // showing, when the window manager reports this window's frame extents or changes them, and
+    // when the main window moves or changes its size.
     void PlaceBeside(const QWidget& main);
 
     void DalsiButtonClick();
@@ -62,6 +65,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -69,13 +73,16 @@ private:
     void FormCreate();
     void FormResize();
     void FillReplayList();
-    // Keeps the outer width at 240 and the outer height at least 360, whatever the frame.
-    void ApplySizeLimits();
+    // Keeps the outer width at 240 and the outer height at least 360 with the frame `margins`.
+    void ApplySizeLimits(const QMargins& margins);
+    // The window manager reported frame extents other than those of the last placement.
+    void FollowFrame();
     TReplay& Replay() const;
     int Pitch() const; // the height of Label1 plus 3
 
     TMainForm& MainForm_;
     std::vector<QLabel*> MoveLabels_;
+    QMargins PlacedWith_; // the frame extents of the last placement
 };
 
 } // namespace orv

@@ -1,0 +1,246 @@
+// The windows under a real window manager (openbox on a private X server, started by
+// tests/wm/run-under-openbox.sh): the outer frames of the main window, the dialogs and the
+// replay window as the X server reports them, the keyboard after a dialog, and what a closed
+// file dialog leaves on screen. Every wait is for a condition, with a generous time limit.
+
+#include "UiFixture.h"
+
+#include "ui/frmAbout.h"
+#include "ui/frmReplay.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <functional>
+
+namespace orv::test {
+namespace {
+
+constexpr int Patience = 30000; // ms; a loaded two-core machine can be slow
+
+// Runs an X tool to its end while this program goes on handling its events.
+QString RunX(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(Patience))
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    while (p.state() != QProcess::NotRunning && clock.elapsed() < Patience) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        p.waitForFinished(10);
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms = Patience) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+int Field(const QString& text, const QString& label) {
+    const QRegularExpression re(QRegularExpression::escape(label) +
+                                QStringLiteral(":\\s*(-?\\d+)"));
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// The outer frame of a window as the X server and the window manager report it; empty until
+// the manager has framed the window.
+QRect XFrame(const QWidget& w) {
+    const QString id = QString::number(w.winId());
+    const QString info = RunX(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const QString extents = RunX(QStringLiteral("xprop"),
+                                 {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
+    if (!m.hasMatch() || info.isEmpty())
+        return {};
+    const int left = m.captured(1).toInt(), right = m.captured(2).toInt();
+    const int top = m.captured(3).toInt(), bottom = m.captured(4).toInt();
+    return {Field(info, QStringLiteral("Absolute upper-left X")) - left,
+            Field(info, QStringLiteral("Absolute upper-left Y")) - top,
+            Field(info, QStringLiteral("Width")) + left + right,
+            Field(info, QStringLiteral("Height")) + top + bottom};
+}
+
+QRect XScreen() {
+    const QString info = RunX(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    return {0, 0, Field(info, QStringLiteral("Width")), Field(info, QStringLiteral("Height"))};
+}
+
+// Centred within a pixel (odd leftovers are split downwards).
+bool Centred(const QRect& frame, const QRect& screen) {
+    return !frame.isEmpty() &&
+           std::abs(frame.left() + frame.width() / 2 - screen.width() / 2) <= 1 &&
+           std::abs(frame.top() + frame.height() / 2 - screen.height() / 2) <= 1;
+}
+
+WId FocusedWindow() {
+    return RunX(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")})
+        .trimmed()
+        .toULongLong();
+}
+
+void XKey(const char* key) {
+    RunX(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(key)});
+}
+
+class TWmTest : public TUiTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        TUiTest::SetUp();
+        Screen = XScreen();
+        ASSERT_FALSE(Screen.isEmpty());
+        ASSERT_TRUE(WaitFor([this] { return Centred(XFrame(*Form), Screen); }))
+            << "main window frame " << Describe(XFrame(*Form));
+    }
+
+    static std::string Describe(const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .toStdString();
+    }
+
+    // A modal showing through the real exec: `during` runs once the dialog is up.
+    void ExecReally(const std::function<void(QDialog&)>& during) {
+        Fake.OnExec = [during](QDialog& d) {
+            QTimer::singleShot(0, &d, [&d, during] { during(d); });
+            return d.exec();
+        };
+    }
+
+    void ExpectDialogCentredThenClose(QDialog& d, std::vector<std::string>& seen) {
+        const bool centred = WaitFor([&] { return d.isVisible() && Centred(XFrame(d), Screen); });
+        if (!centred)
+            seen.push_back(d.objectName().toStdString() + " at " + Describe(XFrame(d)));
+        d.reject();
+    }
+
+    QRect Screen;
+};
+
+TEST_F(TWmTest, TheDialogsOpenCentredAndTheKeyboardComesBackToTheMainWindow) {
+    std::vector<std::string> offCentre;
+    ExecReally([&](QDialog& d) { ExpectDialogCentredThenClose(d, offCentre); });
+    ASSERT_TRUE(WaitFor([this] { return FocusedWindow() == Form->winId(); }));
+
+    Form->NapovedaOProgramuClick(); // About
+    ASSERT_TRUE(WaitFor([this] { return FocusedWindow() == Form->winId(); }))
+        << "the keyboard after About";
+    // F2 typed on the keyboard reaches the main window: the new-game dialog opens.
+    XKey("F2");
+    ASSERT_TRUE(WaitFor([this] {
+        return !Fake.Texts(QStringLiteral("exec")).empty() &&
+               Fake.Texts(QStringLiteral("exec")).back() == QStringLiteral("NewGameForm");
+    }));
+    ASSERT_TRUE(WaitFor([this] { return FocusedWindow() == Form->winId(); }))
+        << "the keyboard after the new-game dialog";
+    // The open dialog, through the real exec.
+    QTimer::singleShot(0, Form->OpenDialog1,
+                       [&] { ExpectDialogCentredThenClose(*Form->OpenDialog1, offCentre); });
+    Form->OpenDialog1->exec();
+    ASSERT_TRUE(WaitFor([this] { return FocusedWindow() == Form->winId(); }))
+        << "the keyboard after the open dialog";
+    EXPECT_TRUE(offCentre.empty()) << offCentre.front();
+}
+
+// Guards against the name's suggestion list staying over the board after loading by a typed
+// name, and taking the next click there.
+TEST_F(TWmTest, ATypedNameLeavesNothingOfTheOpenDialogOnScreen) {
+    const std::string path = WriteSaved(NearlyWonGame(), "save/nearly.sav");
+    QFileDialog& dialog = *Form->OpenDialog1;
+    QTimer::singleShot(0, &dialog, [&] {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == dialog.winId() && name->hasFocus(); }));
+        RunX(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                         QStringLiteral("60"), QStringLiteral("nearl")});
+        // The suggestion list opens under the name.
+        WaitFor(
+            [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && w->windowType() == Qt::Popup)
+                        return true;
+                return false;
+            },
+            5000);
+        RunX(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("y")});
+        XKey("Return");
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    ASSERT_EQ(dialog.selectedFiles().value(0).toStdString(), path);
+    Load(path);
+    ASSERT_NE(Form->View, nullptr);
+    ASSERT_TRUE(WaitFor([this] { return FocusedWindow() == Form->winId(); }));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w != Form.get()) << w->metaObject()->className();
+
+    // A real click on seat 1's piece on (4, 4) reaches the board and selects it.
+    const QPoint hole = Form->Image1->mapTo(
+        Form.get(), QPoint(Form->View->CentreX + 22 * 4, Form->View->CentreY + 30 * 4));
+    RunX(QStringLiteral("xdotool"),
+         {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(Form->winId()),
+          QString::number(hole.x()), QString::number(hole.y()), QStringLiteral("click"),
+          QStringLiteral("1")});
+    EXPECT_TRUE(WaitFor([this] { return Form->Game->Selected != nullptr; }, 10000))
+        << "the click did not reach the board";
+}
+
+TEST_F(TWmTest, TheReplayWindowStandsFlushLeftWithTheSameTopAndOuterHeight) {
+    Load(WriteSaved(NearlyWonGame()));
+    ClickHole(4, 4);
+    ClickHole(3, 5);
+    ASSERT_NE(Winner(), 0);
+    Form->HraPrehratClick();
+    ASSERT_NE(Form->ReplayForm, nullptr);
+    TReplayForm& replay = *Form->ReplayForm;
+
+    const auto flushLeft = [&](QRect& main, QRect& side) {
+        main = XFrame(*Form);
+        side = XFrame(replay);
+        return !side.isEmpty() && side.right() + 1 == main.left() && side.top() == main.top() &&
+               side.height() == main.height() && side.width() == TReplayForm::OuterWidth;
+    };
+    QRect main, side;
+    EXPECT_TRUE(WaitFor([&] { return flushLeft(main, side); }))
+        << "main " << Describe(main) << ", replay " << Describe(side);
+
+    // It follows the main window.
+    RunX(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(Form->winId()),
+                                     QStringLiteral("600"), QStringLiteral("150")});
+    EXPECT_TRUE(WaitFor([&] {
+        return XFrame(*Form).left() != main.left() && flushLeft(main, side);
+    })) << "after a move: main "
+        << Describe(main) << ", replay " << Describe(side);
+
+    // Its outer width is held at 240 and its outer height has a floor of 360.
+    RunX(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(replay.winId()),
+                                     QStringLiteral("500"), QStringLiteral("100")});
+    EXPECT_TRUE(WaitFor([&] {
+        side = XFrame(replay);
+        return side.width() == TReplayForm::OuterWidth &&
+               side.height() == TReplayForm::MinimumOuterHeight;
+    })) << "after shrinking: "
+        << Describe(side);
+}
+
+} // namespace
+} // namespace orv::test

@@ -1,0 +1,111 @@
+#include "ui/FileDialog.h"
+
+#include "ui/Placement.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QMimeDatabase>
+#include <QSplitter>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+// Gives the side panel the width of its widest entry and lets the size, type and date columns
+// take the width of their contents.
+void FitTexts(QFileDialog& dialog) {
+    if (auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
+        int widest = 0;
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+            widest = std::max(widest,
+                              sidebar->sizeHintForIndex(sidebar->model()->index(row, 0)).width());
+        const int wanted = widest + 2 * sidebar->frameWidth() + 8;
+        if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"))) {
+            const QList<int> sizes = splitter->sizes();
+            if (sizes.size() == 2 && sizes[0] < wanted) {
+                const int total = sizes[0] + sizes[1];
+                splitter->setSizes({wanted, std::max(0, total - wanted)});
+            }
+        }
+    }
+    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = tree->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        header->setStretchLastSection(false);
+    }
+}
+
+// Fits the texts at every showing, once the panel and the list have their sizes.
+class TFitOnShow final : public QObject {
+public:
+    explicit TFitOnShow(QFileDialog& dialog) : QObject(&dialog), Dialog_(dialog) {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &Dialog_ && event->type() == QEvent::Show)
+            FitTexts(Dialog_);
+        return false;
+    }
+
+private:
+    QFileDialog& Dialog_;
+};
+
+} // namespace
+
+QIcon TFileNameIconProvider::icon(const QFileInfo& info) const {
+    if (info.isRoot())
+        return icon(Drive);
+    return icon(info.isDir() ? Folder : File);
+}
+
+QString TFileNameIconProvider::type(const QFileInfo& info) const {
+    if (info.isRoot())
+        return QStringLiteral("Disk");
+    if (info.isDir())
+        return QStringLiteral("Složka");
+    if (info.suffix().compare(QStringLiteral("sav"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Uložená hra");
+    // By the name's extension only; never by the contents.
+    const QMimeType mime =
+        QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    if (mime.isValid() && !mime.isDefault())
+        return mime.comment();
+    return QStringLiteral("Soubor");
+}
+
+void SetUpGameFileDialog(QFileDialog& dialog, const char* name) {
+    static TFileNameIconProvider provider; // outlives every dialog and its model's worker
+    dialog.setObjectName(QLatin1String(name));
+    dialog.setOption(QFileDialog::DontUseNativeDialog); // ours is translated into Czech
+    dialog.setIconProvider(&provider);
+    dialog.setDefaultSuffix(QStringLiteral("sav"));
+    dialog.setNameFilter(QStringLiteral("Uložené hry (*.sav)"));
+    dialog.setSizeGripEnabled(true);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(760, 460);
+    KeepCentredOnDesktop(dialog);
+    // The list of suggestions for the typed name is a window of its own: it must not outlive
+    // the dialog's closing, where it would stay over the board and take the next click.
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&dialog] {
+        for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+            if (completer->popup() != nullptr)
+                completer->popup()->hide();
+    });
+    new TFitOnShow(dialog); // owned by the dialog
+}
+
+} // namespace orv
