@@ -267,6 +267,38 @@ TEST(Workers, TheWindowThreadNeverSeesATrialMove) {
     EXPECT_GT(checks, 0);
 }
 
+TEST(Workers, TheLastMoveAndTheTravelArriveWholeFromTheWorker) {
+    // The worker's second click records the last move and sets the piece travelling while the
+    // window thread draws and a press lands the piece: every look sees the last move of History.
+    Randomize(6);
+    TTable t;
+    t.Game->ComputerDelay = 2;
+    t.View.SetMoveDisplay(true, true);
+    t.Seat({{1, 1}, {4, 1}});
+    t.Game->StartGame();
+    int seen = 0;
+    while (!t.Host.WaitUntil([&] { return GameOver(t.Host); }, 0ms)) {
+        const std::lock_guard<std::recursive_mutex> state(t.Game->StateLock);
+        const std::lock_guard<std::mutex> g(t.View.Lock());
+        const TMoveWay& way = t.View.LastMove.Way;
+        if (t.Game->History.Count() == 0) {
+            EXPECT_EQ(way.Count, 0);
+            continue;
+        }
+        const TMove& last = t.Game->History.Items(t.Game->History.Count() - 1);
+        ASSERT_GE(way.Count, 2);
+        EXPECT_EQ(way[0], (TWayPoint{last.From->X, last.From->Y}));
+        EXPECT_EQ(way[way.Count - 1], (TWayPoint{last.To->X, last.To->Y}));
+        EXPECT_EQ(t.View.LastMove.Seat, last.Value);
+        if (t.View.Animation.Active) {
+            EXPECT_EQ(t.View.Animation.Move, t.View.LastMove);
+        }
+        if (++seen % 7 == 0)
+            t.View.Animation.Active = false; // as a press on the board does
+    }
+    EXPECT_GT(seen, 0);
+}
+
 TEST(Workers, ReleaseDuringAComputerTurnStopsAtOnce) {
     // A pause that would last a minute, and a look-ahead over six seats that would last far
     // longer: both end on the stop request, and no second click is made.
