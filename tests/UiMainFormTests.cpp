@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -616,6 +617,37 @@ TEST_F(TUiTest, LoadReplacesTheGameAndAWinIsAnnouncedOnce) {
     // After a win neither closing nor a new game asks to save.
     Form->close();
     EXPECT_TRUE(Fake.Texts(QStringLiteral("question")).empty());
+}
+
+// Guards against the winner message opening over a modal dialog, where it had to share the
+// keyboard with it and sometimes got no key at all.
+TEST_F(TUiTest, AWinnerWhoComesDuringAModalDialogIsAnnouncedOnceItHasClosed) {
+    const std::unique_ptr<QMessageBox> question =
+        MakeQuestionBox(Form.get(), QStringLiteral("Chcete uložit rozehranou partii?"));
+    const std::vector<std::pair<const char*, QDialog*>> dialogs = {
+        {"the new-game dialog", NewGame.get()},
+        {"the open dialog", Form->OpenDialog1},
+        {"a question", question.get()},
+    };
+    for (const auto& [name, dialog] : dialogs) {
+        SCOPED_TRACE(name);
+        Load(WriteSaved(NearlyWonGame()));
+        Fake.Shown.clear();
+        ClickHole(4, 4);
+        dialog->open(); // modal, without a loop of its own
+        ASSERT_EQ(QApplication::activeModalWidget(), dialog);
+        ClickHole(3, 5); // the win, as a computer's second click would come
+        ASSERT_EQ(Winner(), 1);
+        for (int i = 0; i < 3; ++i)
+            Form->Timer1Timer();
+        EXPECT_TRUE(Fake.Texts(QStringLiteral("announce")).empty());
+        dialog->reject();
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+        for (int i = 0; i < 3; ++i)
+            Form->Timer1Timer();
+        EXPECT_EQ(Fake.Texts(QStringLiteral("announce")),
+                  std::vector<QString>{QStringLiteral("Hráč č. 1  zvítězil!")});
+    }
 }
 
 TEST_F(TUiTest, ALoadedComputerSeatToMoveStartsItsTurn) {

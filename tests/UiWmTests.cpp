@@ -5,6 +5,7 @@
 
 #include "UiFixture.h"
 
+#include "ui/Help.h"
 #include "ui/frmAbout.h"
 #include "ui/frmReplay.h"
 
@@ -12,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -240,6 +243,86 @@ TEST_F(TWmTest, TheReplayWindowStandsFlushLeftWithTheSameTopAndOuterHeight) {
                side.height() == TReplayForm::MinimumOuterHeight;
     })) << "after shrinking: "
         << Describe(side);
+}
+
+// Waits for a message box on top to get the X focus, presses `key` on the X keyboard and waits
+// for the box to close. What went wrong, or empty; a box that stays is closed here.
+std::string PressOnTheBox(const char* key) {
+    QPointer<QMessageBox> box;
+    const bool focused = WaitFor(
+        [&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box != nullptr && box->isVisible() && FocusedWindow() == box->winId();
+        },
+        5000);
+    if (focused) {
+        XKey(key);
+        if (WaitFor([&] { return box == nullptr || !box->isVisible(); }, 5000))
+            return {};
+    }
+    if (box != nullptr)
+        box->done(QMessageBox::Cancel);
+    return focused ? std::string("the box ignored ") + key : "the box never had the keyboard";
+}
+
+// Under any window manager (tests/ui.cmake runs these also under one that gives new windows no
+// focus by itself).
+class TWmKeyboardTest : public TWmTest {};
+
+// Guards against message boxes that a person could close only with the mouse: with the help
+// viewer open the winner message ignored Return in 2 tries of 7; over the open dialog about 100
+// presses closed nothing. Each box here must answer the keyboard whatever window had it.
+TEST_F(TWmKeyboardTest, EveryMessageBoxTakesTheKeyboardWhateverOtherWindowIsOpen) {
+    Load(WriteSaved(NearlyWonGame()));
+    ASSERT_NE(Form->Game, nullptr);
+    const TScopedDialogs real(QtDialogs());
+
+    // The help viewer, then the winner message, which does not wait for its box.
+    ShowHelpContents(Form.get());
+    ASSERT_NE(CurrentHelpViewer(), nullptr);
+    ASSERT_TRUE(WaitFor([] { return FocusedWindow() == CurrentHelpViewer()->winId(); }));
+    ClickHole(4, 4);
+    ClickHole(3, 5);
+    ASSERT_EQ(Winner(), 1);
+    WaitFor([this] { return !Form->WinnerAnnouncePending; }, 2000); // the timer announces it
+    EXPECT_EQ(PressOnTheBox("Return"), "") << "over the help viewer";
+    CloseHelp();
+
+    // The replay window, then a question, answered with Escape (No).
+    Form->HraPrehratClick();
+    ASSERT_NE(Form->ReplayForm, nullptr);
+    QWidget& replay = *Form->ReplayForm;
+    replay.activateWindow(); // as a click on it would
+    ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == replay.winId(); }));
+    std::string outcome = "not shown";
+    QTimer::singleShot(0, &replay, [&] { outcome = PressOnTheBox("Escape"); });
+    EXPECT_FALSE(
+        Dialogs().Question(Form.get(), QStringLiteral("Chcete ukončit přehrávání partie?")));
+    EXPECT_EQ(outcome, "") << "over the replay window";
+    Form->ReplayForm->close();
+
+    // A box over the open dialog and over the new-game dialog (a computer's report, say):
+    // Return closes the box and leaves the dialog open.
+    const std::vector<std::pair<QDialog*, std::function<void()>>> dialogs = {
+        {Form->OpenDialog1, [this] { Dialogs().ChooseFile(*Form->OpenDialog1); }},
+        {NewGame.get(), [this] { Dialogs().Exec(*NewGame); }},
+    };
+    for (const auto& [dialog, show] : dialogs) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        outcome = "not shown";
+        bool dialogStayed = false;
+        QTimer::singleShot(0, dialog, [&, dialog = dialog] {
+            if (!WaitFor([&] { return FocusedWindow() == dialog->winId(); }, 5000))
+                ADD_FAILURE() << "the dialog never had the keyboard";
+            QTimer::singleShot(0, dialog, [&] { outcome = PressOnTheBox("Return"); });
+            Dialogs().Message(Form.get(), TMessageKind::Information, QStringLiteral("Zpráva"));
+            dialogStayed = dialog->isVisible();
+            dialog->reject();
+        });
+        show();
+        EXPECT_EQ(outcome, "");
+        EXPECT_TRUE(dialogStayed);
+    }
 }
 
 } // namespace

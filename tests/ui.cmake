@@ -28,3 +28,9 @@ add_dependencies(ui_wm_tests orvanta_graphics orvanta_layout)
 add_test(NAME ui_wm_tests
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wm/run-under-openbox.sh $<TARGET_FILE:ui_wm_tests>)
 set_tests_properties(ui_wm_tests PROPERTIES LABELS "ui;wm" TIMEOUT 600)
+# The keyboard again, with an openbox that gives new windows no focus by itself.
+add_test(NAME ui_wm_keyboard_tests
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wm/run-under-openbox.sh $<TARGET_FILE:ui_wm_tests>
+                 --gtest_filter=TWmKeyboardTest.*)
+set_tests_properties(ui_wm_keyboard_tests PROPERTIES LABELS "ui;wm" TIMEOUT 600
+    ENVIRONMENT OPENBOX_CONFIG=${CMAKE_CURRENT_SOURCE_DIR}/wm/openbox-focus-new-off.xml)

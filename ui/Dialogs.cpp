@@ -1,15 +1,69 @@
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
 namespace orv {
 
 namespace {
+
+class TKeyboardKeeper final : public QObject {
+public:
+    explicit TKeyboardKeeper(QWidget& dialog) : QObject(&dialog), Dialog_(dialog) {
+        setObjectName(QStringLiteral("KeyboardKeeper"));
+        dialog.installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                [this](QWindow* window) { FocusMoved(window); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &Dialog_ && event->type() == QEvent::Show)
+            Claim();
+        return false;
+    }
+
+private:
+    void FocusMoved(QWindow* window) {
+        // Null: another program has the focus, which is the person's choice.
+        if (window == nullptr || !Dialog_.isVisible() ||
+            QApplication::activeModalWidget() != &Dialog_ || Owns(window))
+            return;
+        Claim();
+    }
+
+    bool Owns(const QWindow* window) const {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() != window)
+                continue;
+            for (const QWidget* w = top; w != nullptr; w = w->parentWidget())
+                if (w == &Dialog_)
+                    return true;
+            return false;
+        }
+        return true; // no window of ours
+    }
+
+    // Later, once the window system has mapped the dialog.
+    void Claim() {
+        QTimer::singleShot(0, &Dialog_, [dialog = &Dialog_] {
+            if (!dialog->isVisible())
+                return;
+            dialog->raise();
+            dialog->activateWindow();
+        });
+    }
+
+    QWidget& Dialog_;
+};
 
 class TQtDialogs final : public IDialogs {
 public:
@@ -25,20 +79,26 @@ public:
     }
 
     void Announce(QWidget* owner, const QString& text) override {
-        // The box frees itself when closed.
+        // The box frees itself when closed. Modal like every box, so that the keys go to it,
+        // but the caller's timer and drawing go on.
         QMessageBox* box = MakeMessageBox(owner, TMessageKind::Information, text).release();
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
     }
 
     QString ChooseFile(QFileDialog& dialog) override {
+        HoldKeyboardWhileShown(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return {};
         const QStringList files = dialog.selectedFiles();
         return files.isEmpty() ? QString() : files.first();
     }
 
-    int Exec(QDialog& dialog) override { return dialog.exec(); }
+    int Exec(QDialog& dialog) override {
+        HoldKeyboardWhileShown(dialog);
+        return dialog.exec();
+    }
 };
 
 TQtDialogs RealDialogs;
@@ -50,6 +110,10 @@ IDialogs& Dialogs() {
     return *Current;
 }
 
+IDialogs& QtDialogs() {
+    return RealDialogs;
+}
+
 TScopedDialogs::TScopedDialogs(IDialogs& dialogs) : Previous_(Current) {
     Current = &dialogs;
 }
@@ -58,9 +122,17 @@ TScopedDialogs::~TScopedDialogs() {
     Current = Previous_;
 }
 
+void HoldKeyboardWhileShown(QWidget& dialog) {
+    // By name: the keeper has no meta-object of its own for findChild to tell it by.
+    if (dialog.findChild<QObject*>(QStringLiteral("KeyboardKeeper"), Qt::FindDirectChildrenOnly) ==
+        nullptr)
+        new TKeyboardKeeper(dialog); // owned by the dialog
+}
+
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, TMessageKind kind,
                                             const QString& text) {
     auto box = std::make_unique<QMessageBox>(owner);
+    HoldKeyboardWhileShown(*box);
     box->setObjectName(QStringLiteral("MessageBox"));
     box->setWindowTitle(QStringLiteral("Orvanta"));
     box->setIcon(kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::Information);
@@ -72,6 +144,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, TMessageKind kind,
 
 std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& text) {
     auto box = std::make_unique<QMessageBox>(owner);
+    HoldKeyboardWhileShown(*box);
     box->setObjectName(QStringLiteral("MessageBox"));
     box->setWindowTitle(QStringLiteral("Orvanta"));
     box->setIcon(QMessageBox::Question);

@@ -34,6 +34,8 @@ public:
 
 // The current implementation (the real dialogs unless a test has replaced them).
 IDialogs& Dialogs();
+// The real dialogs, whatever is current.
+IDialogs& QtDialogs();
 
 // Makes `dialogs` the current implementation for its lifetime.
 class TScopedDialogs {
@@ -46,6 +48,14 @@ public:
 private:
     IDialogs* Previous_;
 };
+
+// While `dialog` is shown as the topmost modal window it holds the keyboard: it asks for the focus
+// when it appears, and again whenever the focus goes to another window of the program, which it
+// blocks and which would drop every key (a window manager may put the focus there, or leave it
+// on the window that was active). Windows that the dialog owns (its popups, the help viewer
+// opened from it) keep the focus they get. Installed once per dialog; every box, file dialog
+// and dialog that the real implementation shows has it.
+void HoldKeyboardWhileShown(QWidget& dialog);
 
 // The boxes that the real implementation shows, built but not shown: caption "Orvanta", the
 // kind's icon, Czech button texts (tests check them).

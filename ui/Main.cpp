@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -786,7 +787,9 @@ void TMainForm::Timer1Timer() {
     if (View == nullptr)
         return;
     if (WinnerOf(*View) != 0) {
-        if (WinnerAnnouncePending) {
+        // A winner who comes while a modal dialog is open (a file dialog, a question) waits for
+        // it to close: a box over it would have to share the keyboard with it.
+        if (WinnerAnnouncePending && QApplication::activeModalWidget() == nullptr) {
             WinnerAnnouncePending = false;
             // Does not wait: the fireworks go on behind the message.
             Dialogs().Announce(this, QStringLiteral("Hráč č. %1  zvítězil!").arg(WinnerOf(*View)));

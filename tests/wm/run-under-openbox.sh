@@ -2,6 +2,7 @@
 # Runs a test program on a private X server of its own with openbox as the window manager:
 #   run-under-openbox.sh PROGRAM [ARGS...]
 # The server picks a free display itself; both are ended however the program ends.
+# OPENBOX_CONFIG names another configuration file for openbox.
 set -euo pipefail
 
 fifo_dir=$(mktemp -d)
@@ -19,7 +20,7 @@ xvfb_pid=$!
 read -r -t 60 number <"$fifo_dir/display" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
 
-openbox --sm-disable >/dev/null 2>&1 &
+openbox --sm-disable ${OPENBOX_CONFIG:+--config-file "$OPENBOX_CONFIG"} >/dev/null 2>&1 &
 wm_pid=$!
 # Openbox manages the screen once it has set the supporting-window check on the root.
 for _ in $(seq 600); do
