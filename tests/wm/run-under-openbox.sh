@@ -8,11 +8,12 @@
 set -euo pipefail
 
 work=$(mktemp -d)
-xvfb_pid="" wm_pid=""
+xvfb_pid="" wm_pid="" test_pid=""
 stop() {
+    if [ -n "$test_pid" ]; then kill "$test_pid" 2>/dev/null || true; wait "$test_pid" 2>/dev/null || true; fi
     if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-    wm_pid="" xvfb_pid=""
+    wm_pid="" xvfb_pid="" test_pid=""
 }
 trap 'stop; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM HUP
@@ -57,4 +58,10 @@ done
 $started || exit 1
 
 export QT_QPA_PLATFORM=xcb
-"$@"
+# In the background, so that a signal to this script ends it at once (see the traps).
+"$@" &
+test_pid=$!
+status=0
+wait "$test_pid" || status=$?
+test_pid=""
+exit "$status"
