@@ -3,7 +3,6 @@
 #include "game/BoardState.h"
 #include "rules/MovePath.h"
 
-#include <exception>
 #include <stdexcept>
 
 namespace orv {
@@ -27,7 +26,7 @@ TGame::~TGame() {
 
 void TGame::Log(const std::string& message) const {
     if (LogEnabled)
-        WriteLog("game.log", message);
+        WriteLogOrSwitchOff("game.log", message);
 }
 
 void TGame::AddPlayer(int32_t seat, uint8_t controlType, int32_t skin) {
@@ -208,20 +207,10 @@ int32_t TGame::DoMove(int32_t x, int32_t y) {
     TNode* origin = Selected->Node;
     Log("(DoMove) Tah na (" + Pair(x, y) + ")");
     int32_t result = ClickNothing;
-    // Once the piece has moved, a failing log write must not leave the board, History and the
-    // sprites disagreeing: the move is completed and the error raised at the end.
-    std::exception_ptr logFailure;
-    auto logDuringMove = [&](const char* line) {
-        if (logFailure)
-            return;
-        try {
-            Log(line);
-        } catch (...) {
-            logFailure = std::current_exception();
-        }
-    };
+    // A log write that fails is told and switches logging off (diagnostics/Log.h): it never
+    // breaks off the move between the board, History and the sprites.
     if ((!Hint || Hint->To == hole) && seat->TryMove(Selected, hole)) {
-        logDuringMove("(DoMove) Vse OK - tah proveden - presouvame figurku v Intf");
+        Log("(DoMove) Vse OK - tah proveden - presouvame figurku v Intf");
         History.Add(TMove(origin, hole, CurrentSeat));
         Undone.Clear();
         if (View != nullptr) {
@@ -235,7 +224,7 @@ int32_t TGame::DoMove(int32_t x, int32_t y) {
             View->ClearTargetMarkers();
         }
         SetHint(false);
-        logDuringMove("(DoMove) Intf hotovo - tah na dalsiho hrace");
+        Log("(DoMove) Intf hotovo - tah na dalsiho hrace");
         if (seat->HasWon()) {
             result = ClickWon;
             AcceptsInput = false;
@@ -245,8 +234,6 @@ int32_t TGame::DoMove(int32_t x, int32_t y) {
             result = NextTurn();
         }
     }
-    if (logFailure)
-        std::rethrow_exception(logFailure);
     Log("(DoMove) Konec - vysledek: " + std::to_string(result));
     return result;
 }

@@ -280,6 +280,7 @@ TMainForm::TMainForm(const QString& baseDir)
 
 TMainForm::~TMainForm() {
     // FormDestroy. The replay window goes first: its end gives the played game back.
+    ClearLogFailureHandler(this);
     Timer1->stop();
     AnimationTimer->stop();
     ReplayForm.reset();
@@ -387,6 +388,18 @@ void TMainForm::FormCreate() {
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     // 2.-4. The folders: beside the executable in the build tree, else the user's.
     SetLogDir(LogsDir.toStdString());
+    // A log that cannot be written is told once, later: the failing write may be a worker's, or
+    // in the middle of a move.
+    SetLogFailureHandler(this, [this](const std::exception& e) {
+        const QString text = QStringLiteral("Zápis do protokolu se nezdařil:\n%1\n"
+                                            "Protokolování je vypnuto až do ukončení programu, "
+                                            "hra pokračuje.")
+                                 .arg(QString::fromStdString(ExceptionText(e)));
+        QMetaObject::invokeMethod(
+            this,
+            GuardedSlot(this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); }),
+            Qt::QueuedConnection);
+    });
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
     if (InUserFolders_) {
         try {
@@ -406,7 +419,8 @@ void TMainForm::FormCreate() {
         const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
                                  .arg(QString::fromStdString(ExceptionText(e)));
         QMetaObject::invokeMethod(
-            this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); },
+            this,
+            GuardedSlot(this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); }),
             Qt::QueuedConnection);
     }
 }
