@@ -36,7 +36,8 @@ void TAIThread::WaitFor() {
 
 void TAIThread::Log(const std::string& line) const {
     if (LogEnabled)
-        WriteLog("thrd.log", "Thread (hrac " + std::to_string(PlayerNumber) + ") - " + line);
+        WriteLogOrSwitchOff("thrd.log",
+                            "Thread (hrac " + std::to_string(PlayerNumber) + ") - " + line);
 }
 
 void TAIThread::Execute() {

@@ -3,6 +3,7 @@
 
 #include "UiFixture.h"
 
+#include "diagnostics/SystemError.h"
 #include "ui/Help.h"
 #include "ui/frmAbout.h"
 
@@ -366,6 +367,40 @@ TEST_F(TUiTest, ClosingDuringAPersonsTurnOffersToSaveAndAFailedSaveKeepsTheWindo
         EXPECT_FALSE(Form->isVisible());
         EXPECT_TRUE(QFile::exists(Folder.File(QStringLiteral("save/elsewhere.sav"))));
     }
+}
+
+// Regression: with logging on, a log that could not be written stopped the game after the
+// computer's move, and every click of a person showed an error.
+TEST_F(TUiTest, ALogThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
+    Form->Rychlost4->trigger();
+    StartNewGame(2, {0, 0, 0, 0, 1, 0, 0});
+    Form->Game->LogEnabled = true; // copied into the computer's worker at its turn
+    ASSERT_TRUE(QDir(Folder.File(QStringLiteral("logs"))).removeRecursively());
+    auto personToMove = [this] {
+        for (int i = 0; i < 500 && !(Form->View->IsInputEnabled() && Form->Game->IsHumanTurn());
+             ++i)
+            QTest::qWait(10);
+        return Form->View->IsInputEnabled();
+    };
+    const std::vector<std::pair<QPoint, QPoint>> moves = {
+        {{1, -5}, {2, -4}}, {{-1, -5}, {-2, -4}}, {{0, -6}, {1, -5}}};
+    for (const auto& [from, to] : moves) {
+        const int before = Form->Game->History.Count();
+        ClickHole(from.x(), from.y());
+        ClickHole(to.x(), to.y());
+        ASSERT_TRUE(personToMove()); // the computer has moved
+        EXPECT_EQ(Form->Game->History.Count(), before + 2);
+    }
+    QCoreApplication::processEvents();
+    const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Zápis do protokolu se nezdařil:\n")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(Folder.File(QStringLiteral("logs/game.log"))))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QString::fromStdString(SystemErrorText(ENOENT))))
+        << errors[0].toStdString();
+    EXPECT_EQ(Fake.Shown.back().Owner, Form.get());
 }
 
 // Guards the rule that window controls change only in the window thread.

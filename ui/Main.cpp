@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -92,6 +93,13 @@ int WinnerOf(const TBoardIntf& view) {
     const std::lock_guard<std::mutex> guard(view.Lock());
     return view.Winner;
 }
+
+// The options remembered between runs, in the user's configuration folder.
+QSettings UserSettings() {
+    return QSettings(QStringLiteral("orvanta"), QStringLiteral("orvanta"));
+}
+const QString ShowLastMoveKey = QStringLiteral("Moznosti/ZobrazovatPosledniTah");
+const QString AnimateMovesKey = QStringLiteral("Moznosti/AnimovatTahy");
 
 QString WithSlash(QString dir) {
     if (!dir.endsWith(QLatin1Char('/')))
@@ -163,6 +171,20 @@ void TViewHost::WorkerFailed(const std::string& message) {
     });
 }
 
+void TViewHost::AnimationStarted() {
+    auto apply = [form = &Form_] {
+        if (!form->AnimationTimer->isActive())
+            form->AnimationTimer->start();
+        form->Image1->update();
+    };
+    if (InWindowThread()) {
+        if (Form_.IsCurrentView(Id_))
+            apply();
+        return;
+    }
+    Form_.ReportFromView(Id_, apply);
+}
+
 void TViewHost::SetBoardSize(int width, int height) {
     if (InWindowThread()) {
         Form_.SetBoardSize(width, height);
@@ -230,6 +252,12 @@ TMainForm::TMainForm(const QString& baseDir)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, GuardedSlot(this, [this] { Timer1Timer(); }));
+    AnimationTimer = new QTimer(this);
+    AnimationTimer->setObjectName(QStringLiteral("AnimationTimer"));
+    AnimationTimer->setInterval(15);
+    AnimationTimer->setTimerType(Qt::PreciseTimer);
+    connect(AnimationTimer, &QTimer::timeout, this,
+            GuardedSlot(this, [this] { AnimationTimerTimer(); }));
 
     SaveDialog1 = new QFileDialog(this);
     SetUpGameFileDialog(*SaveDialog1, "SaveDialog1");
@@ -252,7 +280,9 @@ TMainForm::TMainForm(const QString& baseDir)
 
 TMainForm::~TMainForm() {
     // FormDestroy. The replay window goes first: its end gives the played game back.
+    ClearLogFailureHandler(this);
     Timer1->stop();
+    AnimationTimer->stop();
     ReplayForm.reset();
     ReleaseGameAndView();
     SavedGame.reset();
@@ -328,6 +358,19 @@ void TMainForm::BuildMenu() {
     Rychlost4 = speed("Rychlost4", QStringLiteral("N&ejvyšší"), 30);
     Rychlost2->setChecked(true);
 
+    // Both off for a fresh user, so the board looks exactly as it always did.
+    separator(MoznostiMenu, "N7");
+    const QSettings settings = UserSettings();
+    MoznostiPosledniTah =
+        item(MoznostiMenu, "MoznostiPosledniTah", QStringLiteral("Zobrazovat &poslední tah"), {},
+             &TMainForm::MoznostiPosledniTahClick);
+    MoznostiPosledniTah->setCheckable(true);
+    MoznostiPosledniTah->setChecked(settings.value(ShowLastMoveKey, false).toBool());
+    MoznostiAnimovat = item(MoznostiMenu, "MoznostiAnimovat", QStringLiteral("&Animovat tahy"), {},
+                            &TMainForm::MoznostiAnimovatClick);
+    MoznostiAnimovat->setCheckable(true);
+    MoznostiAnimovat->setChecked(settings.value(AnimateMovesKey, false).toBool());
+
     NapovedaMenu = menu("NapovedaMenu", QStringLiteral("&Nápověda"));
     NapovedaObsah = item(NapovedaMenu, "NapovedaObsah", QStringLiteral("&Obsah"),
                          QKeySequence(Qt::CTRL | Qt::Key_F1), &TMainForm::NapovedaObsahClick);
@@ -345,6 +388,18 @@ void TMainForm::FormCreate() {
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     // 2.-4. The folders: beside the executable in the build tree, else the user's.
     SetLogDir(LogsDir.toStdString());
+    // A log that cannot be written is told once, later: the failing write may be a worker's, or
+    // in the middle of a move.
+    SetLogFailureHandler(this, [this](const std::exception& e) {
+        const QString text = QStringLiteral("Zápis do protokolu se nezdařil:\n%1\n"
+                                            "Protokolování je vypnuto až do ukončení programu, "
+                                            "hra pokračuje.")
+                                 .arg(QString::fromStdString(ExceptionText(e)));
+        QMetaObject::invokeMethod(
+            this,
+            GuardedSlot(this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); }),
+            Qt::QueuedConnection);
+    });
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
     if (InUserFolders_) {
         try {
@@ -364,7 +419,8 @@ void TMainForm::FormCreate() {
         const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
                                  .arg(QString::fromStdString(ExceptionText(e)));
         QMetaObject::invokeMethod(
-            this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); },
+            this,
+            GuardedSlot(this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); }),
             Qt::QueuedConnection);
     }
 }
@@ -378,6 +434,7 @@ std::unique_ptr<TBoardIntf> TMainForm::MakeView(std::unique_ptr<TViewHost>& host
     view->PitchX = 22;
     view->PitchY = 30;
     view->Tolerance = 13;
+    view->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
     return view;
 }
 
@@ -691,6 +748,31 @@ void TMainForm::Rychlost1Click(QAction* sender) {
         Game->ComputerDelay = sender->property("Tag").toInt();
 }
 
+void TMainForm::MoznostiPosledniTahClick() {
+    UserSettings().setValue(ShowLastMoveKey, MoznostiPosledniTah->isChecked());
+    ApplyMoveDisplay();
+}
+
+void TMainForm::MoznostiAnimovatClick() {
+    UserSettings().setValue(AnimateMovesKey, MoznostiAnimovat->isChecked());
+    ApplyMoveDisplay();
+}
+
+void TMainForm::ApplyMoveDisplay() {
+    // The game set aside during a replay comes back with the options as they are now.
+    for (TBoardIntf* view : {View.get(), SavedView.get()})
+        if (view != nullptr)
+            view->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
+    Image1->update();
+}
+
+void TMainForm::AnimationTimerTimer() {
+    Image1->update();
+    // The frame just asked for shows the piece landed, once it has.
+    if (View == nullptr || !View->IsAnimating())
+        AnimationTimer->stop();
+}
+
 void TMainForm::NapovedaObsahClick() {
     ShowHelpContents(this);
 }
@@ -719,8 +801,11 @@ void TMainForm::Timer1Timer() {
 }
 
 void TMainForm::Image1MouseDown(int x, int y) {
-    if (Game != nullptr && View != nullptr)
+    if (Game != nullptr && View != nullptr) {
         View->ClickAtPixel(x, y);
+        if (View != nullptr && View->FrameRequested())
+            Image1->update(); // a travelling piece has landed, say: show it there at once
+    }
 }
 
 void TMainForm::StatusBar1DrawPanel(QPainter& painter, const QRect& rect) {
