@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-#   1. the Qt-free core under AddressSanitizer + UndefinedBehaviorSanitizer (leaks fail too),
+#   1. the whole program in Debug (assertions on) under AddressSanitizer +
+#      UndefinedBehaviorSanitizer with LeakSanitizer on; every test runs there,
 #   2. the threaded core tests under ThreadSanitizer,
 #   3. the full build (game, tools, benchmarks) with all tests,
 #   4. the Debian package made from that build, unpacked and checked (scripts/check-package.sh).
@@ -11,13 +12,15 @@ jobs="${JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
-echo "== core with AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORVANTA_CORE_ONLY=ON \
-    -DORVANTA_SANITIZE=address,undefined >/dev/null
+echo "== whole program with AddressSanitizer + UndefinedBehaviorSanitizer"
+# -O1 keeps the sanitized tests quick; Debug keeps the assertions.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    -DORVANTA_CORE_ONLY=OFF -DORVANTA_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan --parallel "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs" --label-exclude slow
+QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== threaded core tests with ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_CORE_ONLY=ON \

@@ -36,17 +36,18 @@ void TAIThread::WaitFor() {
 
 void TAIThread::Log(const std::string& line) const {
     if (LogEnabled)
-        WriteLog("thrd.log", "Thread (hrac " + std::to_string(PlayerNumber) + ") - " + line);
+        WriteLogOrSwitchOff("thrd.log",
+                            "Thread (hrac " + std::to_string(PlayerNumber) + ") - " + line);
 }
 
 void TAIThread::Execute() {
     try {
-        // 1. Wait for the previous worker of this game to leave its turn. The lock is released
-        //    on every way out, an exception from a log write included.
+        // Wait for the previous worker of this game to leave its turn. The lock is released on
+        // every way out, an exception from a log write included.
         const std::lock_guard<std::recursive_mutex> turn(Game.TurnLockRef());
         if (!Stop_.load()) {
             Log("start, zacatek kriticke sekce - vola minimax");
-            // 2. The search looks at the stop flag; a stop there yields no move.
+            // The search looks at the stop flag; a stop there yields no move.
             const std::optional<TMove> move = Game.ComputeComputerMove(&Stop_);
             if (move && !Stop_.load()) {
                 const int32_t fx = move->From->X, fy = move->From->Y;
@@ -54,13 +55,13 @@ void TAIThread::Execute() {
                 Log("vybira figurku na (" + std::to_string(fx) + "," + std::to_string(fy) + ")");
                 Game.HandleClick(fx, fy);
                 Log("ceka...");
-                // 3. The pause: Terminate() wakes it at once.
+                // The pause between the two clicks: Terminate() wakes it at once.
                 if (Delay > 0) {
                     std::unique_lock<std::mutex> pause(PauseLock_);
                     PauseWake_.wait_for(pause, std::chrono::milliseconds(Delay),
                                         [this] { return Stop_.load(); });
                 }
-                // 4. A stopped worker makes no second click.
+                // A stopped worker makes no second click.
                 if (!Stop_.load()) {
                     Log("tahne na (" + std::to_string(tx) + "," + std::to_string(ty) + ")");
                     const int32_t r = Game.HandleClick(tx, ty);

@@ -1,4 +1,4 @@
-// orvanta-art OUTDIR: writes the game's 19 pictures into OUTDIR, each also at twice the size
+// orvanta-art OUTDIR: writes the game's 50 pictures into OUTDIR, each also at twice the size
 // for screens of device pixel ratio 2 ("plocha@2x.bmp" beside "plocha.bmp").
 // orvanta-art --icons OUTDIR APPID: writes the program's icon into the hicolor tree OUTDIR.
 // The build runs both.
@@ -15,6 +15,11 @@
 // - figurkaN2.bmp is copied opaque: it starts as an exact copy of the board's square around a
 //   hole (every square is the same stamp of flat board colour and cup), so no edge shows.
 // - highN.bmp is ORed: black margin; it glows on the dark board around the cup.
+// - The last move: odkudN.bmp (the hole it left) and presN.bmp (a hole it landed on on the way)
+//   are ANDed into the light, empty cup: white margin. stopaN.bmp (a dot of its trail, between
+//   two holes) and kamN.bmp (a broken ring round the hole it reached) are ORed: black margin.
+// - A travelling piece is maska.bmp ANDed (white margin, black where the marble lies), then
+//   leticiN.bmp ORed over it (black margin): the marble shows whole over anything under it.
 // Everything is drawn from the constants below; no files are read.
 
 #include "art/Palette.h"
@@ -567,6 +572,103 @@ QImage MarkerPicture(int seat, int scale) {
     return image;
 }
 
+// The hole a move left: a ring in the seat's colour round a light tint of it, in the cup.
+QImage LastFromPicture(int seat, int scale) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = NewImage(Tile * scale, Tile * scale, Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    UseScale(p, scale);
+    const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Mix(colour, Qt::white, 0.72));
+    p.drawEllipse(c, 9.0, 9.0);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour, 2.6));
+    p.drawEllipse(c, 9.0, 9.0);
+    return image;
+}
+
+// A hole that a jump chain landed on on its way: a dot in the seat's colour in the cup.
+QImage LastViaPicture(int seat, int scale) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = NewImage(Tile * scale, Tile * scale, Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    UseScale(p, scale);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(TileHalf + 0.5, TileHalf + 0.5), 4.6, 4.6);
+    return image;
+}
+
+// One dot of the trail between two holes of the way; it fits the narrowest gap between cups.
+QImage TrailPicture(int seat, int scale) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = NewImage(7 * scale, 7 * scale, Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    UseScale(p, scale);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Mix(colour, Qt::white, 0.25));
+    p.drawEllipse(QPointF(3.5, 3.5), 2.4, 2.4);
+    return image;
+}
+
+// Round the hole a move reached: six short arcs in the seat's colour just outside the lip,
+// without the target marker's glow, so the two never look alike.
+QImage LastToPicture(int seat, int scale) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = NewImage(MarkerSize * scale, MarkerSize * scale, Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    UseScale(p, scale);
+    const double h = MarkerSize / 2;
+    const double r = LipRadius + 1.9;
+    const QRectF box(h + 0.5 - r, h + 0.5 - r, 2 * r, 2 * r);
+    p.setPen(QPen(colour, 2.4, Qt::SolidLine, Qt::RoundCap));
+    for (int k = 0; k < 6; ++k) // Qt counts angles in 1/16 degree, counter-clockwise
+        p.drawArc(box, (15 + 60 * k) * 16, 30 * 16);
+    return image;
+}
+
+// The travelling marble's shape: black where it lies (the pixel's centre inside it).
+constexpr int TravelSize = 35;
+constexpr double TravelRadius = 14.6;
+
+bool InTravellingMarble(int x, int y, int scale) {
+    const double c = TravelSize / 2.0;
+    return std::hypot((x + 0.5) / scale - c, (y + 0.5) / scale - c) <= TravelRadius;
+}
+
+QImage TravellingMask(int scale) {
+    QImage image = NewImage(TravelSize * scale, TravelSize * scale, Qt::white);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (InTravellingMarble(x, y, scale))
+                image.setPixel(x, y, qRgb(0, 0, 0));
+    return image;
+}
+
+// The marble as it flies, slightly brighter as a lifted one; its edge is smoothed into the
+// board's surface colour, which lies under most of its way.
+QImage TravellingPicture(int seat, int scale) {
+    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    QImage image = NewImage(TravelSize * scale, TravelSize * scale, Surface);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        UseScale(p, scale);
+        DrawMarble(p, QPointF(TravelSize / 2.0, TravelSize / 2.0), TravelRadius,
+                   Mix(colour, Qt::white, 0.10));
+    }
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!InTravellingMarble(x, y, scale))
+                image.setPixel(x, y, qRgb(0, 0, 0));
+    return image;
+}
+
 QImage BoardPicture(const QImage& tile, int scale) {
     QImage board = NewImage(BoardWidth * scale, BoardHeight * scale, Qt::black);
     const QPainterPath star = StarPath(StarMargin, FrameInset);
@@ -885,7 +987,19 @@ int main(int argc, char** argv) {
         });
         pictures.emplace_back(
             "high" + n, [seat](int scale, const QImage&) { return MarkerPicture(seat, scale); });
+        pictures.emplace_back(
+            "odkud" + n, [seat](int scale, const QImage&) { return LastFromPicture(seat, scale); });
+        pictures.emplace_back(
+            "pres" + n, [seat](int scale, const QImage&) { return LastViaPicture(seat, scale); });
+        pictures.emplace_back(
+            "stopa" + n, [seat](int scale, const QImage&) { return TrailPicture(seat, scale); });
+        pictures.emplace_back(
+            "kam" + n, [seat](int scale, const QImage&) { return LastToPicture(seat, scale); });
+        pictures.emplace_back("letici" + n, [seat](int scale, const QImage&) {
+            return TravellingPicture(seat, scale);
+        });
     }
+    pictures.emplace_back("maska", [](int scale, const QImage&) { return TravellingMask(scale); });
     pictures.emplace_back("plocha",
                           [](int scale, const QImage& tile) { return BoardPicture(tile, scale); });
     bool ok = true;

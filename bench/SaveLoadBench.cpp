@@ -4,6 +4,7 @@
 // each back and forth, to show that time grows linearly with the number of moves.
 
 #include "ai/Random.h"
+#include "bench/BenchFiles.h"
 #include "game/BoardState.h"
 #include "game/Game.h"
 #include "game/SaveFormat.h"
@@ -22,16 +23,9 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string BenchFile(const std::string& name) {
-    static const fs::path dir = [] {
-        const fs::path d =
-            fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return (dir / name).string();
-}
+using bench::BenchFile;
+using bench::SyntheticFile;
+using bench::ZerosFile;
 
 std::vector<unsigned char> Contents(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -87,43 +81,6 @@ const std::string& RealGameFile() {
     return name;
 }
 
-// Seats 1 and 4 step their tenth piece forth and back; `moves` played, a quarter undone.
-std::string SyntheticFile(int64_t moves) {
-    const std::string name = BenchFile("synthetic-" + std::to_string(moves) + ".sav");
-    if (fs::exists(name))
-        return name;
-    TSavedGame g;
-    g.CurrentSeat = 1;
-    g.Seats.push_back({1,
-                       0,
-                       1,
-                       {{{0, -8},
-                         {1, -7},
-                         {-1, -7},
-                         {2, -6},
-                         {0, -6},
-                         {-2, -6},
-                         {3, -5},
-                         {1, -5},
-                         {-1, -5},
-                         {-3, -5}}}});
-    g.Seats.push_back(
-        {4,
-         0,
-         4,
-         {{{0, 8}, {-1, 7}, {1, 7}, {-2, 6}, {0, 6}, {2, 6}, {-3, 5}, {-1, 5}, {1, 5}, {3, 5}}}});
-    const TSavedMove out1{{-3, -5}, {-2, -4}}, back1{{-2, -4}, {-3, -5}};
-    const TSavedMove out4{{3, 5}, {2, 4}}, back4{{2, 4}, {3, 5}};
-    const int64_t played = moves / 4 * 3 / 4 * 4;
-    for (int64_t i = 0; i < played; i += 4)
-        g.History.insert(g.History.end(), {out1, out4, back1, back4});
-    // Undone, the last entry played first: seat 1 steps out and back, seat 4 likewise.
-    for (int64_t i = played; i + 4 <= moves; i += 4)
-        g.Undone.insert(g.Undone.end(), {back4, back1, out4, out1});
-    WriteSavedGame(name, g);
-    return name;
-}
-
 void LoadInto(benchmark::State& state, const std::string& file) {
     const int64_t bytes = static_cast<int64_t>(fs::file_size(file));
     int32_t moves = 0;
@@ -165,6 +122,63 @@ void BM_CheckLongGame(benchmark::State& state) {
         benchmark::DoNotOptimize(ParseSavedGame(bytes));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
+
+// ---- Bounded reading (the memory of the same cases: cli_bench, on the real executable) ----
+
+// A 2 GiB file of zeros (sparse, so it costs no disk): refused by its size before any read.
+void BM_RefuseTwoGiBFile(benchmark::State& state) {
+    const std::string name = ZerosFile("zeros-2GiB.sav", uint64_t{2} << 30);
+    auto refuse = [&] {
+        try {
+            ReadSavedGame(name);
+            state.SkipWithError("a 2 GiB file was accepted");
+        } catch (const ESaveFormatError&) {
+        }
+    };
+    for (auto _ : state)
+        refuse();
+}
+
+// Zeros just below the size limit: read until the second integer, which names no seat.
+void BM_RefuseZerosBelowTheLimit(benchmark::State& state) {
+    const std::string name = ZerosFile("zeros-limit.sav", MaxSavedGameBytes);
+    auto refuse = [&] {
+        try {
+            ReadSavedGame(name);
+            state.SkipWithError("zeros were accepted");
+        } catch (const ESaveFormatError&) {
+        }
+    };
+    for (auto _ : state)
+        refuse();
+}
+
+// A valid game of 10^6 moves (16 MB), read and checked from the disk as a load does.
+void BM_ReadMillionMoveGame(benchmark::State& state) {
+    const std::string name = SyntheticFile(1000000);
+    std::size_t moves = 0;
+    for (auto _ : state) {
+        const TSavedGame g = ReadSavedGame(name);
+        moves = g.History.size() + g.Undone.size();
+    }
+    state.counters["moves"] = static_cast<double>(moves);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(name)));
+}
+
+// The same into a controller, as orvanta-cli check does.
+void BM_LoadMillionMoveGame(benchmark::State& state) {
+    const std::string name = SyntheticFile(1000000);
+    for (auto _ : state) {
+        TTable t;
+        benchmark::DoNotOptimize(t.Game->LoadGame(name, false));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(name)));
+}
+
+BENCHMARK(BM_RefuseTwoGiBFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefuseZerosBelowTheLimit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadMillionMoveGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMillionMoveGame)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_LoadRealGame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveRealGame)->Unit(benchmark::kMicrosecond);

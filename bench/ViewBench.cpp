@@ -1,8 +1,9 @@
 // One full frame of the board view as the 50 ms timer draws it at its busiest: the background,
 // 60 piece sprites (one selected per seat), 121 target markers, 350 firework particles and
 // the transfer to the window's painter; once on an ordinary screen and once on one of device
-// pixel ratio 2, composed from the 2x pictures with four times the pixels. Target: at most
-// 1 ms each.
+// pixel ratio 2, composed from the 2x pictures with four times the pixels; and both again with
+// the last move shown (a chain of 12 jumps with its trail) and a piece travelling half way
+// along it. Target: at most 1 ms each.
 
 #include "ai/Random.h"
 #include "view/GameIntf.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -52,8 +54,23 @@ std::unique_ptr<orv::TBoardIntf> BusyView() {
     return view;
 }
 
-void RenderFullFrame(benchmark::State& state, int ratio) {
+// Shows a chain of 12 jumps zig-zagging across the middle of the board as the last move, its
+// piece half way along it.
+void ShowMoves(orv::TBoardIntf& view) {
+    orv::TShownMove chain{1, 1, {}};
+    for (int i = 0; i <= 12; ++i)
+        chain.Way.Add(-8 + 2 * i, i % 2 == 0 ? -2 : 0);
+    const auto start = orv::TViewClock::time_point(std::chrono::seconds(1));
+    view.Clock = [start] { return start; };
+    view.SetMoveDisplay(true, true);
+    view.MovePlayed(chain, false, 1300);
+    view.Clock = [start] { return start + std::chrono::milliseconds(300); };
+}
+
+void RenderFullFrame(benchmark::State& state, int ratio, bool moves = false) {
     const auto view = BusyView();
+    if (moves)
+        ShowMoves(*view);
     if (ratio == 2 && !view->HasDoubleSize()) {
         state.SkipWithError("the 2x pictures are missing");
         return;
@@ -73,6 +90,8 @@ void RenderFullFrame(benchmark::State& state, int ratio) {
     for (int y = 0; y < window.height(); ++y)
         for (int x = 0; x < window.width(); ++x)
             sum = sum * 31 + (window.pixel(x, y) & 0xffffffu);
+    if (moves && !view->IsAnimating())
+        state.SkipWithError("the piece should still be travelling");
     state.counters["particles"] = particles;
     state.counters["signature"] = static_cast<double>(sum % 1000000007u);
 }
@@ -86,5 +105,15 @@ void BM_RenderFullFrameAtRatioTwo(benchmark::State& state) {
     RenderFullFrame(state, 2);
 }
 BENCHMARK(BM_RenderFullFrameAtRatioTwo)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderFrameWithTravelAndLastMove(benchmark::State& state) {
+    RenderFullFrame(state, 1, true);
+}
+BENCHMARK(BM_RenderFrameWithTravelAndLastMove)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderFrameWithTravelAndLastMoveAtRatioTwo(benchmark::State& state) {
+    RenderFullFrame(state, 2, true);
+}
+BENCHMARK(BM_RenderFrameWithTravelAndLastMoveAtRatioTwo)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "diagnostics/SystemError.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,19 @@ std::mutex& LogLock() {
 std::string& LogDirRef() {
     static std::string dir;
     return dir;
+}
+
+std::atomic<bool> SwitchedOff{false};
+
+struct TFailureHandler {
+    std::mutex Lock; // held while the handler runs, so that Clear waits for a running one
+    const void* Owner = nullptr;
+    TLogFailureHandler Handler;
+};
+
+TFailureHandler& FailureHandler() {
+    static TFailureHandler handler;
+    return handler;
 }
 
 std::optional<TTimeFormat>& InjectedFormat() {
@@ -130,6 +144,7 @@ TTimeFormat ParseTimePattern(const std::string& pattern, const std::string& ampm
 void SetLogDir(const std::string& dir) {
     const std::lock_guard<std::mutex> guard(LogLock());
     LogDirRef() = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    SwitchedOff.store(false);
 }
 
 std::string LogDir() {
@@ -209,6 +224,47 @@ void WriteLog(const std::string& fileName, const std::string& message) {
     // 3./4. Its own file first; a failure there leaves "all.log" unwritten.
     AppendLine(dir + fileName, line);
     AppendLine(dir + "all.log", line);
+}
+
+void WriteLogOrSwitchOff(const std::string& fileName, const std::string& message) {
+    if (SwitchedOff.load())
+        return;
+    try {
+        WriteLog(fileName, message);
+    } catch (const std::exception& e) {
+        if (SwitchedOff.exchange(true))
+            return; // another thread's failure has been told already
+        TFailureHandler& h = FailureHandler();
+        const std::lock_guard<std::mutex> guard(h.Lock);
+        try {
+            if (h.Handler)
+                h.Handler(e);
+            else
+                std::fprintf(stderr, "orvanta: %s; logging is off\n", e.what());
+        } catch (...) {
+            // The report is diagnostics too: the game goes on without it.
+        }
+    }
+}
+
+bool LoggingSwitchedOff() {
+    return SwitchedOff.load();
+}
+
+void SetLogFailureHandler(const void* owner, TLogFailureHandler handler) {
+    TFailureHandler& h = FailureHandler();
+    const std::lock_guard<std::mutex> guard(h.Lock);
+    h.Owner = owner;
+    h.Handler = std::move(handler);
+}
+
+void ClearLogFailureHandler(const void* owner) {
+    TFailureHandler& h = FailureHandler();
+    const std::lock_guard<std::mutex> guard(h.Lock);
+    if (h.Owner != owner)
+        return;
+    h.Owner = nullptr;
+    h.Handler = nullptr;
 }
 
 void ResetLogFiles() {

@@ -5,6 +5,8 @@
 // Threads: the window thread and a computer worker never log at the same time, but WriteLog
 // still serialises its writes so that a stray overlap cannot interleave lines.
 
+#include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -16,13 +18,29 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The folder of the logs, ending in a separator: "<folder of the executable>/logs/".
+// The folder of the logs, ending in a separator: "<folder of the executable>/logs/". Setting it
+// (once per run, at the start) also switches logging back on after a failed write.
 void SetLogDir(const std::string& dir);
 std::string LogDir();
 
 // Appends "<stamp> <message>" and a CR LF to LogDir() + fileName, then the same line with the
 // same stamp to LogDir() + "all.log". Throws EInOutError when a file cannot be written.
 void WriteLog(const std::string& fileName, const std::string& message);
+
+// The game's own lines (the controller's and the computer worker's). Logs are diagnostics, not the
+// game: a write that fails does not reach the caller. The first failure switches logging off
+// for the rest of the run (until SetLogDir) and goes to the failure handler; from then on these
+// writes do nothing.
+void WriteLogOrSwitchOff(const std::string& fileName, const std::string& message);
+// Whether a failed write has switched logging off.
+bool LoggingSwitchedOff();
+
+// Told of the failure that switched logging off, once, on the thread whose write failed (the
+// window thread or a computer worker); it must not block. Without a handler the failure goes to
+// stderr. `owner` only identifies the handler: Clear removes it only if it is still that owner's.
+using TLogFailureHandler = std::function<void(const std::exception& error)>;
+void SetLogFailureHandler(const void* owner, TLogFailureHandler handler);
+void ClearLogFailureHandler(const void* owner);
 
 // Empties "thrd.log", "game.log", "all.log" and "intf.log" in this order. Throws EInOutError at
 // the first one that cannot be created; the files after it are not touched.

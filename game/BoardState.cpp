@@ -2,6 +2,8 @@
 
 #include "game/Game.h"
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -24,6 +26,16 @@ TCommandStates GameCommands(bool save, bool undo, bool redo, bool hint, bool rep
 
 } // namespace
 
+std::chrono::milliseconds AnimationLength(int32_t hops, bool personsMove, int32_t pauseMs) {
+    constexpr std::chrono::milliseconds personLimit{400};
+    std::chrono::milliseconds length = HopTime * std::max(hops, 0);
+    if (personsMove)
+        length = std::min(length, personLimit);
+    if (pauseMs >= 0)
+        length = std::min(length, std::chrono::milliseconds(pauseMs / 2));
+    return length;
+}
+
 void TBoardState::AddPieceSprite(int32_t x, int32_t y, int32_t seat, int32_t skin) {
     if (!ValidSeat(seat))
         return;
@@ -43,6 +55,12 @@ void TBoardState::MovePieceSprite(int32_t seat, int32_t fromX, int32_t fromY, in
     if (!ValidSeat(seat))
         return;
     const std::lock_guard<std::mutex> guard(Lock_);
+    // A travelling piece lands first: the sprite it stands for may be the one that moves.
+    Animation.Active = false;
+    MoveSprite(seat, fromX, fromY, toX, toY);
+}
+
+void TBoardState::MoveSprite(int32_t seat, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
     for (int i = 1; i <= 10; ++i) {
         TSpriteSlot& s = Sprites[static_cast<std::size_t>(seat)][static_cast<std::size_t>(i)];
         if (s.X == fromX && s.Y == fromY) {
@@ -169,6 +187,55 @@ void TBoardState::DisableRedo() {
 void TBoardState::ReportWorkerFailure(const std::string& message) {
     if (Host != nullptr)
         Host->WorkerFailed(message);
+}
+
+void TBoardState::SetMoveDisplay(bool showLastMove, bool animateMoves) {
+    const std::lock_guard<std::mutex> guard(Lock_);
+    ShowLastMove = showLastMove;
+    AnimateMoves = animateMoves;
+    if (!animateMoves)
+        Animation.Active = false;
+    RequestFrame();
+}
+
+void TBoardState::MovePlayed(const TShownMove& move, bool personsMove, int32_t pauseMs) {
+    if (!ValidSeat(move.Seat) || move.Way.Count < 2)
+        return;
+    bool started = false;
+    {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        const TWayPoint from = move.Way[0];
+        const TWayPoint to = move.Way[move.Way.Count - 1];
+        MoveSprite(move.Seat, from.X, from.Y, to.X, to.Y);
+        LastMove = move;
+        Animation.Active = false;
+        const auto length = AnimationLength(move.Way.Count - 1, personsMove, pauseMs);
+        if (AnimateMoves && length.count() > 0) {
+            Animation = TMoveAnimation{true, move, Clock(), length};
+            started = true;
+        }
+    }
+    if (started && Host != nullptr)
+        Host->AnimationStarted();
+}
+
+void TBoardState::SetLastMove(const TShownMove& move) {
+    const std::lock_guard<std::mutex> guard(Lock_);
+    LastMove = ValidSeat(move.Seat) && move.Way.Count >= 2 ? move : TShownMove{};
+    Animation.Active = false;
+    RequestFrame();
+}
+
+void TBoardState::EndAnimation() {
+    const std::lock_guard<std::mutex> guard(Lock_);
+    if (Animation.Active)
+        RequestFrame();
+    Animation.Active = false;
+}
+
+bool TBoardState::IsAnimating() const {
+    const std::lock_guard<std::mutex> guard(Lock_);
+    return Animation.Active && Clock() < Animation.Start + Animation.Length;
 }
 
 TCommandStates TBoardState::Commands() const {

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -40,6 +42,8 @@ public:
     virtual void GameStalled(int32_t seat) = 0;
     // A computer turn ended in an error (for example a log file that cannot be written).
     virtual void WorkerFailed(const std::string& message) = 0;
+    // A played move has set out across the board: frames are wanted until it arrives.
+    virtual void AnimationStarted() {}
 };
 
 struct TSpriteSlot {
@@ -55,6 +59,59 @@ struct TMarkerSlot {
     int32_t X = 0;
     int32_t Y = 0;
 };
+
+// One hole of a move's way, in board coordinates.
+struct TWayPoint {
+    int32_t X = 0;
+    int32_t Y = 0;
+    bool operator==(const TWayPoint&) const = default;
+};
+
+// The holes a move passes, its origin first and its destination last. A chain lands on at most
+// the 36 holes of its origin's jump lattice, so 37 entries hold any way.
+struct TMoveWay {
+    int32_t Count = 0;
+    std::array<TWayPoint, 37> Holes{};
+    void Add(int32_t x, int32_t y) {
+        if (Count < static_cast<int32_t>(Holes.size()))
+            Holes[static_cast<std::size_t>(Count++)] = {x, y};
+    }
+    const TWayPoint& operator[](int32_t i) const { return Holes[static_cast<std::size_t>(i)]; }
+    bool operator==(const TMoveWay& o) const {
+        if (Count != o.Count)
+            return false;
+        for (int32_t i = 0; i < Count; ++i)
+            if (!((*this)[i] == o[i]))
+                return false;
+        return true;
+    }
+};
+
+// A move as the board shows it: who made it (its seat and that seat's skin) and its way.
+// Seat 0: no move.
+struct TShownMove {
+    int32_t Seat = 0;
+    int32_t Skin = 0;
+    TMoveWay Way;
+    bool operator==(const TShownMove&) const = default;
+};
+
+using TViewClock = std::chrono::steady_clock;
+
+// A played move travelling along its way; the piece's sprite already stands at the end.
+struct TMoveAnimation {
+    bool Active = false;
+    TShownMove Move;
+    TViewClock::time_point Start{};
+    TViewClock::duration Length{};
+};
+
+// How long a played move travels: HopTime per hop, at most 400 ms for a person's move, and at
+// most half of `pauseMs`, the computer's pause, where a computer made the move or is to make
+// the next one (so the piece has arrived long before that next move comes); pauseMs < 0: no
+// computer is involved.
+inline constexpr std::chrono::milliseconds HopTime{150};
+std::chrono::milliseconds AnimationLength(int32_t hops, bool personsMove, int32_t pauseMs);
 
 class TBoardState {
 public:
@@ -85,6 +142,23 @@ public:
     // A computer turn failed; passed on to the host.
     void ReportWorkerFailure(const std::string& message);
 
+    // The window's two options for showing moves; both off in a fresh view. Turning the
+    // animation off lands a travelling piece at once.
+    void SetMoveDisplay(bool showLastMove, bool animateMoves);
+    // A move made in play (a person's or the computer's second click): moves the sprite from
+    // the way's first hole to its last as MovePieceSprite does, records the move as the last
+    // move and, with animations on, sets the piece travelling. All in one step, so no frame
+    // shows the piece at its destination before it sets out. The travel lasts
+    // AnimationLength(hops, personsMove, pauseMs).
+    void MovePlayed(const TShownMove& move, bool personsMove, int32_t pauseMs);
+    // The last move after undo, redo, loading or a replay step (Seat 0: none). Lands a
+    // travelling piece.
+    void SetLastMove(const TShownMove& move);
+    // Lands a travelling piece at once (a click on the board).
+    void EndAnimation();
+    // Whether a piece is still travelling by Clock.
+    bool IsAnimating() const;
+
     TCommandStates Commands() const;
     bool IsInputEnabled() const;
 
@@ -110,9 +184,17 @@ public:
     std::array<uint32_t, 7> SeatColours{}; // filled by the view from its pictures
     TGame* Game = nullptr;                 // linked controller, not owned
     IViewHost* Host = nullptr;             // the main window, not owned
+    TShownMove LastMove;                   // the last move made on the board
+    TMoveAnimation Animation;
+    bool ShowLastMove = false;
+    bool AnimateMoves = false;
+    // The time that animations run on; tests set their own. Called under Lock().
+    std::function<TViewClock::time_point()> Clock = [] { return TViewClock::now(); };
 
 private:
     void Notify(const TCommandStates& states) const;
+    // MovePieceSprite's change of the table; the caller holds the lock.
+    void MoveSprite(int32_t seat, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
     TCommandStates Commands_{};
     mutable std::mutex Lock_;
     std::atomic<bool> FrameRequested_{true}; // a new view has never been drawn

@@ -1,8 +1,8 @@
 #include "game/Game.h"
 
 #include "game/BoardState.h"
+#include "rules/MovePath.h"
 
-#include <exception>
 #include <stdexcept>
 
 namespace orv {
@@ -26,7 +26,7 @@ TGame::~TGame() {
 
 void TGame::Log(const std::string& message) const {
     if (LogEnabled)
-        WriteLog("game.log", message);
+        WriteLogOrSwitchOff("game.log", message);
 }
 
 void TGame::AddPlayer(int32_t seat, uint8_t controlType, int32_t skin) {
@@ -207,28 +207,24 @@ int32_t TGame::DoMove(int32_t x, int32_t y) {
     TNode* origin = Selected->Node;
     Log("(DoMove) Tah na (" + Pair(x, y) + ")");
     int32_t result = ClickNothing;
-    // Once the piece has moved, a failing log write must not leave the board, History and the
-    // sprites disagreeing: the move is completed and the error raised at the end.
-    std::exception_ptr logFailure;
-    auto logDuringMove = [&](const char* line) {
-        if (logFailure)
-            return;
-        try {
-            Log(line);
-        } catch (...) {
-            logFailure = std::current_exception();
-        }
-    };
+    // A log write that fails is told and switches logging off (diagnostics/Log.h): it never
+    // breaks off the move between the board, History and the sprites.
     if ((!Hint || Hint->To == hole) && seat->TryMove(Selected, hole)) {
-        logDuringMove("(DoMove) Vse OK - tah proveden - presouvame figurku v Intf");
+        Log("(DoMove) Vse OK - tah proveden - presouvame figurku v Intf");
         History.Add(TMove(origin, hole, CurrentSeat));
         Undone.Clear();
         if (View != nullptr) {
-            View->MovePieceSprite(CurrentSeat, origin->X, origin->Y, x, y);
+            // Moves the sprite as MovePieceSprite would, and shows the move on its way. Its
+            // travel suits the computer's pause when a computer moved or moves next.
+            const bool person = seat->ControlType == 0;
+            const TPlayer* next = seat->HasWon() ? nullptr : Seat(NextSeat(CurrentSeat));
+            const bool computerNext = next != nullptr && next->ControlType != 0;
+            View->MovePlayed(ShownMove(History.Items(History.Count() - 1)), person,
+                             !person || computerNext ? ComputerDelay.load() : -1);
             View->ClearTargetMarkers();
         }
         SetHint(false);
-        logDuringMove("(DoMove) Intf hotovo - tah na dalsiho hrace");
+        Log("(DoMove) Intf hotovo - tah na dalsiho hrace");
         if (seat->HasWon()) {
             result = ClickWon;
             AcceptsInput = false;
@@ -238,8 +234,6 @@ int32_t TGame::DoMove(int32_t x, int32_t y) {
             result = NextTurn();
         }
     }
-    if (logFailure)
-        std::rethrow_exception(logFailure);
     Log("(DoMove) Konec - vysledek: " + std::to_string(result));
     return result;
 }
@@ -329,6 +323,33 @@ std::optional<TMove> TGame::ComputeComputerMove(const std::atomic<bool>* stop) {
     const TMove move(Board->NodeAt(found->From->X, found->From->Y),
                      Board->NodeAt(found->To->X, found->To->Y), found->Value);
     return move;
+}
+
+TShownMove TGame::ShownMove(const TMove& m) const {
+    TShownMove shown;
+    const TPiece* piece = m.To->Occupant();
+    for (int32_t n = 1; n <= 6 && piece != nullptr; ++n)
+        if (const TPlayer* p = Seat(n); p != nullptr && p->OwnsPiece(piece)) {
+            shown.Seat = n;
+            shown.Skin = p->Skin;
+        }
+    const std::vector<const TNode*> way = FindMovePath(m.From, m.To);
+    if (way.empty()) {
+        // No step or chain leads there on this board (a move from a damaged file): both ends.
+        shown.Way.Add(m.From->X, m.From->Y);
+        shown.Way.Add(m.To->X, m.To->Y);
+    }
+    for (const TNode* h : way)
+        shown.Way.Add(h->X, h->Y);
+    return shown;
+}
+
+void TGame::ReportLastMove() {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    if (View == nullptr)
+        return;
+    View->SetLastMove(History.Count() > 0 ? ShownMove(History.Items(History.Count() - 1))
+                                          : TShownMove{});
 }
 
 void TGame::WorkerFailed(const std::string& message) {

@@ -34,6 +34,7 @@
 namespace orv {
 
 class TBoardState;
+struct TShownMove;
 struct TSavedGame;
 
 // Undo or redo is impossible; carries "Nelze vrátit tah." or "Nelze opakovat tah".
@@ -144,6 +145,11 @@ private:
     // After undo and redo: forgets the hint and the selection, clears their marks on the view
     // and reports the seat to move.
     void ForgetSelection();
+    // `m` as the view shows it, on the board as it stands right after m: its mover is the owner
+    // of the piece on m's To hole (moves read from a file carry no seat).
+    TShownMove ShownMove(const TMove& m) const;
+    // Tells the view the last move of History, or that there is none.
+    void ReportLastMove();
     // After undo and redo: the game runs again and the turn of the seat to move starts anew
     // (input and commands for a person, a worker for a computer, a stall without any move).
     void Resume();

@@ -198,6 +198,8 @@ public:
     explicit TSpanSource(std::span<const unsigned char> bytes) : Bytes_(bytes) {}
     std::size_t Read(unsigned char* into, std::size_t size) override {
         const std::size_t n = std::min(size, Bytes_.size());
+        if (n == 0)
+            return 0; // an empty span may have no data at all, and memcpy takes no null
         std::memcpy(into, Bytes_.data(), n);
         Bytes_ = Bytes_.subspan(n);
         return n;

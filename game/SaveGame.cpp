@@ -99,6 +99,7 @@ int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
     };
     take(saved.History, History);
     take(saved.Undone, Undone);
+    ReportLastMove();
 
     // 3. Play goes on with the stored seat to move. Starting its turn gives a computer seat its
     //    worker (otherwise a person could move the computer's pieces) and stops a seat without

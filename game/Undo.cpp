@@ -22,6 +22,7 @@ void TGame::UndoOne() {
         View->MovePieceSprite(CurrentSeat, m.To->X, m.To->Y, m.From->X, m.From->Y);
     Undone.Add(m);
     History.Delete(History.Count() - 1);
+    ReportLastMove();
 }
 
 void TGame::RedoOne() {
@@ -34,6 +35,7 @@ void TGame::RedoOne() {
         View->MovePieceSprite(CurrentSeat, m.From->X, m.From->Y, m.To->X, m.To->Y);
     History.Add(m);
     Undone.Delete(Undone.Count() - 1);
+    ReportLastMove();
     CurrentSeat = NextSeat(CurrentSeat);
 }
 

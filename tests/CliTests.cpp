@@ -348,6 +348,14 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
         {"perft", file},
         {"perft", file, "-1"},
         {"perft", file, ""},
+        // Depths beyond the range: a deep perft overflowed the stack (52,300 crashed).
+        {"perft", file, "11"},
+        {"perft", file, "52300"},
+        {"search", file, "--depth", "5"},
+        {"search", file, "--depth", "1000000"},
+        // An empty file name is no file at all.
+        {"check", ""},
+        {"search", "", "--depth", "1"},
         {"selfplay"},
         {"selfplay", "--seats", "1:1"},
         {"selfplay", "--seats", "1:0,4:1"},
@@ -368,6 +376,37 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
         EXPECT_EQ(r.Out, "") << shown;
         EXPECT_EQ(r.Err.rfind("orvanta-cli: ", 0), 0u) << shown;
         EXPECT_NE(r.Err.find("usage: orvanta-cli"), std::string::npos) << shown;
+    }
+    EXPECT_EQ(Cli({"check", ""}).Err.rfind("orvanta-cli: FILE is an empty argument", 0), 0u);
+    // The ends of the ranges are accepted.
+    EXPECT_EQ(Cli({"perft", file, "0"}).Out, "perft 0 nodes 1\n");
+    EXPECT_EQ(Cli({"search", file, "--depth", "0", "--seed", "1"}).Code, CliOk);
+}
+
+// A stream that refuses every byte, as a full disk does.
+class TFullBuffer final : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// Results written to a full disk exited 0 as if they had been written.
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
+    const std::string file = Save("start.sav", {{1, 0}, {4, 0}});
+    const std::vector<std::vector<std::string>> cases = {
+        {"check", file},
+        {"perft", file, "1"},
+        {"moves", file},
+        {"selfplay", "--seats", "1:1,4:1", "--games", "3", "--max-moves", "4", "--seed", "1"},
+        {"--help"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        TFullBuffer full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(args, out, err), CliRefused);
+        EXPECT_EQ(err.str(), "orvanta-cli: standardní výstup: zápis selhal\n");
     }
 }
 
@@ -479,6 +518,13 @@ TEST_F(CliTest, ExecutableExitCodes) {
     const std::string file = Save("start.sav", {{1, 0}, {4, 0}});
     EXPECT_EQ(run("perft " + file + " 2"), 0);
     EXPECT_EQ(read(out), "perft 2 nodes 196\n");
+    // A full disk: the system's error, in Czech.
+    if (fs::exists("/dev/full")) {
+        const int status = std::system(
+            (std::string(ORVANTA_CLI) + " check " + file + " >/dev/full 2>" + err).c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_EQ(read(err), "orvanta-cli: standardní výstup: Na disku není volné místo\n");
+    }
 }
 
 } // namespace

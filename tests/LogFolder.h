@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +47,26 @@ public:
         return n;
     }
     std::filesystem::path Dir;
+};
+
+// Records the failures that switch logging off, while it lives (from any thread).
+class TLogFailures {
+public:
+    TLogFailures() {
+        SetLogFailureHandler(this, [this](const std::exception& e) {
+            const std::lock_guard<std::mutex> g(Lock_);
+            Messages_.emplace_back(e.what());
+        });
+    }
+    ~TLogFailures() { ClearLogFailureHandler(this); }
+    std::vector<std::string> Messages() const {
+        const std::lock_guard<std::mutex> g(Lock_);
+        return Messages_;
+    }
+
+private:
+    mutable std::mutex Lock_;
+    std::vector<std::string> Messages_;
 };
 
 } // namespace orv::test

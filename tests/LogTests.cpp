@@ -205,9 +205,10 @@ TEST(Log, TheControllerWritesItsSelectionAndMoveLines) {
 }
 
 // Regression: a log write that failed after the piece had moved left the board holding the move
-// while History and the sprites did not.
-TEST(Log, AWriteFailingDuringAMoveLeavesTheMoveWhole) {
+// while History and the sprites did not; then every failing write raised, ending the move.
+TEST(Log, AWriteFailingDuringAMoveIsToldOnceAndSwitchesLoggingOff) {
     TLogFolder logs;
+    TLogFailures failures;
     // Stamps of 11 to 13 characters with the space: D1 and D2 take 69..73 bytes, D3 at least 71.
     const TInjectedFormat format(Format(false, true, false));
     ResetLogFiles();
@@ -223,11 +224,12 @@ TEST(Log, AWriteFailingDuringAMoveLeavesTheMoveWhole) {
     rlimit tight = old;
     tight.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(logs.Dir / "all.log") + 73);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    EXPECT_THROW(t.Game->HandleClick(2, -4), EInOutError);
+    const int32_t result = t.Game->HandleClick(2, -4);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(logs.Lines("all.log").back(), "(DoMove) Tah na (2,-4)");
+    // The move is whole and the turn has passed.
+    EXPECT_EQ(result, 4);
     EXPECT_NE(t.Game->Board->NodeAt(2, -4)->Occupant(), nullptr);
     EXPECT_EQ(Moves(t.Game->History), (std::vector<TPlayed>{{1, -5, 2, -4, 1}}));
     EXPECT_TRUE(t.SpriteAt(1, 2, -4));
@@ -235,4 +237,21 @@ TEST(Log, AWriteFailingDuringAMoveLeavesTheMoveWhole) {
     EXPECT_EQ(t.MarkerCount(), 0);
     EXPECT_EQ(t.Game->CurrentSeat, 4);
     EXPECT_EQ(t.View.CurrentSeat, 4);
+    // Told once, naming the file; nothing more is written, though there is room again.
+    const std::vector<std::string> told = failures.Messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("game.log"), std::string::npos) << told[0];
+    EXPECT_TRUE(LoggingSwitchedOff());
+    const std::vector<std::string> before = logs.Lines("all.log");
+    EXPECT_EQ(before.back(), "(DoMove) Tah na (2,-4)");
+    EXPECT_EQ(t.Game->HandleClick(-1, 5), ClickSelected);
+    EXPECT_EQ(t.Game->HandleClick(-2, 4), 1);
+    EXPECT_EQ(logs.Lines("all.log"), before);
+    EXPECT_EQ(failures.Messages().size(), 1u);
+
+    // The next run (the log folder set again) logs again.
+    SetLogDir(logs.Dir.string());
+    EXPECT_FALSE(LoggingSwitchedOff());
+    EXPECT_EQ(t.Game->HandleClick(1, -7), ClickSelected);
+    EXPECT_EQ(logs.Lines("game.log").back(), "(SelectPiece) Konec vyberu figurky");
 }

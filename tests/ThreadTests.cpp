@@ -16,6 +16,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ public:
     std::recursive_mutex& TurnLockRef() override { return Lock; }
     std::optional<TMove> ComputeComputerMove(const std::atomic<bool>* stop) override {
         Record("search", LockHeldElsewhere());
+        if (SearchFails)
+            throw std::runtime_error("search failed");
         if (SearchUntilStopped) {
             while (!stop->load())
                 std::this_thread::sleep_for(1ms);
@@ -76,6 +79,7 @@ public:
     TPlayer Player{Board, 2};
     std::recursive_mutex Lock;
     std::atomic<bool> SearchUntilStopped{false};
+    std::atomic<bool> SearchFails{false};
     std::atomic<int> Clicks{0};
     std::mutex CallsLock;
     std::vector<std::string> Calls;
@@ -170,7 +174,21 @@ TEST(Worker, AStopMakesNoFurtherClick) {
     }
 }
 
-TEST(Worker, AFailingLogWriteReleasesTheTurnLockAndIsReported) {
+TEST(Worker, AnErrorInTheTurnReleasesTheTurnLockAndIsReported) {
+    TFakeHost host;
+    host.SearchFails = true;
+    {
+        TAIThread worker(host, host.Player, false, 0);
+        worker.Start();
+        worker.WaitFor();
+    }
+    EXPECT_EQ(host.TakeCalls(), (std::vector<std::string>{"search", "failed search failed"}));
+    EXPECT_FALSE(host.LockHeldElsewhere());
+}
+
+// Regression: a log that could not be written ended the computer's turn, and the game with it.
+TEST(Worker, AFailingLogWriteIsToldOnceAndTheTurnIsPlayed) {
+    TLogFailures failures;
     SetLogDir("/nonexistent-orvanta-folder/");
     TFakeHost host;
     {
@@ -179,10 +197,10 @@ TEST(Worker, AFailingLogWriteReleasesTheTurnLockAndIsReported) {
         worker.WaitFor();
     }
     SetLogDir("");
-    const std::vector<std::string> calls = host.TakeCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].rfind("failed ", 0), 0u) << calls[0];
-    EXPECT_NE(calls[0].find("thrd.log"), std::string::npos) << calls[0];
+    EXPECT_EQ(host.TakeCalls(), (std::vector<std::string>{"search", "click 1,-5", "click 2,-4"}));
+    const std::vector<std::string> told = failures.Messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("thrd.log"), std::string::npos) << told[0];
     EXPECT_FALSE(host.LockHeldElsewhere());
 }
 
@@ -247,6 +265,38 @@ TEST(Workers, TheWindowThreadNeverSeesATrialMove) {
         ++checks;
     }
     EXPECT_GT(checks, 0);
+}
+
+TEST(Workers, TheLastMoveAndTheTravelArriveWholeFromTheWorker) {
+    // The worker's second click records the last move and sets the piece travelling while the
+    // window thread draws and a press lands the piece: every look sees the last move of History.
+    Randomize(6);
+    TTable t;
+    t.Game->ComputerDelay = 2;
+    t.View.SetMoveDisplay(true, true);
+    t.Seat({{1, 1}, {4, 1}});
+    t.Game->StartGame();
+    int seen = 0;
+    while (!t.Host.WaitUntil([&] { return GameOver(t.Host); }, 0ms)) {
+        const std::lock_guard<std::recursive_mutex> state(t.Game->StateLock);
+        const std::lock_guard<std::mutex> g(t.View.Lock());
+        const TMoveWay& way = t.View.LastMove.Way;
+        if (t.Game->History.Count() == 0) {
+            EXPECT_EQ(way.Count, 0);
+            continue;
+        }
+        const TMove& last = t.Game->History.Items(t.Game->History.Count() - 1);
+        ASSERT_GE(way.Count, 2);
+        EXPECT_EQ(way[0], (TWayPoint{last.From->X, last.From->Y}));
+        EXPECT_EQ(way[way.Count - 1], (TWayPoint{last.To->X, last.To->Y}));
+        EXPECT_EQ(t.View.LastMove.Seat, last.Value);
+        if (t.View.Animation.Active) {
+            EXPECT_EQ(t.View.Animation.Move, t.View.LastMove);
+        }
+        if (++seen % 7 == 0)
+            t.View.Animation.Active = false; // as a press on the board does
+    }
+    EXPECT_GT(seen, 0);
 }
 
 TEST(Workers, ReleaseDuringAComputerTurnStopsAtOnce) {
@@ -387,19 +437,21 @@ TEST(Workers, WithLoggingOnAllLogHoldsBothLogsInTheirOrder) {
     EXPECT_EQ(game.size(), static_cast<std::size_t>(10 * moves)); // S1-S5 and D1-D5
 }
 
-TEST(Workers, AFailingLogWriteStopsTheGameAndTellsTheHost) {
+TEST(Workers, AFailingLogWriteIsToldOnceAndTheGameGoesOn) {
     TLogFolder logs; // and then no folder at all
+    TLogFailures failures;
     std::filesystem::remove_all(logs.Dir);
     TTable t;
     t.Game->ComputerDelay = 0;
     t.Game->LogEnabled = true;
     t.Seat({{1, 1}, {4, 1}});
     t.Game->StartGame();
-    ASSERT_TRUE(t.Host.WaitUntil([&] { return !t.Host.Failures.empty(); }));
+    ASSERT_TRUE(t.Host.WaitUntil([&] { return t.Host.Seats.size() >= 8; }));
     t.Game->StopWorkers();
-    EXPECT_NE(t.Host.Failures[0].find("thrd.log"), std::string::npos) << t.Host.Failures[0];
-    EXPECT_FALSE(t.Game->AcceptsInput);
-    EXPECT_TRUE(t.Game->TurnLock.try_lock());
-    t.Game->TurnLock.unlock();
-    EXPECT_EQ(t.Game->History.Count(), 0);
+    EXPECT_TRUE(t.Host.Failures.empty());
+    EXPECT_GE(t.Game->History.Count(), 6);
+    const std::vector<std::string> told = failures.Messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("thrd.log"), std::string::npos) << told[0];
+    EXPECT_FALSE(std::filesystem::exists(logs.Dir));
 }

@@ -7,6 +7,7 @@
 #include "game/SaveFormat.h"
 #include "ui/Dialogs.h"
 #include "ui/Main.h"
+#include "ui/Startup.h"
 #include "ui/frmNewGame.h"
 
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,7 @@ public:
     };
 
     bool Question(QWidget* owner, const QString& text) override {
-        Shown.push_back({QStringLiteral("question"), text, owner});
+        Record({QStringLiteral("question"), text, owner});
         if (Answers.empty())
             return false;
         const bool a = Answers.front();
@@ -51,15 +53,15 @@ public:
         return a;
     }
     void Message(QWidget* owner, TMessageKind kind, const QString& text) override {
-        Shown.push_back(
+        Record(
             {kind == TMessageKind::Error ? QStringLiteral("error") : QStringLiteral("information"),
              text, owner});
     }
     void Announce(QWidget* owner, const QString& text) override {
-        Shown.push_back({QStringLiteral("announce"), text, owner});
+        Record({QStringLiteral("announce"), text, owner});
     }
     QString ChooseFile(QFileDialog& dialog) override {
-        Shown.push_back({QStringLiteral("file"), dialog.objectName(), nullptr});
+        Record({QStringLiteral("file"), dialog.objectName(), nullptr});
         if (Files.empty())
             return {};
         const QString f = Files.front();
@@ -67,8 +69,14 @@ public:
         return f;
     }
     int Exec(QDialog& dialog) override {
-        Shown.push_back({QStringLiteral("exec"), dialog.objectName(), nullptr});
+        Record({QStringLiteral("exec"), dialog.objectName(), nullptr});
         return OnExec ? OnExec(dialog) : QDialog::Rejected;
+    }
+
+    // The next showing of `kind` raises `message` instead of being shown (once).
+    void RaiseOnce(const QString& kind, const std::string& message) {
+        RaiseKind = kind;
+        RaiseMessage = message;
     }
 
     std::vector<QString> Texts(const QString& kind) const {
@@ -83,6 +91,17 @@ public:
     std::deque<bool> Answers;
     std::deque<QString> Files;
     std::function<int(QDialog&)> OnExec;
+
+private:
+    void Record(TShown shown) {
+        if (!RaiseKind.isEmpty() && shown.Kind == RaiseKind) {
+            RaiseKind.clear();
+            throw std::runtime_error(RaiseMessage);
+        }
+        Shown.push_back(std::move(shown));
+    }
+    QString RaiseKind;
+    std::string RaiseMessage;
 };
 
 // A folder like the one beside the executable: graphics/ (the built pictures), logs/, save/ and
@@ -109,6 +128,7 @@ using TSeatControls = std::array<int, 7>;
 class TUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        NetCatchesBefore = TApplication::NetCatches();
         Scope = std::make_unique<TScopedDialogs>(Fake);
         MakeWindow(Folder.Path());
     }
@@ -116,6 +136,9 @@ protected:
         Form.reset();
         NewGame.reset();
         Scope.reset();
+        // Every handler catches at its own boundary: nothing unwinds through Qt's frames.
+        EXPECT_EQ(TApplication::NetCatches(), NetCatchesBefore)
+            << "an exception crossed Qt's event dispatch";
     }
 
     void MakeWindow(const QString& base) {
@@ -188,6 +211,7 @@ protected:
         Form->HraNahratClick();
     }
 
+    int NetCatchesBefore = 0;
     TFakeDialogs Fake;
     std::unique_ptr<TScopedDialogs> Scope;
     TProgramFolder Folder;

@@ -1,13 +1,19 @@
 // The window tests run in one QApplication on the offscreen platform, with Qt's Czech texts.
+// The options the window remembers go to a folder of the tests' own, never the user's.
 #include "ui/Startup.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir settings;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settings.path());
     orv::TApplication app(argc, argv);
     orv::InstallCzechTranslations(app);
     ::testing::InitGoogleTest(&argc, argv);

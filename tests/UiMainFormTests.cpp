@@ -3,6 +3,7 @@
 
 #include "UiFixture.h"
 
+#include "diagnostics/SystemError.h"
 #include "ui/FileDialog.h"
 #include "ui/Help.h"
 #include "ui/frmAbout.h"
@@ -25,20 +26,52 @@
 namespace orv::test {
 namespace {
 
-// Guards against an error of a click handler (a log file that cannot be written) unwinding
-// through Qt's event loop, which ends the program.
-TEST_F(TUiTest, AnErrorEscapingAnEventHandlerIsShownAndPlayGoesOn) {
-    class TThrowingWidget final : public QWidget {
-    protected:
-        void mousePressEvent(QMouseEvent*) override {
-            throw EInOutError("logs/game.log: No space left on device");
-        }
+// Guards against errors of handlers unwinding through Qt's event dispatch (which leaks its
+// event objects, or worse): each stops at its handler, is shown, and the window goes on.
+TEST_F(TUiTest, ErrorsOfHandlersStopAtTheirOwnBoundary) {
+    struct TCase {
+        const char* Handler;
+        const char* Raises; // the kind of showing that raises
+        std::function<void()> Run;
     };
-    TThrowingWidget widget;
-    QTest::mouseClick(&widget, Qt::LeftButton);
-    ASSERT_FALSE(Fake.Shown.empty());
-    EXPECT_EQ(Fake.Shown.back().Kind, QStringLiteral("error"));
-    EXPECT_EQ(Fake.Shown.back().Text, QStringLiteral("logs/game.log: No space left on device"));
+    const std::vector<TCase> cases = {
+        {"a menu command, by its shortcut", "exec",
+         [this] {
+             Form->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+             QTest::keyClick(Form.get(), Qt::Key_F2);
+         }},
+        {"a tick of the window's timer", "announce",
+         [this] {
+             Load(WriteSaved(NearlyWonGame()));
+             ClickHole(4, 4);
+             ClickHole(3, 5);
+             for (int i = 0; i < 100 && Fake.Texts(QStringLiteral("error")).empty(); ++i)
+                 QTest::qWait(10);
+         }},
+        {"a report from a computer worker", "information",
+         [this] {
+             StartNewGame(2);
+             std::thread([view = Form->View.get()] { view->ShowStalled(4); }).join();
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Handler);
+        Fake.Shown.clear();
+        Fake.RaiseOnce(QString::fromLatin1(c.Raises), "logs/game.log: No space left on device");
+        c.Run();
+        EXPECT_EQ(TApplication::NetCatches(), NetCatchesBefore);
+        const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], QStringLiteral("logs/game.log: No space left on device"));
+        EXPECT_TRUE(Form->isVisible());
+    }
+    // The window goes on: a new game starts and takes clicks.
+    StartNewGame(2);
+    ClickHole(1, -5);
+    ClickHole(2, -4);
+    EXPECT_EQ(Form->Game->CurrentSeat, 4);
 }
 
 struct TMenuRow {
@@ -337,16 +370,91 @@ TEST_F(TUiTest, SaveOffersFollowWhetherSaveIsAvailable) {
     }
 }
 
-TEST_F(TUiTest, ClosingDuringAPersonsTurnOffersToSave) {
-    StartNewGame(2);
-    Fake.Answers = {true};
-    const QString path = Folder.File(QStringLiteral("save/closing.sav"));
-    Fake.Files = {path};
-    Form->HraKonecClick();
-    EXPECT_EQ(Fake.Texts(QStringLiteral("question")),
-              std::vector<QString>{QStringLiteral("Chcete uložit rozehranou partii?")});
-    EXPECT_TRUE(QFile::exists(path));
-    EXPECT_FALSE(Form->isVisible());
+// Guards against losing the game that the person asked to save at closing when that save fails.
+TEST_F(TUiTest, ClosingDuringAPersonsTurnOffersToSaveAndAFailedSaveKeepsTheWindow) {
+    struct TCase {
+        const char* Situation;
+        bool Yes;
+        const char* File; // in the program folder; empty: the save dialog is cancelled
+        bool Closes;
+    };
+    const TCase cases[] = {
+        {"the save fails", true, "missing/closing.sav", false},
+        {"no", false, "", true},
+        {"yes, then the save dialog is cancelled", true, "", true},
+        {"yes, and the save succeeds", true, "save/closing.sav", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Situation);
+        MakeWindow(Folder.Path());
+        StartNewGame(2);
+        ClickHole(1, -5);
+        ClickHole(2, -4);
+        const TGame* game = Form->Game.get();
+        Fake.Shown.clear();
+        Fake.Answers = {c.Yes};
+        Fake.Files.clear();
+        if (*c.File != '\0')
+            Fake.Files = {Folder.File(QString::fromLatin1(c.File))};
+        Form->HraKonecClick();
+        EXPECT_EQ(Fake.Texts(QStringLiteral("question")),
+                  std::vector<QString>{QStringLiteral("Chcete uložit rozehranou partii?")});
+        EXPECT_EQ(Form->isVisible(), !c.Closes);
+        if (*c.File != '\0') {
+            EXPECT_EQ(QFile::exists(Folder.File(QString::fromLatin1(c.File))), c.Closes);
+        }
+        if (c.Closes)
+            continue;
+        // The error is shown as a failed save is, and the game stays as it was.
+        const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Hru nelze uložit:\n")))
+            << errors[0].toStdString();
+        EXPECT_EQ(Form->Game.get(), game);
+        EXPECT_EQ(Form->Game->History.Count(), 1);
+        EXPECT_EQ(Form->Game->CurrentSeat, 4);
+        EXPECT_TRUE(Form->View->IsInputEnabled());
+        // Saved elsewhere, it closes.
+        Fake.Answers = {true};
+        Fake.Files = {Folder.File(QStringLiteral("save/elsewhere.sav"))};
+        Form->HraKonecClick();
+        EXPECT_FALSE(Form->isVisible());
+        EXPECT_TRUE(QFile::exists(Folder.File(QStringLiteral("save/elsewhere.sav"))));
+    }
+}
+
+// Regression: with logging on, a log that could not be written stopped the game after the
+// computer's move, and every click of a person showed an error.
+TEST_F(TUiTest, ALogThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
+    Form->Rychlost4->trigger();
+    StartNewGame(2, {0, 0, 0, 0, 1, 0, 0});
+    Form->Game->LogEnabled = true; // copied into the computer's worker at its turn
+    ASSERT_TRUE(QDir(Folder.File(QStringLiteral("logs"))).removeRecursively());
+    auto personToMove = [this] {
+        for (int i = 0; i < 500 && !(Form->View->IsInputEnabled() && Form->Game->IsHumanTurn());
+             ++i)
+            QTest::qWait(10);
+        return Form->View->IsInputEnabled();
+    };
+    const std::vector<std::pair<QPoint, QPoint>> moves = {
+        {{1, -5}, {2, -4}}, {{-1, -5}, {-2, -4}}, {{0, -6}, {1, -5}}};
+    for (const auto& [from, to] : moves) {
+        const int before = Form->Game->History.Count();
+        ClickHole(from.x(), from.y());
+        ClickHole(to.x(), to.y());
+        ASSERT_TRUE(personToMove()); // the computer has moved
+        EXPECT_EQ(Form->Game->History.Count(), before + 2);
+    }
+    QCoreApplication::processEvents();
+    const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Zápis do protokolu se nezdařil:\n")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(Folder.File(QStringLiteral("logs/game.log"))))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QString::fromStdString(SystemErrorText(ENOENT))))
+        << errors[0].toStdString();
+    EXPECT_EQ(Fake.Shown.back().Owner, Form.get());
 }
 
 // Guards the rule that window controls change only in the window thread.

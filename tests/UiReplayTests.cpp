@@ -215,22 +215,70 @@ TEST_F(TReplayTest, ClosingTheMainWindowDuringAReplayAsksNothing) {
     EXPECT_EQ(Form->ReplayForm, nullptr);
 }
 
-// Guards against the widest move texts running under the list's scroll bar.
+// Seat 3 (to move) has eight pieces in its target, the upper-left point, with (-12,-4) and
+// (-9,-1) free, and two more beside its tip; seat 6 stands in the lower-left part of the middle.
+TSavedGame SeatThreeNearTheUpperLeftPoint() {
+    TSavedGame g;
+    g.CurrentSeat = 3;
+    TSavedSeat three;
+    three.Number = 3;
+    three.Skin = 3;
+    three.Pieces = {{{-10, -4},
+                     {-8, -4},
+                     {-6, -4},
+                     {-11, -3},
+                     {-9, -3},
+                     {-7, -3},
+                     {-10, -2},
+                     {-8, -2},
+                     {-7, -1},
+                     {-8, 0}}};
+    TSavedSeat six;
+    six.Number = 6;
+    six.Skin = 6;
+    six.Pieces = {
+        {{-6, 2}, {-4, 2}, {-2, 2}, {0, 2}, {-5, 3}, {-3, 3}, {-1, 3}, {1, 3}, {-4, 4}, {-2, 4}}};
+    g.Seats = {three, six};
+    return g;
+}
+
+// Guards against the widest move texts running under the list's scroll bar. The widest texts
+// join two holes with two-digit negative x and negative y, all in the upper-left point.
 TEST_F(TUiTest, EveryMoveLabelFitsBesideTheScrollBar) {
-    Randomize(20240607);
-    StartNewGame(2);
-    PlayToEndWithHints();
-    // The widest text a move can have, as the last row (only listed, never played here).
-    TBoard& board = *Form->Game->Board;
-    Form->Game->History.Add(TMove(board.NodeAt(-10, -4), board.NodeAt(-12, -4), 6));
+    Load(WriteSaved(SeatThreeNearTheUpperLeftPoint()));
+    ASSERT_NE(Form->Game, nullptr);
+    auto move = [this](int fx, int fy, int tx, int ty) {
+        const int mover = Form->Game->CurrentSeat;
+        ClickHole(fx, fy);
+        ClickHole(tx, ty);
+        ASSERT_NE(Form->Game->CurrentSeat, mover)
+            << "(" << fx << "," << fy << ") --> (" << tx << "," << ty << ")";
+    };
+    // A long game: seat 3 steps in and out of the point's corner while seat 6 steps aside.
+    for (int i = 0; i < 15; ++i) {
+        move(-10, -4, -12, -4);
+        move(0, 2, 2, 2);
+        move(-12, -4, -10, -4);
+        move(2, 2, 0, 2);
+    }
+    // Then seat 3 fills its point: (-11,-3) into the corner, a jump into (-11,-3), the tip last.
+    move(-11, -3, -12, -4);
+    move(0, 2, 2, 2);
+    move(-7, -1, -9, -1);
+    move(2, 2, 0, 2);
+    move(-9, -1, -11, -3);
+    move(0, 2, 2, 2);
+    ClickHole(-8, 0);
+    ClickHole(-9, -1);
+    ASSERT_EQ(Winner(), 3);
+
     Form->HraPrehratClick();
     ASSERT_NE(Form->ReplayForm, nullptr);
     TReplayForm& r = *Form->ReplayForm;
     QCoreApplication::processEvents();
     ASSERT_TRUE(r.ReplayFrame1->ScrollBarShown());
     const int room = r.ReplayFrame1->viewport()->width();
-    QLabel* widest = r.MoveLabels().back();
-    EXPECT_EQ(widest->text(), QStringLiteral("(-10,-4) --> (-12,-4)"));
+    EXPECT_EQ(r.MoveLabels()[1]->text(), QStringLiteral("(-10,-4) --> (-12,-4)"));
     for (const QLabel* label : r.MoveLabels())
         EXPECT_LE(label->x() + label->sizeHint().width(), room) << label->text().toStdString();
 }

@@ -140,6 +140,56 @@ TEST(ViewArtwork, EachSkinFollowsTheRulesOfItsTransfer) {
     }
 }
 
+TEST(ViewArtwork, TheLastMoveAndTheTravellingPieceFollowTheirTransfers) {
+    const auto edgeIs = [](const TBitmap& b, uint32_t margin) {
+        for (int x = 0; x < b.Width(); ++x)
+            for (const int y : {0, b.Height() - 1})
+                if (b.Pixel(x, y) != margin || b.Pixel(y, x) != margin)
+                    return false;
+        return true;
+    };
+    const TBitmap mask = Load("maska.bmp");
+    EXPECT_TRUE(edgeIs(mask, 0xffffffu)) << "ANDed: white margin";
+    EXPECT_EQ(mask.Pixel(mask.Width() / 2, mask.Height() / 2), 0u);
+    for (int n = 1; n <= 6; ++n) {
+        const std::string s = std::to_string(n);
+        const uint32_t colour = art::SeatPalette[static_cast<std::size_t>(n)];
+        const TBitmap from = Load("odkud" + s + ".bmp");
+        const TBitmap via = Load("pres" + s + ".bmp");
+        const TBitmap trail = Load("stopa" + s + ".bmp");
+        const TBitmap to = Load("kam" + s + ".bmp");
+        const TBitmap marble = Load("letici" + s + ".bmp");
+        EXPECT_TRUE(edgeIs(from, 0xffffffu) && edgeIs(via, 0xffffffu)) << n;
+        EXPECT_TRUE(edgeIs(trail, 0u) && edgeIs(to, 0u) && edgeIs(marble, 0u)) << n;
+        // In the seat's colour: the dot on the way, and the hole left round its tinted middle.
+        EXPECT_EQ(via.Pixel(via.Width() / 2, via.Height() / 2), colour) << n;
+        EXPECT_EQ(from.Pixel(from.Width() / 2 + 9, from.Height() / 2), colour) << n;
+        EXPECT_NE(from.Pixel(from.Width() / 2, from.Height() / 2), colour) << n;
+        // The ring round the hole reached stays off the piece: ORed over it, it would pale it.
+        for (int y = 0; y < to.Height(); ++y)
+            for (int x = 0; x < to.Width(); ++x) {
+                const int dx = x - to.Width() / 2;
+                const int dy = y - to.Height() / 2;
+                if (dx * dx + dy * dy <= 15 * 15) {
+                    EXPECT_EQ(to.Pixel(x, y), 0u) << n << ": " << x << "," << y;
+                }
+            }
+        // The travelling marble fills exactly the mask's hole: OR over anything else would
+        // brighten the board, and a hole left black would show as a dark fringe.
+        ASSERT_EQ(marble.Width(), mask.Width());
+        ASSERT_EQ(marble.Height(), mask.Height());
+        for (int y = 0; y < mask.Height(); ++y)
+            for (int x = 0; x < mask.Width(); ++x) {
+                if (mask.Pixel(x, y) == 0xffffffu) {
+                    EXPECT_EQ(marble.Pixel(x, y), 0u) << n << ": " << x << "," << y;
+                } else {
+                    EXPECT_EQ(mask.Pixel(x, y), 0u) << n << ": " << x << "," << y;
+                    EXPECT_NE(marble.Pixel(x, y), 0u) << n << ": " << x << "," << y;
+                }
+            }
+    }
+}
+
 // The colours of the seats that play together stay apart for every common colour-vision
 // deficiency: CIEDE2000 well beyond what tells two labels apart at a glance.
 TEST(ViewArtwork, SeatColoursStayDistinctForColourBlindPlayers) {

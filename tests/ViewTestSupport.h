@@ -43,15 +43,24 @@ inline QImage MakePicture(int w, int h, uint32_t margin, uint32_t core, int core
     return image;
 }
 
-// The 19 pictures in a temporary folder. Skin N's piece is 21 x 21, white with a 7 x 7 core
+// The 50 pictures in a temporary folder. Skin N's piece is 21 x 21, white with a 7 x 7 core
 // of PieceCore(N); its selected piece 21 x 21, SelectedColour(N) throughout; its marker 9 x 9,
-// black with a 3 x 3 core of MarkerCore(N). The background has a pattern so that every
-// pixel tells where it came from.
+// black with a 3 x 3 core of MarkerCore(N). The last move's pictures: the hole left 21 x 21,
+// white with a 5 x 5 core of FromCore(N); a hole on the way 21 x 21, white with a 3 x 3 core
+// of ViaCore(N); a trail dot 5 x 5, black with the centre TrailCore(N); the hole reached 9 x 9,
+// black with a 3 x 3 core of ToCore(N). The travelling piece 11 x 11, black with a 5 x 5 core
+// of TravelCore(N), over a mask 11 x 11, white with a black 5 x 5 core. The background has a
+// pattern so that every pixel tells where it came from.
 class TPictureFolder {
 public:
     static uint32_t PieceCore(int n) { return 0x102030u * static_cast<uint32_t>(n) + 0x0f0f0f; }
     static uint32_t SelectedColour(int n) { return 0x200000u + static_cast<uint32_t>(n); }
     static uint32_t MarkerCore(int n) { return 0x000100u * static_cast<uint32_t>(n) + 0x80; }
+    static uint32_t FromCore(int n) { return 0x0f1f2fu + 0x010000u * static_cast<uint32_t>(n); }
+    static uint32_t ViaCore(int n) { return 0x3f2f1fu + 0x000001u * static_cast<uint32_t>(n); }
+    static uint32_t TrailCore(int n) { return 0x010203u * static_cast<uint32_t>(n); }
+    static uint32_t ToCore(int n) { return 0x300000u + 0x000200u * static_cast<uint32_t>(n); }
+    static uint32_t TravelCore(int n) { return 0x405060u + static_cast<uint32_t>(n); }
     static uint32_t BackgroundPixel(int x, int y) {
         return 0xc0c0c0u | static_cast<uint32_t>((x * 7 + y * 13) & 0x3f);
     }
@@ -63,7 +72,13 @@ public:
             Write("figurka" + s + "2.bmp",
                   MakePicture(21, 21, SelectedColour(n), SelectedColour(n), 0, 0));
             Write("high" + s + ".bmp", MakePicture(9, 9, 0x000000, MarkerCore(n), 3, 3));
+            Write("odkud" + s + ".bmp", MakePicture(21, 21, 0xffffff, FromCore(n), 5, 5));
+            Write("pres" + s + ".bmp", MakePicture(21, 21, 0xffffff, ViaCore(n), 3, 3));
+            Write("stopa" + s + ".bmp", MakePicture(5, 5, 0x000000, TrailCore(n), 1, 1));
+            Write("kam" + s + ".bmp", MakePicture(9, 9, 0x000000, ToCore(n), 3, 3));
+            Write("letici" + s + ".bmp", MakePicture(11, 11, 0x000000, TravelCore(n), 5, 5));
         }
+        Write("maska.bmp", MakePicture(11, 11, 0xffffff, 0x000000, 5, 5));
         QImage background(width, height, QImage::Format_RGB32);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
@@ -74,10 +89,11 @@ public:
     // The "@2x" version of every picture, each pixel doubled: a frame composed from them is the
     // 1x frame with every pixel doubled, wherever a picture lands.
     void WriteDoubles() const {
-        std::vector<std::string> names = {"plocha"};
+        std::vector<std::string> names = {"plocha", "maska"};
         for (int n = 1; n <= 6; ++n) {
             const std::string s = std::to_string(n);
-            names.insert(names.end(), {"figurka" + s, "figurka" + s + "2", "high" + s});
+            names.insert(names.end(), {"figurka" + s, "figurka" + s + "2", "high" + s, "odkud" + s,
+                                       "pres" + s, "stopa" + s, "kam" + s, "letici" + s});
         }
         for (const std::string& name : names) {
             const QImage single(QString::fromStdString(Path() + name + ".bmp"));

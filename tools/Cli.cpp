@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -39,7 +40,9 @@ const char* const UsageText =
     "  choose FILE [--seed N]          the best immediate move: FX FY TX TY VALUE\n"
     "  search FILE [--depth D] [--seed N]\n"
     "                                  the computer's decision: FX FY TX TY VALUE\n"
-    "  perft FILE DEPTH                move sequences of DEPTH moves: perft DEPTH nodes N\n"
+    "                                  (D: look-ahead cycles, 0 to 4)\n"
+    "  perft FILE DEPTH                move sequences of DEPTH moves (0 to 10):\n"
+    "                                  perft DEPTH nodes N\n"
     "  check FILE                      validates a saved game:\n"
     "                                  ok seats S:T,... to-move N history H undone U\n"
     "  selfplay --seats S:T,S:T[,...] [--games N] [--seed S] [--max-moves M] [--moves]\n"
@@ -52,6 +55,28 @@ class EUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The results could not be written (a full disk, a closed pipe); carries the errno, 0 when
+// the stream gave none.
+class EOutputError : public std::runtime_error {
+public:
+    explicit EOutputError(int error) : std::runtime_error("output"), Error(error) {}
+    int Error;
+};
+
+// The look-ahead multiplies with every seat per cycle: at the start of a two-seat game three
+// cycles take seconds and four more than minutes. A perft count beyond ten moves overflows 64
+// bits in open positions, and every move is a level of recursion.
+inline constexpr int32_t MaxSearchDepth = 4;
+inline constexpr int32_t MaxPerftDepth = 10;
+
+// Flushes the results; a stream that failed ends the command with its errno.
+void FlushOutput(std::ostream& out) {
+    errno = 0;
+    out.flush();
+    if (!out)
+        throw EOutputError(errno);
+}
 
 // The command's file cannot be analysed (refused, unreadable, or no move to report).
 class EFileError : public std::runtime_error {
@@ -175,6 +200,8 @@ struct THeadlessGame {
 };
 
 std::unique_ptr<THeadlessGame> Load(const std::string& file) {
+    if (file.empty())
+        throw EUsageError("FILE is an empty argument; name a saved game");
     auto table = std::make_unique<THeadlessGame>(std::make_unique<TGame>());
     table->Game->SetWorkersEnabled(false);
     try {
@@ -230,7 +257,7 @@ int RunChoose(const TCommandLine& line, std::ostream& out) {
 int RunSearch(const TCommandLine& line, std::ostream& out) {
     std::optional<int32_t> depth;
     if (const auto d = Option(line, "--depth"))
-        depth = ParseNumber<int32_t>(*d, 0, std::numeric_limits<int32_t>::max(), "--depth");
+        depth = ParseNumber<int32_t>(*d, 0, MaxSearchDepth, "--depth");
     const uint64_t seed = Seed(line);
     const auto table = Load(line.Positional[0]);
     if (depth)
@@ -244,8 +271,7 @@ int RunSearch(const TCommandLine& line, std::ostream& out) {
 }
 
 int RunPerft(const TCommandLine& line, std::ostream& out) {
-    const int32_t depth =
-        ParseNumber<int32_t>(line.Positional[1], 0, std::numeric_limits<int32_t>::max(), "DEPTH");
+    const int32_t depth = ParseNumber<int32_t>(line.Positional[1], 0, MaxPerftDepth, "DEPTH");
     const auto table = Load(line.Positional[0]);
     const uint64_t nodes = Perft(table->Game->SeatSlots(), table->Game->CurrentSeat, depth);
     out << "perft " << depth << " nodes " << nodes << '\n';
@@ -456,8 +482,9 @@ int RunSelfPlay(const TCommandLine& line, std::ostream& out) {
                 out << "move " << ++k << " seat " << m.Value << ' ' << m.From->X << ' ' << m.From->Y
                     << ' ' << m.To->X << ' ' << m.To->Y << '\n';
         }
-        out << "game " << g << " winner " << winner << " moves " << game->History.Count()
-            << std::endl;
+        out << "game " << g << " winner " << winner << " moves " << game->History.Count() << '\n';
+        // A game's lines are out before the next game starts; a failed write ends the run.
+        FlushOutput(out);
         game.reset();
     }
     times.Print(out, types);
@@ -470,20 +497,30 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     try {
         if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
             out << UsageText;
+            FlushOutput(out);
             return CliOk;
         }
         const TCommandLine line = Parse(args);
+        int code = CliOk;
         if (line.Command == "moves")
-            return RunMoves(line, out);
-        if (line.Command == "choose")
-            return RunChoose(line, out);
-        if (line.Command == "search")
-            return RunSearch(line, out);
-        if (line.Command == "perft")
-            return RunPerft(line, out);
-        if (line.Command == "check")
-            return RunCheck(line, out);
-        return RunSelfPlay(line, out);
+            code = RunMoves(line, out);
+        else if (line.Command == "choose")
+            code = RunChoose(line, out);
+        else if (line.Command == "search")
+            code = RunSearch(line, out);
+        else if (line.Command == "perft")
+            code = RunPerft(line, out);
+        else if (line.Command == "check")
+            code = RunCheck(line, out);
+        else
+            code = RunSelfPlay(line, out);
+        // Results that did not reach their file are no success.
+        FlushOutput(out);
+        return code;
+    } catch (const EOutputError& e) {
+        err << "orvanta-cli: standardní výstup: "
+            << (e.Error != 0 ? SystemErrorText(e.Error) : std::string("zápis selhal")) << '\n';
+        return CliRefused;
     } catch (const EUsageError& e) {
         err << "orvanta-cli: " << e.what() << '\n' << UsageText;
         return CliUsage;

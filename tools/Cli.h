@@ -15,7 +15,8 @@ namespace orv {
 
 // Exit codes of the tool.
 inline constexpr int CliOk = 0;
-inline constexpr int CliRefused = 1; // a refused or unreadable file, or no move to report
+inline constexpr int CliRefused = 1; // a refused or unreadable file, no move to report, or
+                                     // results that could not be written
 inline constexpr int CliUsage = 2;
 
 // Runs one command; `args` are the arguments after the program's name. Results go to `out`,

@@ -1,6 +1,7 @@
 #include "ui/Help.h"
 
 #include "ui/Dialogs.h"
+#include "ui/Guard.h"
 #include "ui/Placement.h"
 
 #include <QApplication>
@@ -130,9 +131,10 @@ void CloseHelp() {
 void BindHelpKey(QWidget* window, std::function<int()> context) {
     auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
     key->setObjectName(QStringLiteral("HelpKey"));
-    QObject::connect(key, &QShortcut::activated, window, [window, context = std::move(context)] {
-        ShowHelpContext(context(), window);
-    });
+    QObject::connect(key, &QShortcut::activated, window,
+                     GuardedSlot(window, [window, context = std::move(context)] {
+                         ShowHelpContext(context(), window);
+                     }));
 }
 
 } // namespace orv

@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDialog.h"
+#include "ui/Guard.h"
 #include "ui/Help.h"
 #include "ui/Placement.h"
 #include "ui/Startup.h"
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSettings>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -60,7 +62,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
-        Form_.Image1MouseDown(p.x(), p.y());
+        Guarded(&Form_, [&] { Form_.Image1MouseDown(p.x(), p.y()); });
     }
 
 private:
@@ -89,6 +91,13 @@ int WinnerOf(const TBoardIntf& view) {
     const std::lock_guard<std::mutex> guard(view.Lock());
     return view.Winner;
 }
+
+// The options remembered between runs, in the user's configuration folder.
+QSettings UserSettings() {
+    return QSettings(QStringLiteral("orvanta"), QStringLiteral("orvanta"));
+}
+const QString ShowLastMoveKey = QStringLiteral("Moznosti/ZobrazovatPosledniTah");
+const QString AnimateMovesKey = QStringLiteral("Moznosti/AnimovatTahy");
 
 QString WithSlash(QString dir) {
     if (!dir.endsWith(QLatin1Char('/')))
@@ -160,24 +169,39 @@ void TViewHost::WorkerFailed(const std::string& message) {
     });
 }
 
+void TViewHost::AnimationStarted() {
+    auto apply = [form = &Form_] {
+        if (!form->AnimationTimer->isActive())
+            form->AnimationTimer->start();
+        form->Image1->update();
+    };
+    if (InWindowThread()) {
+        if (Form_.IsCurrentView(Id_))
+            apply();
+        return;
+    }
+    Form_.ReportFromView(Id_, apply);
+}
+
 void TViewHost::SetBoardSize(int width, int height) {
     if (InWindowThread()) {
         Form_.SetBoardSize(width, height);
         return;
     }
     QMetaObject::invokeMethod(
-        &Form_, [form = &Form_, width, height] { form->SetBoardSize(width, height); },
+        &Form_,
+        GuardedSlot(&Form_, [form = &Form_, width, height] { form->SetBoardSize(width, height); }),
         Qt::QueuedConnection);
 }
 
 void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, id, apply] {
-            if (IsCurrentView(id))
-                apply();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this,
+                              GuardedSlot(this,
+                                          [this, id, apply] {
+                                              if (IsCurrentView(id))
+                                                  apply();
+                                          }),
+                              Qt::QueuedConnection);
 }
 
 // ---- TMainForm ---------------------------------------------------------------------------
@@ -225,7 +249,13 @@ TMainForm::TMainForm(const QString& baseDir)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, GuardedSlot(this, [this] { Timer1Timer(); }));
+    AnimationTimer = new QTimer(this);
+    AnimationTimer->setObjectName(QStringLiteral("AnimationTimer"));
+    AnimationTimer->setInterval(15);
+    AnimationTimer->setTimerType(Qt::PreciseTimer);
+    connect(AnimationTimer, &QTimer::timeout, this,
+            GuardedSlot(this, [this] { AnimationTimerTimer(); }));
 
     SaveDialog1 = new QFileDialog(this);
     SetUpGameFileDialog(*SaveDialog1, "SaveDialog1");
@@ -248,7 +278,9 @@ TMainForm::TMainForm(const QString& baseDir)
 
 TMainForm::~TMainForm() {
     // FormDestroy. The replay window goes first: its end gives the played game back.
+    ClearLogFailureHandler(this);
     Timer1->stop();
+    AnimationTimer->stop();
     ReplayForm.reset();
     ReleaseGameAndView();
     SavedGame.reset();
@@ -270,7 +302,8 @@ void TMainForm::BuildMenu() {
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
         if (handler != nullptr)
-            connect(a, &QAction::triggered, this, handler);
+            connect(a, &QAction::triggered, this,
+                    GuardedSlot(this, [this, handler] { (this->*handler)(); }));
         return a;
     };
     auto separator = [&](QMenu* m, const char* name) {
@@ -314,7 +347,7 @@ void TMainForm::BuildMenu() {
         a->setCheckable(true);
         a->setProperty("Tag", tag);
         RychlostGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] { Rychlost1Click(a); });
+        connect(a, &QAction::triggered, this, GuardedSlot(this, [this, a] { Rychlost1Click(a); }));
         return a;
     };
     Rychlost1 = speed("Rychlost1", QStringLiteral("&Nízká"), 1300);
@@ -322,6 +355,19 @@ void TMainForm::BuildMenu() {
     Rychlost3 = speed("Rychlost3", QStringLiteral("&Vysoká"), 300);
     Rychlost4 = speed("Rychlost4", QStringLiteral("N&ejvyšší"), 30);
     Rychlost2->setChecked(true);
+
+    // Both off for a fresh user, so the board looks exactly as it always did.
+    separator(MoznostiMenu, "N7");
+    const QSettings settings = UserSettings();
+    MoznostiPosledniTah =
+        item(MoznostiMenu, "MoznostiPosledniTah", QStringLiteral("Zobrazovat &poslední tah"), {},
+             &TMainForm::MoznostiPosledniTahClick);
+    MoznostiPosledniTah->setCheckable(true);
+    MoznostiPosledniTah->setChecked(settings.value(ShowLastMoveKey, false).toBool());
+    MoznostiAnimovat = item(MoznostiMenu, "MoznostiAnimovat", QStringLiteral("&Animovat tahy"), {},
+                            &TMainForm::MoznostiAnimovatClick);
+    MoznostiAnimovat->setCheckable(true);
+    MoznostiAnimovat->setChecked(settings.value(AnimateMovesKey, false).toBool());
 
     NapovedaMenu = menu("NapovedaMenu", QStringLiteral("&Nápověda"));
     NapovedaObsah = item(NapovedaMenu, "NapovedaObsah", QStringLiteral("&Obsah"),
@@ -340,6 +386,18 @@ void TMainForm::FormCreate() {
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     // 2.-4. The folders: beside the executable in the build tree, else the user's.
     SetLogDir(LogsDir.toStdString());
+    // A log that cannot be written is told once, later: the failing write may be a worker's, or
+    // in the middle of a move.
+    SetLogFailureHandler(this, [this](const std::exception& e) {
+        const QString text = QStringLiteral("Zápis do protokolu se nezdařil:\n%1\n"
+                                            "Protokolování je vypnuto až do ukončení programu, "
+                                            "hra pokračuje.")
+                                 .arg(QString::fromStdString(ExceptionText(e)));
+        QMetaObject::invokeMethod(
+            this,
+            GuardedSlot(this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); }),
+            Qt::QueuedConnection);
+    });
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
     if (InUserFolders_) {
         try {
@@ -359,7 +417,8 @@ void TMainForm::FormCreate() {
         const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
                                  .arg(QString::fromStdString(ExceptionText(e)));
         QMetaObject::invokeMethod(
-            this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); },
+            this,
+            GuardedSlot(this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); }),
             Qt::QueuedConnection);
     }
 }
@@ -373,6 +432,7 @@ std::unique_ptr<TBoardIntf> TMainForm::MakeView(std::unique_ptr<TViewHost>& host
     view->PitchX = 22;
     view->PitchY = 30;
     view->Tolerance = 13;
+    view->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
     return view;
 }
 
@@ -442,10 +502,11 @@ void TMainForm::StartPlay() {
 void TMainForm::ReplayFormClosed() {
     QMetaObject::invokeMethod(
         this,
-        [this, closed = ReplayForm.get()] {
-            if (ReplayForm.get() == closed)
-                ReplayForm.reset(); // its destruction restores the played game
-        },
+        GuardedSlot(this,
+                    [this, closed = ReplayForm.get()] {
+                        if (ReplayForm.get() == closed)
+                            ReplayForm.reset(); // its destruction restores the played game
+                    }),
         Qt::QueuedConnection);
 }
 
@@ -489,17 +550,25 @@ void TMainForm::SetBoardSize(int width, int height) {
 // ---- events -------------------------------------------------------------------------------
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    FormCloseQuery();
+    bool close = true;
+    Guarded(this, [&] { close = FormCloseQuery(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
     // Nothing may outlive the main window: the replay window ends here, the help with it.
     ReplayForm.reset();
     CloseHelp();
     event->accept();
 }
 
-void TMainForm::FormCloseQuery() {
+bool TMainForm::FormCloseQuery() {
     if (SaveOffered() &&
         Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
-        HraUlozitClick();
+        // The person asked to keep the game: a save that failed keeps the window open, so
+        // that it can be saved elsewhere. A cancelled save dialog closes all the same.
+        return SaveWithDialog() != TSaveOutcome::Failed;
+    return true;
 }
 
 bool TMainForm::SaveOffered() const {
@@ -583,20 +652,25 @@ void TMainForm::HraNahratClick() {
 }
 
 void TMainForm::HraUlozitClick() {
+    SaveWithDialog();
+}
+
+TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
     if (Game == nullptr)
-        return;
+        return TSaveOutcome::Cancelled;
     const QString file = Dialogs().ChooseFile(*SaveDialog1);
     if (file.isEmpty())
-        return;
+        return TSaveOutcome::Cancelled;
     try {
         Game->SaveGame(file.toStdString());
     } catch (const std::exception& e) {
         Dialogs().Message(
             this, TMessageKind::Error,
             QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(ExceptionText(e))));
-        return;
+        return TSaveOutcome::Failed;
     }
     StatusPanel1->setText(QStringLiteral("Hra byla uložena."));
+    return TSaveOutcome::Saved;
 }
 
 void TMainForm::HraPrehratClick() {
@@ -672,6 +746,31 @@ void TMainForm::Rychlost1Click(QAction* sender) {
         Game->ComputerDelay = sender->property("Tag").toInt();
 }
 
+void TMainForm::MoznostiPosledniTahClick() {
+    UserSettings().setValue(ShowLastMoveKey, MoznostiPosledniTah->isChecked());
+    ApplyMoveDisplay();
+}
+
+void TMainForm::MoznostiAnimovatClick() {
+    UserSettings().setValue(AnimateMovesKey, MoznostiAnimovat->isChecked());
+    ApplyMoveDisplay();
+}
+
+void TMainForm::ApplyMoveDisplay() {
+    // The game set aside during a replay comes back with the options as they are now.
+    for (TBoardIntf* view : {View.get(), SavedView.get()})
+        if (view != nullptr)
+            view->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
+    Image1->update();
+}
+
+void TMainForm::AnimationTimerTimer() {
+    Image1->update();
+    // The frame just asked for shows the piece landed, once it has.
+    if (View == nullptr || !View->IsAnimating())
+        AnimationTimer->stop();
+}
+
 void TMainForm::NapovedaObsahClick() {
     ShowHelpContents(this);
 }
@@ -700,8 +799,11 @@ void TMainForm::Timer1Timer() {
 }
 
 void TMainForm::Image1MouseDown(int x, int y) {
-    if (Game != nullptr && View != nullptr)
+    if (Game != nullptr && View != nullptr) {
         View->ClickAtPixel(x, y);
+        if (View != nullptr && View->FrameRequested())
+            Image1->update(); // a travelling piece has landed, say: show it there at once
+    }
 }
 
 void TMainForm::StatusBar1DrawPanel(QPainter& painter, const QRect& rect) {

@@ -40,6 +40,7 @@ public:
     void SeatChanged(int32_t seat) override;
     void GameStalled(int32_t seat) override;
     void WorkerFailed(const std::string& message) override;
+    void AnimationStarted() override;
     void SetBoardSize(int width, int height) override;
     uint64_t Id() const { return Id_; }
 
@@ -80,9 +81,12 @@ public:
     void MoznostiOpakovatClick();
     void MoznostiNejlepsiTahClick();
     void Rychlost1Click(QAction* sender);
+    void MoznostiPosledniTahClick();
+    void MoznostiAnimovatClick();
     void NapovedaObsahClick();
     void NapovedaOProgramuClick();
     void Timer1Timer();
+    void AnimationTimerTimer();
     void Image1MouseDown(int x, int y);
     void StatusBar1DrawPanel(QPainter& painter, const QRect& rect);
 
@@ -118,6 +122,8 @@ public:
     QAction* Rychlost2;
     QAction* Rychlost3;
     QAction* Rychlost4;
+    QAction* MoznostiPosledniTah; // checkable, remembered between runs
+    QAction* MoznostiAnimovat;    // checkable, remembered between runs
     QMenu* NapovedaMenu;
     QAction* NapovedaObsah;
     QAction* NapovedaOProgramu;
@@ -126,6 +132,8 @@ public:
     QWidget* StatusPanel0;
     QLabel* StatusPanel1;
     QTimer* Timer1;
+    // Draws frames at a quicker pace while a played piece travels; stops once it has arrived.
+    QTimer* AnimationTimer;
     QFileDialog* SaveDialog1;
     QFileDialog* OpenDialog1;
 
@@ -143,7 +151,11 @@ protected:
 private:
     friend class TViewHost;
     void FormCreate();
-    void FormCloseQuery();
+    // Whether the window may close: not when the person asked to save and the save failed.
+    bool FormCloseQuery();
+    enum class TSaveOutcome { Saved, Cancelled, Failed };
+    // The save dialog, then the save; a failure has been shown when it returns Failed.
+    TSaveOutcome SaveWithDialog();
     void BuildMenu();
     // The replay question or the save question of New game and Load game; false to stop.
     bool LeaveCurrentGame();
@@ -159,6 +171,8 @@ private:
     void ReportFromView(uint64_t id, const std::function<void()>& apply);
     bool IsCurrentView(uint64_t id) const { return View != nullptr && id == ViewHostId_; }
     void SetBoardSize(int width, int height);
+    // Gives the views the two options of showing moves, as the menu has them.
+    void ApplyMoveDisplay();
 
     std::unique_ptr<TViewHost> ViewHost_;
     std::unique_ptr<TViewHost> SavedViewHost_;

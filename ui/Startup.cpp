@@ -2,6 +2,7 @@
 
 #include "diagnostics/SystemError.h"
 #include "ui/Dialogs.h"
+#include "ui/Guard.h"
 #include "ui/Main.h"
 #include "ui/frmNewGame.h"
 
@@ -43,6 +44,7 @@ double MillisecondsSinceProcessStart() {
 }
 
 std::chrono::steady_clock::time_point MainStarted = std::chrono::steady_clock::now();
+int NetCatchCount = 0;
 
 } // namespace
 
@@ -50,10 +52,17 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        Dialogs().Message(QApplication::activeWindow(), TMessageKind::Error,
-                          QString::fromStdString(ExceptionText(e)));
-        return true;
+        ++NetCatchCount;
+        ShowHandlerError(QApplication::activeWindow(), &e);
+    } catch (...) {
+        ++NetCatchCount;
+        ShowHandlerError(QApplication::activeWindow(), nullptr);
     }
+    return true;
+}
+
+int TApplication::NetCatches() {
+    return NetCatchCount;
 }
 
 bool InstallCzechTranslations(QApplication& app) {

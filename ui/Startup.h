@@ -5,13 +5,15 @@
 
 namespace orv {
 
-// The application object. An exception that escapes an event handler (a log file that cannot be
-// written during a board click, say) is shown in a message box and the program goes on; Qt
-// itself cannot unwind through its event loop.
+// The application object. Our handlers catch what they raise at their own boundary
+// (ui/Guard.h); notify is only the last net for an exception that a handler let through, which
+// has then already unwound through Qt's frames. It shows the error and the program goes on.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* event) override;
+    // How many exceptions the net has caught in this run (the window tests expect none).
+    static int NetCatches();
 };
 
 // Loads Qt's own Czech texts (standard buttons, file dialogs) and makes Czech the default

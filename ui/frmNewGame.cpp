@@ -2,6 +2,7 @@
 
 #include "game/Game.h"
 #include "ui/Dialogs.h"
+#include "ui/Guard.h"
 #include "ui/Help.h"
 #include "ui/Main.h"
 #include "ui/Placement.h"
@@ -81,7 +82,7 @@ TNewGameForm::TNewGameForm(TMainForm& mainForm)
     OKBitBtn->setObjectName(QStringLiteral("OKBitBtn"));
     OKBitBtn->setGeometry(81, 273, 83, 27);
     OKBitBtn->setDefault(true);
-    connect(OKBitBtn, &QPushButton::clicked, this, &TNewGameForm::OKBitBtnClick);
+    connect(OKBitBtn, &QPushButton::clicked, this, GuardedSlot(this, [this] { OKBitBtnClick(); }));
     StornoBitBtn = new QPushButton(QStringLiteral("Storno"), this);
     StornoBitBtn->setObjectName(QStringLiteral("StornoBitBtn"));
     StornoBitBtn->setGeometry(170, 273, 83, 27);

@@ -1,6 +1,7 @@
 #include "ui/frmReplay.h"
 
 #include "game/Replay.h"
+#include "ui/Guard.h"
 #include "ui/Help.h"
 #include "ui/Main.h"
 #include "ui/Placement.h"
@@ -28,7 +29,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
-            Form_.LabelClick(this);
+            Guarded(&Form_, [this] { Form_.LabelClick(this); });
     }
 
 private:
@@ -91,12 +92,16 @@ TReplayForm::TReplayForm(TMainForm& mainForm)
         MakeButton(this, "ZacatekButton", QStringLiteral("Na začátek"), {149, 122, 75, 25});
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Historie tahů:"), {8, 8, 100, 13});
     Label2 = MakeLabel(this, "Label2", QStringLiteral("Rychlost:"), {149, 200, 60, 13});
-    connect(ZavritButton, &QPushButton::clicked, this, &TReplayForm::ZavritButtonClick);
-    connect(DalsiButton, &QPushButton::clicked, this, &TReplayForm::DalsiButtonClick);
-    connect(ZpetButton, &QPushButton::clicked, this, &TReplayForm::ZpetButtonClick);
-    connect(PrehratButton, &QPushButton::clicked, this, &TReplayForm::PrehratButtonClick);
-    connect(ZacatekButton, &QPushButton::clicked, this, &TReplayForm::ZacatekButtonClick);
-    connect(Timer1, &QTimer::timeout, this, &TReplayForm::Timer1Timer);
+    // The steps move the replay controller: guarded like every handler of the game.
+    auto guarded = [this](void (TReplayForm::*handler)()) {
+        return GuardedSlot(this, [this, handler] { (this->*handler)(); });
+    };
+    connect(ZavritButton, &QPushButton::clicked, this, guarded(&TReplayForm::ZavritButtonClick));
+    connect(DalsiButton, &QPushButton::clicked, this, guarded(&TReplayForm::DalsiButtonClick));
+    connect(ZpetButton, &QPushButton::clicked, this, guarded(&TReplayForm::ZpetButtonClick));
+    connect(PrehratButton, &QPushButton::clicked, this, guarded(&TReplayForm::PrehratButtonClick));
+    connect(ZacatekButton, &QPushButton::clicked, this, guarded(&TReplayForm::ZacatekButtonClick));
+    connect(Timer1, &QTimer::timeout, this, guarded(&TReplayForm::Timer1Timer));
 
     // The wheel scrolls the list by its increment wherever the pointer is over the window.
     ReplayFrame1->viewport()->installEventFilter(this);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace orv {
@@ -17,6 +18,30 @@ namespace {
 
 constexpr int32_t BurstParticles = 70;
 constexpr int32_t BurstCount = 5;
+// How high a jumping piece arcs over the piece it passes, in pixels.
+constexpr double JumpLift = 9.0;
+
+// A skin number the tables can be indexed with: the move's own, else its seat's.
+int32_t SkinOf(const TShownMove& move) {
+    return move.Skin >= 1 && move.Skin <= 6 ? move.Skin : move.Seat;
+}
+
+// A step moves one hole along a direction (|dx| + |dy| = 2), a jump two.
+bool IsJump(const TWayPoint& a, const TWayPoint& b) {
+    const int32_t dx = b.X - a.X;
+    const int32_t dy = b.Y - a.Y;
+    return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) > 2;
+}
+
+// Transfers `picture` centred on the 1x pixel (px, py), which need not be whole: at scale 2 the
+// finer pixels are used, and a whole (px, py) lands where the hole's own pictures land.
+void TransferCentred(TBitmap& frame, const TPicture& picture, double px, double py, int32_t scale,
+                     TRasterOp op) {
+    const TBitmap& single = picture.Single();
+    frame.Transfer(static_cast<int32_t>(std::lround(px * scale)) - single.Width() / 2 * scale,
+                   static_cast<int32_t>(std::lround(py * scale)) - single.Height() / 2 * scale,
+                   picture.At(scale), op);
+}
 
 std::size_t Index(int32_t i) {
     return static_cast<std::size_t>(i);
@@ -36,16 +61,24 @@ TBoardIntf::TBoardIntf(IBoardHost* host, const std::string& graphicsDir) : TBoar
         skin.Piece.Load(graphicsDir + "figurka" + number);
         skin.SelectedPiece.Load(graphicsDir + "figurka" + number + "2");
         skin.Marker.Load(graphicsDir + "high" + number);
+        skin.LastFrom.Load(graphicsDir + "odkud" + number);
+        skin.LastVia.Load(graphicsDir + "pres" + number);
+        skin.LastTrail.Load(graphicsDir + "stopa" + number);
+        skin.LastTo.Load(graphicsDir + "kam" + number);
+        skin.Travelling.Load(graphicsDir + "letici" + number);
     }
+    TravelMask_.Load(graphicsDir + "maska");
     Background_.Load(graphicsDir + "plocha");
     const TBitmap& background = Background_.Single();
     Frame_.SetSize(background.Width(), background.Height());
     // A dense screen gets the 2x pictures only as a whole set: one picture enlarged by Qt among
     // sharp ones would stand out, and the 1x frame is always right.
-    std::vector<TPicture*> pictures = {&Background_};
+    std::vector<TPicture*> pictures = {&Background_, &TravelMask_};
     for (int32_t n = 1; n <= 6; ++n) {
         TSkinPictures& skin = Pictures_[Index(n)];
-        pictures.insert(pictures.end(), {&skin.Piece, &skin.SelectedPiece, &skin.Marker});
+        pictures.insert(pictures.end(),
+                        {&skin.Piece, &skin.SelectedPiece, &skin.Marker, &skin.LastFrom,
+                         &skin.LastVia, &skin.LastTrail, &skin.LastTo, &skin.Travelling});
     }
     if (std::all_of(pictures.begin(), pictures.end(),
                     [](const TPicture* p) { return p->HasDouble(); })) {
@@ -89,6 +122,63 @@ void TBoardIntf::ComposeFrame(int32_t scale) {
     Compose(scale == 2 && HasDoubleSize() ? 2 : 1);
 }
 
+std::pair<double, double> TBoardIntf::TravelPixel(const TMoveAnimation& travel,
+                                                  TViewClock::duration elapsed) const {
+    const TMoveWay& way = travel.Move.Way;
+    const auto pixel = [this](const TWayPoint& p) {
+        return std::pair<double, double>(p.X * PitchX + CentreX, p.Y * PitchY + CentreY);
+    };
+    if (way.Count < 1)
+        return {CentreX, CentreY};
+    const int32_t hops = way.Count - 1;
+    if (hops < 1 || travel.Length.count() <= 0)
+        return pixel(way[way.Count - 1]);
+    const double done = std::clamp(std::chrono::duration<double>(elapsed).count() /
+                                       std::chrono::duration<double>(travel.Length).count(),
+                                   0.0, 1.0) *
+                        hops;
+    const int32_t hop = std::min(static_cast<int32_t>(done), hops - 1);
+    const double t = done - hop;
+    const double eased = t * t * (3 - 2 * t);
+    const auto [ax, ay] = pixel(way[hop]);
+    const auto [bx, by] = pixel(way[hop + 1]);
+    const double lift =
+        IsJump(way[hop], way[hop + 1]) ? JumpLift * std::sin(std::numbers::pi * t) : 0.0;
+    return {ax + (bx - ax) * eased, ay + (by - ay) * eased - lift};
+}
+
+void TBoardIntf::DrawLastMove(TBitmap& frame, int32_t scale) {
+    const TMoveWay& way = LastMove.Way;
+    const TSkinPictures& skin = Pictures_[Index(SkinOf(LastMove))];
+    const auto px = [this](const TWayPoint& p) {
+        return static_cast<double>(p.X * PitchX + CentreX);
+    };
+    const auto py = [this](const TWayPoint& p) {
+        return static_cast<double>(p.Y * PitchY + CentreY);
+    };
+    // The trail: a dot in every gap between two cups along the way, which makes its order
+    // plain. A jump's half-way point is the hole it passes over.
+    for (int32_t i = 0; i + 1 < way.Count; ++i) {
+        const TWayPoint& a = way[i];
+        const TWayPoint& b = way[i + 1];
+        const auto dot = [&](double share) {
+            TransferCentred(frame, skin.LastTrail, px(a) + (px(b) - px(a)) * share,
+                            py(a) + (py(b) - py(a)) * share, scale, TRasterOp::Or);
+        };
+        if (IsJump(a, b)) {
+            dot(0.25);
+            dot(0.75);
+        } else {
+            dot(0.5);
+        }
+    }
+    TransferCentred(frame, skin.LastFrom, px(way[0]), py(way[0]), scale, TRasterOp::And);
+    for (int32_t i = 1; i + 1 < way.Count; ++i)
+        TransferCentred(frame, skin.LastVia, px(way[i]), py(way[i]), scale, TRasterOp::And);
+    const TWayPoint& end = way[way.Count - 1];
+    TransferCentred(frame, skin.LastTo, px(end), py(end), scale, TRasterOp::Or);
+}
+
 void TBoardIntf::Compose(int32_t scale) {
     TBitmap& frame = scale == 2 ? Frame2_ : Frame_;
     // 1. The board.
@@ -100,12 +190,26 @@ void TBoardIntf::Compose(int32_t scale) {
         frame.Transfer((x * PitchX + CentreX - single.Width() / 2) * scale,
                        (y * PitchY + CentreY - single.Height() / 2) * scale, picture.At(scale), op);
     };
+    // A travelling piece whose time is up has arrived: from now on it is an ordinary sprite,
+    // and this frame is the one that shows it landed.
+    const TViewClock::duration elapsed =
+        Animation.Active ? Clock() - Animation.Start : TViewClock::duration{};
+    if (Animation.Active && elapsed >= Animation.Length)
+        Animation.Active = false;
+    const bool travelling = Animation.Active && Animation.Move.Way.Count >= 2 &&
+                            Animation.Move.Seat >= 1 && Animation.Move.Seat <= 6;
+    const TWayPoint travelEnd =
+        travelling ? Animation.Move.Way[Animation.Move.Way.Count - 1] : TWayPoint{};
     // 2. Pieces by seat and slot; the seat chooses the pictures, Look only selected or not.
+    // The travelling piece's sprite already stands at the end of its way; it is drawn later.
     for (int32_t seat = 1; seat <= 6; ++seat) {
         const TSkinPictures& skin = Pictures_[Index(seat)];
         for (int32_t slot = 1; slot <= 10; ++slot) {
             const TSpriteSlot& s = Sprites[Index(seat)][Index(slot)];
             if (!s.Used)
+                continue;
+            if (travelling && seat == Animation.Move.Seat && s.X == travelEnd.X &&
+                s.Y == travelEnd.Y)
                 continue;
             if (s.Look > 6)
                 place(skin.SelectedPiece, s.X, s.Y, TRasterOp::Copy);
@@ -113,13 +217,25 @@ void TBoardIntf::Compose(int32_t scale) {
                 place(skin.Piece, s.X, s.Y, TRasterOp::And);
         }
     }
-    // 3. Target markers.
+    // 3. The last move, over the pieces and under the target markers.
+    if (ShowLastMove && LastMove.Seat >= 1 && LastMove.Seat <= 6 && LastMove.Way.Count >= 2)
+        DrawLastMove(frame, scale);
+    // 4. Target markers.
     for (int32_t i = 1; i <= 121; ++i) {
         const TMarkerSlot& m = Markers[Index(i)];
         if (m.Used && m.Skin >= 1 && m.Skin <= 6)
             place(Pictures_[Index(m.Skin)].Marker, m.X, m.Y, TRasterOp::Or);
     }
-    // 4. Firework particles, only once somebody has won.
+    // 5. The travelling piece, over everything on the board: its mask cuts out the marble's
+    // shape, its picture fills it.
+    if (travelling) {
+        const auto [px, py] = TravelPixel(Animation, elapsed);
+        TransferCentred(frame, TravelMask_, px, py, scale, TRasterOp::And);
+        TransferCentred(frame, Pictures_[Index(SkinOf(Animation.Move))].Travelling, px, py, scale,
+                        TRasterOp::Or);
+        RequestFrame(); // it goes on travelling: the next tick draws it further on
+    }
+    // 6. Firework particles, only once somebody has won.
     if (Winner > 0 && Winner <= 6) {
         const uint32_t colour = SeatColours[Index(Winner)];
         for (int32_t b = 1; b <= BurstCount; ++b) {
@@ -173,6 +289,10 @@ void TBoardIntf::ClickAtPixel(int32_t x, int32_t y) {
     TGame* game = nullptr;
     {
         const std::lock_guard<std::mutex> guard(Lock());
+        // Any press lands a travelling piece, also one that the board does not take.
+        if (Animation.Active)
+            RequestFrame();
+        Animation.Active = false;
         if (!InputEnabled)
             return;
         game = Game;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QPainter;
 class QRect;
@@ -48,16 +49,23 @@ struct TBoardPoint {
     bool operator==(const TBoardPoint&) const = default;
 };
 
-// The three pictures of one skin.
+// The pictures of one skin.
 struct TSkinPictures {
     TPicture Piece;         // ANDed: white margin, the seat's colour in the centre pixel
     TPicture SelectedPiece; // copied opaque
     TPicture Marker;        // ORed: black margin
+    // The last move: the hole it left and those it landed on on its way (ANDed), a dot of its
+    // trail between two holes and the ring round the hole it reached (ORed).
+    TPicture LastFrom;
+    TPicture LastVia;
+    TPicture LastTrail;
+    TPicture LastTo;
+    TPicture Travelling; // ORed over the travel mask
 };
 
 class TBoardIntf : public TBoardState {
 public:
-    // Loads the 19 pictures from `graphicsDir` (ending in a separator) and asks the host to size
+    // Loads the 50 pictures from `graphicsDir` (ending in a separator) and asks the host to size
     // the window for the board. A missing or unreadable picture throws EInOutError naming the
     // file; what was loaded is freed. `host` may be null (tools and tests). The pictures' 2x
     // versions are loaded too; unless every one of them is there, the view draws at 1x only.
@@ -77,8 +85,9 @@ public:
     // Fills `rect` with the colour of the seat to move (black before the first seat).
     void DrawStatusPanel(QPainter& painter, const QRect& rect) const;
 
-    // A press at pixel (x, y) of the client area: hands the hole under it to Game->HandleClick
-    // and disables Redo when that made a move and passed the turn. Window thread only.
+    // A press at pixel (x, y) of the client area: lands a travelling piece, hands the hole under
+    // it to Game->HandleClick and disables Redo when that made a move and passed the turn.
+    // Window thread only.
     void ClickAtPixel(int32_t x, int32_t y);
     // The board coordinate a press at (x, y) selects, or none: in the band between two rows or
     // where no hole can be (odd sum). Uses CentreX/Y, PitchX/Y and Tolerance.
@@ -102,14 +111,22 @@ public:
     int32_t Tolerance = 0;                // 13, likewise
     std::array<TFirework, 6> Fireworks{}; // 1..5
 
+    // Where the travelling piece's centre is drawn `elapsed` into its travel, in 1x frame
+    // pixels: hop by hop along its way, each hop easing out of one hole and into the next, a
+    // jump arching over the piece it passes. Called under Lock().
+    std::pair<double, double> TravelPixel(const TMoveAnimation& travel,
+                                          TViewClock::duration elapsed) const;
+
 private:
     void Compose(int32_t scale);
+    void DrawLastMove(TBitmap& frame, int32_t scale);
 
     // Destroyed in reverse: the skins' pictures, then the frames, then Background.
     TPicture Background_;
     TBitmap Frame_;
     TBitmap Frame2_;                        // the frame at scale 2; empty without 2x pictures
     std::array<TSkinPictures, 7> Pictures_; // skins 1..6
+    TPicture TravelMask_;                   // ANDed under every travelling piece
 };
 
 } // namespace orv
