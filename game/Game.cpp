@@ -54,27 +54,9 @@ int32_t TGame::StartGame() {
     return seat;
 }
 
-int32_t TGame::NextSeat(int32_t c) const {
-    for (int32_t i = 1; i <= 6; ++i) {
-        const int32_t s = ((c + i - 1) % 6) + 1;
-        if (Seats[static_cast<std::size_t>(s)] != nullptr)
-            return s;
-    }
-    return c;
-}
-
-int32_t TGame::PreviousSeat(int32_t c) const {
-    for (int32_t i = 1; i <= 6; ++i) {
-        const int32_t s = ((c - i + 5 + 6) % 6) + 1;
-        if (Seats[static_cast<std::size_t>(s)] != nullptr)
-            return s;
-    }
-    return c;
-}
-
 int32_t TGame::NextTurn() {
     const std::lock_guard<std::recursive_mutex> state(StateLock);
-    const int32_t seat = NextSeat(CurrentSeat);
+    const int32_t seat = NextSeat(PresentSeats(), CurrentSeat);
     if (seat < 1 || seat > 6 || Seats[static_cast<std::size_t>(seat)] == nullptr)
         return CurrentSeat; // no seat at all: nothing to start
     CurrentSeat = seat;
@@ -217,7 +199,8 @@ int32_t TGame::DoMove(int32_t x, int32_t y) {
             // Moves the sprite as MovePieceSprite would, and shows the move on its way. Its
             // travel suits the computer's pause when a computer moved or moves next.
             const bool person = seat->ControlType == 0;
-            const TPlayer* next = seat->HasWon() ? nullptr : Seat(NextSeat(CurrentSeat));
+            const TPlayer* next =
+                seat->HasWon() ? nullptr : Seat(NextSeat(PresentSeats(), CurrentSeat));
             const bool computerNext = next != nullptr && next->ControlType != 0;
             View->MovePlayed(ShownMove(History.Items(History.Count() - 1)), person,
                              !person || computerNext ? ComputerDelay.load() : -1);
@@ -274,6 +257,10 @@ bool TGame::IsHumanTurn() const {
     const std::lock_guard<std::recursive_mutex> state(StateLock);
     const TPlayer* seat = Seat(CurrentSeat);
     return seat != nullptr && seat->ControlType == 0;
+}
+
+TPresentSeats TGame::PresentSeats() const {
+    return PresentSeatsOf(SeatSlots());
 }
 
 TSeatSlots TGame::SeatSlots() const {

@@ -20,6 +20,7 @@
 #include "ai/GameAI.h"
 #include "diagnostics/Log.h"
 #include "rules/GameCls.h"
+#include "rules/SeatOrder.h"
 
 #include <array>
 #include <atomic>
@@ -111,6 +112,7 @@ public:
     bool Stalled() const { return Stalled_; }
 
     TSeatSlots SeatSlots() const;
+    TPresentSeats PresentSeats() const;
     TPlayer* Seat(int32_t n) const { return Seats[static_cast<std::size_t>(n)].get(); }
 
     std::recursive_mutex& TurnLockRef() override { return TurnLock; }
@@ -133,8 +135,6 @@ public:
     mutable std::recursive_mutex StateLock;
 
 protected:
-    int32_t NextSeat(int32_t c) const;
-    int32_t PreviousSeat(int32_t c) const;
     // Steps 2..5 of a turn for CurrentSeat: clear its list and the selection, report the seat,
     // then enable input for a person or start a worker for the computer.
     void BeginTurn();

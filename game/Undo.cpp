@@ -13,7 +13,7 @@ bool IsHuman(const TPlayer* p) {
 
 void TGame::UndoOne() {
     const std::lock_guard<std::recursive_mutex> state(StateLock);
-    CurrentSeat = PreviousSeat(CurrentSeat);
+    CurrentSeat = PreviousSeat(PresentSeats(), CurrentSeat);
     if (View != nullptr)
         View->ClearTargetMarkers();
     const TMove m = History.Items(History.Count() - 1);
@@ -36,7 +36,7 @@ void TGame::RedoOne() {
     History.Add(m);
     Undone.Delete(Undone.Count() - 1);
     ReportLastMove();
-    CurrentSeat = NextSeat(CurrentSeat);
+    CurrentSeat = NextSeat(PresentSeats(), CurrentSeat);
 }
 
 void TGame::ForgetSelection() {
@@ -54,14 +54,13 @@ void TGame::ForgetSelection() {
 bool TGame::Undo() {
     const std::lock_guard<std::recursive_mutex> state(StateLock);
     // 1. Count the moves back to the previous turn of a human seat.
+    // Every present seat is passed at most once, the seat to move itself last.
+    const TPresentSeats present = PresentSeats();
     int32_t count = 0;
     bool human = false;
-    for (int32_t i = 1; i <= 6 && !human; ++i) {
-        const TPlayer* p = Seat(((CurrentSeat - i + 5 + 6) % 6) + 1);
-        if (p == nullptr)
-            continue;
-        ++count;
-        human = IsHuman(p);
+    for (int32_t s = CurrentSeat; count < present.Count() && !human; ++count) {
+        s = PreviousSeat(present, s);
+        human = IsHuman(Seat(s));
     }
     // 2. Refuse before changing anything; without any human seat there is no turn to go back to.
     if (!human || count > History.Count())
