@@ -13,6 +13,15 @@ bool IsHuman(const TPlayer* p) {
 
 void TGame::UndoOne() {
     const std::lock_guard<std::recursive_mutex> state(StateLock);
+    TakeBackLastMove();
+}
+
+void TGame::RedoOne() {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    PlayLastUndoneAgain();
+}
+
+void TGame::TakeBackLastMove() {
     CurrentSeat = PreviousSeat(PresentSeats(), CurrentSeat);
     if (View != nullptr)
         View->ClearTargetMarkers();
@@ -25,8 +34,7 @@ void TGame::UndoOne() {
     ReportLastMove();
 }
 
-void TGame::RedoOne() {
-    const std::lock_guard<std::recursive_mutex> state(StateLock);
+void TGame::PlayLastUndoneAgain() {
     if (View != nullptr)
         View->ClearTargetMarkers();
     const TMove m = Undone.Items(Undone.Count() - 1);
@@ -67,7 +75,7 @@ bool TGame::Undo() {
         throw EUndoException("Nelze vrátit tah.");
     // 3. Take the moves back.
     for (int32_t i = 0; i < count; ++i)
-        UndoOne();
+        TakeBackLastMove();
     // 4./5. Nothing of the later position stays selected; report the seat. A game that had
     //    stopped at a person without any move goes on from here.
     ForgetSelection();
@@ -84,7 +92,7 @@ bool TGame::Redo() {
         throw EUndoException("Nelze opakovat tah");
     // Stops at the next human seat, and at the latest when the list runs empty.
     do
-        RedoOne();
+        PlayLastUndoneAgain();
     while (!IsHuman(Seat(CurrentSeat)) && Undone.Count() > 0);
     ForgetSelection();
     // The undone moves may run out at a computer seat (a hand-made file): its turn starts, as
