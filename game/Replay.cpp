@@ -102,8 +102,8 @@ void TReplay::SetUpReplaySeats() {
 
     // 3. The first turn goes to the seat that made the first move: the lowest seat in a game
     //    begun with StartGame, so CurrentSeat stays 0 then.
-    if (start.FirstMover != 0 && start.FirstMover != NextSeat(0))
-        CurrentSeat = PreviousSeat(start.FirstMover);
+    if (start.FirstMover != 0 && start.FirstMover != NextSeat(PresentSeats(), 0))
+        CurrentSeat = PreviousSeat(PresentSeats(), start.FirstMover);
     StartGame();
 }
 

@@ -4,6 +4,7 @@
 #include "diagnostics/SystemError.h"
 #include "game/Game.h"
 #include "rules/GameCls.h"
+#include "rules/SeatOrder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -168,24 +169,6 @@ private:
     std::array<int, 7> InTarget_{};
 };
 
-// Seat order over the present seats, as the controller passes turns.
-int32_t NextPresent(const std::array<bool, 7>& present, int32_t c) {
-    for (int i = 1; i <= 6; ++i) {
-        const int32_t s = (c + i - 1) % 6 + 1;
-        if (present[static_cast<std::size_t>(s)])
-            return s;
-    }
-    return c;
-}
-int32_t PreviousPresent(const std::array<bool, 7>& present, int32_t c) {
-    for (int i = 1; i <= 6; ++i) {
-        const int32_t s = (c - i + 5 + 6) % 6 + 1;
-        if (present[static_cast<std::size_t>(s)])
-            return s;
-    }
-    return c;
-}
-
 // Where the bytes come from: Read fills up to `size` bytes and returns how many, 0 at the end.
 class TByteSource {
 public:
@@ -282,7 +265,7 @@ std::size_t MovesRoom(uint64_t sizeHint, std::size_t position) {
 TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
     TReader in(source);
     TSavedGame game;
-    std::array<bool, 7> present{};
+    TPresentSeats present;
     TOccupancy board;
 
     // 1. The seat to move; checked once the seats are known.
@@ -294,9 +277,9 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
     while (s != SeatsEnd) {
         if (s < 1 || s > 6)
             Refuse(Msg::SeatNumber(at, s));
-        if (present[static_cast<std::size_t>(s)])
+        if (present.Has(s))
             Refuse(Msg::SeatRepeated(at, s));
-        present[static_cast<std::size_t>(s)] = true;
+        present.Add(s);
         TSavedSeat seat;
         seat.Number = s;
         at = in.Position();
@@ -326,8 +309,7 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
     }
     if (game.Seats.size() < 2)
         Refuse(Msg::TooFewSeats(game.Seats.size(), at));
-    if (game.CurrentSeat < 1 || game.CurrentSeat > 6 ||
-        !present[static_cast<std::size_t>(game.CurrentSeat)])
+    if (!present.Has(game.CurrentSeat))
         Refuse(Msg::SeatToMove(game.CurrentSeat));
     for (const TSavedSeat& seat : game.Seats)
         if (board.HasWon(seat.Number))
@@ -374,7 +356,7 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
         TOccupancy scratch = board;
         int32_t seat = game.CurrentSeat;
         for (std::size_t k = game.History.size(); k-- > 0;) {
-            seat = PreviousPresent(present, seat);
+            seat = PreviousSeat(present, seat);
             const TSavedMove& m = game.History[k];
             auto name = [&] {
                 return Msg::MoveName(true, static_cast<int>(k) + 1, historyAt + 4 * k, m);
@@ -400,7 +382,7 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
                 Refuse(Msg::CannotReplay(name(), pieceMissing ? m.From : m.To, seat, pieceMissing));
             if (scratch.Step(m.From, m.To))
                 Refuse(Msg::WinsOnReplay(name(), seat));
-            seat = NextPresent(present, seat);
+            seat = NextSeat(present, seat);
         }
     }
     return game;
