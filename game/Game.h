@@ -37,6 +37,7 @@
 #include "ai/AIThread.h"
 #include "ai/GameAI.h"
 #include "diagnostics/Log.h"
+#include "game/SaveFormat.h"
 #include "rules/GameCls.h"
 #include "rules/SeatOrder.h"
 
@@ -54,16 +55,9 @@ namespace orv {
 
 class TBoardState;
 struct TShownMove;
-struct TSavedGame;
 
 // Undo or redo is impossible; carries "Nelze vrátit tah." or "Nelze opakovat tah".
 class EUndoException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A saved-game file outside the format; the message (Czech) says what is wrong and where.
-class ESaveFormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

@@ -1,8 +1,7 @@
 #include "game/SaveFormat.h"
 
-#include "diagnostics/Log.h"
+#include "diagnostics/InOutError.h"
 #include "diagnostics/SystemError.h"
-#include "game/Game.h"
 #include "rules/GameCls.h"
 #include "rules/SeatOrder.h"
 
