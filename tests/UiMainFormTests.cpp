@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
@@ -195,6 +196,43 @@ TEST_F(TUiTest, FileDialogsDescribeFilesByTheirNamesAlone) {
         EXPECT_EQ(provider.type(info).toStdString(), c.Type) << c.Name;
         EXPECT_FALSE(provider.icon(info).isNull()) << c.Name;
     }
+}
+
+// Guards the Czech list: Qt's file model writes sizes and times in the system's locale, which
+// in the tests (as on many machines) is C.
+TEST_F(TUiTest, FileDialogsListSizesAndTimesInCzech) {
+    struct Case {
+        const char* Name;
+        qint64 Bytes;
+        const char* Size;
+    };
+    const Case cases[] = {{"save/small.sav", 196, "196 B"}, {"save/large.sav", 123456, "123,5 kB"}};
+    for (const Case& c : cases) {
+        QFile f(Folder.File(QLatin1String(c.Name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(static_cast<int>(c.Bytes), '\0'));
+    }
+    QFileDialog& d = *Form->OpenDialog1;
+    d.setDirectory(Folder.File(QStringLiteral("save")));
+    d.show();
+    auto* tree = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(tree, nullptr);
+    const QAbstractItemModel& list = *tree->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount(tree->rootIndex()) == 2; }));
+    const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+    for (const Case& c : cases) {
+        const QFileInfo info(Folder.File(QLatin1String(c.Name)));
+        const QModelIndexList found =
+            list.match(list.index(0, 0, tree->rootIndex()), Qt::DisplayRole, info.fileName(), 1,
+                       Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << c.Name;
+        const QModelIndex row = found.front();
+        EXPECT_EQ(row.siblingAtColumn(1).data().toString().toStdString(), c.Size) << c.Name;
+        EXPECT_EQ(row.siblingAtColumn(3).data().toString().toStdString(),
+                  czech.toString(info.lastModified(), QLocale::ShortFormat).toStdString())
+            << c.Name;
+    }
+    d.hide();
 }
 
 TEST_F(TUiTest, FileDialogsAreWideEnoughForTheirTexts) {
