@@ -81,11 +81,11 @@ void TGame::BeginTurn() {
         Stalled_ = true;
         AcceptsInput = false;
         if (View != nullptr)
-            View->ShowStalled(CurrentSeat, human);
+            View->ShowStalled(CurrentSeat, human, CanUndo(), CanRedo());
         return;
     }
     if (View != nullptr)
-        View->SetInputEnabled(human);
+        View->SetInputEnabled(human, CanUndo(), CanRedo());
     if (!human && WorkersEnabled_)
         StartWorker(*p);
 }

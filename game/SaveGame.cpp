@@ -109,7 +109,7 @@ int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
     if (startTurn) {
         BeginTurn();
     } else if (View != nullptr) {
-        View->SetInputEnabled(true);
+        View->SetInputEnabled(true, CanUndo(), CanRedo());
         View->SetCurrentSeat(CurrentSeat);
     }
     return CurrentSeat;
