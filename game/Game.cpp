@@ -81,11 +81,11 @@ void TGame::BeginTurn() {
         Stalled_ = true;
         AcceptsInput = false;
         if (View != nullptr)
-            View->ShowStalled(CurrentSeat, human);
+            View->ShowStalled(CurrentSeat, human, CanUndo(), CanRedo());
         return;
     }
     if (View != nullptr)
-        View->SetInputEnabled(human);
+        View->SetInputEnabled(human, CanUndo(), CanRedo());
     if (!human && WorkersEnabled_)
         StartWorker(*p);
 }
@@ -267,9 +267,9 @@ TSeatSlots TGame::SeatSlots() const {
 }
 
 std::optional<TMove> TGame::ComputeComputerMove(const std::atomic<bool>* stop) {
-    // 1. A private copy of the position, taken under StateLock, so that the search itself holds
-    //    no lock: the window thread (a save, IsHumanTurn) never waits for a search. Pieces keep
-    //    their slots: generation order and hence the decision stay the same.
+    // A private copy of the position, taken under StateLock, so that the search itself holds
+    // no lock: the window thread (a save, IsHumanTurn) never waits for a search. Pieces keep
+    // their slots: generation order and hence the decision stay the same.
     TBoard scratch;
     std::array<std::unique_ptr<TPlayer>, 6> copies; // stand on `scratch`: destroyed first
     TSeatSlots slots{};
@@ -298,11 +298,11 @@ std::optional<TMove> TGame::ComputeComputerMove(const std::atomic<bool>* stop) {
         root = CurrentSeat - 1;
         depth = mover->SearchDepth;
     }
-    // 2. The search itself, without any lock.
+    // The search itself, without any lock.
     const std::optional<TMove> found = SearchMove(slots, root, root, depth, scratch, stop);
     if (!found || found->From == nullptr || found->To == nullptr)
         return std::nullopt;
-    // 3. The same move on the controller's own board.
+    // The same move on the controller's own board.
     const TMove move(Board->NodeAt(found->From->X, found->From->Y),
                      Board->NodeAt(found->To->X, found->To->Y), found->Value);
     return move;

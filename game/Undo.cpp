@@ -61,7 +61,7 @@ void TGame::ForgetSelection() {
 
 bool TGame::Undo() {
     const std::lock_guard<std::recursive_mutex> state(StateLock);
-    // 1. Count the moves back to the previous turn of a human seat.
+    // Count the moves back to the previous turn of a human seat.
     // Every present seat is passed at most once, the seat to move itself last.
     const TPresentSeats present = PresentSeats();
     int32_t count = 0;
@@ -70,14 +70,14 @@ bool TGame::Undo() {
         s = PreviousSeat(present, s);
         human = IsHuman(Seat(s));
     }
-    // 2. Refuse before changing anything; without any human seat there is no turn to go back to.
+    // Refuse before changing anything; without any human seat there is no turn to go back to.
     if (!human || count > History.Count())
         throw EUndoException("Nelze vrátit tah.");
-    // 3. Take the moves back.
+    // Take the moves back.
     for (int32_t i = 0; i < count; ++i)
         TakeBackLastMove();
-    // 4./5. Nothing of the later position stays selected; report the seat. A game that had
-    //    stopped at a person without any move goes on from here.
+    // Nothing of the later position stays selected, and the seat to move is reported; a game
+    // that had stopped at a person without any move goes on from here.
     ForgetSelection();
     Resume();
     return CanUndo();

@@ -100,7 +100,7 @@ TNewGameForm::TNewGameForm(TMainForm& mainForm)
 
     BindHelpKey(this, [] { return HelpContext; });
 
-    // FormCreate: two players.
+    // The dialog opens with two players.
     Players2RB->setChecked(true);
     Players2RBClick(Players2RB);
 
