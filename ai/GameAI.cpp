@@ -60,13 +60,11 @@ public:
             const std::atomic<bool>* stop)
         : Root_(root), Stop_(stop) {
         Pos_.Load(seats, board);
+        const TPresentSeats present = PresentSeatsOf(seats);
         for (int s = 0; s < 6; ++s) {
             const TPlayer* p = seats[static_cast<std::size_t>(s)];
             Tables_[static_cast<std::size_t>(s)] = p != nullptr ? &ScoreTableOf(*p) : nullptr;
-            int n = (s + 1) % 6;
-            while (seats[static_cast<std::size_t>(n)] == nullptr && n != s)
-                n = (n + 1) % 6;
-            Next_[static_cast<std::size_t>(s)] = n;
+            Next_[static_cast<std::size_t>(s)] = NextSlot(present, s);
         }
     }
 

@@ -36,12 +36,9 @@ uint64_t Perft(const TSeatSlots& seats, int32_t seatToMove, int32_t depth) {
         return 1;
     TPerft perft;
     perft.Pos.Load(seats, *first->Board);
-    for (int s = 0; s < 6; ++s) {
-        int n = (s + 1) % 6;
-        while (seats[static_cast<std::size_t>(n)] == nullptr)
-            n = (n + 1) % 6;
-        perft.Next[static_cast<std::size_t>(s)] = n;
-    }
+    const TPresentSeats present = PresentSeatsOf(seats);
+    for (int s = 0; s < 6; ++s)
+        perft.Next[static_cast<std::size_t>(s)] = NextSlot(present, s);
     return perft.Count(seatToMove - 1, depth);
 }
 

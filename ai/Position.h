@@ -9,6 +9,7 @@
 // so the live board is never touched while it runs.
 
 #include "rules/GameCls.h"
+#include "rules/SeatOrder.h"
 
 #include <array>
 #include <cstdint>
@@ -17,6 +18,20 @@ namespace orv {
 
 // The six seat slots of a game: slot i holds seat i + 1, or nullptr.
 using TSeatSlots = std::array<TPlayer*, 6>;
+
+inline TPresentSeats PresentSeatsOf(const TSeatSlots& seats) {
+    TPresentSeats present;
+    for (int32_t n = 1; n <= 6; ++n)
+        if (seats[static_cast<std::size_t>(n - 1)] != nullptr)
+            present.Add(n);
+    return present;
+}
+
+// The slot that moves after slot s (0..5), skipping empty slots; s itself when no other slot
+// is taken.
+inline int NextSlot(const TPresentSeats& present, int s) {
+    return NextSeat(present, s + 1) - 1;
+}
 
 // Two pseudo-holes that stand for "off the board": one that is always empty (so a jump over
 // it never happens) and one that is always occupied (so nothing ever lands or steps there).

@@ -772,24 +772,6 @@ struct TIcon {
     std::vector<std::vector<TMarbleLayer>> Marbles;
 };
 
-// The home point of a seat: 1 top, then clockwise.
-bool InPoint(int seat, int x, int y) {
-    switch (seat) {
-    case 1:
-        return y <= -5;
-    case 2:
-        return x - y >= 10;
-    case 3:
-        return x + y >= 10;
-    case 4:
-        return y >= 5;
-    case 5:
-        return y - x >= 10;
-    default:
-        return x + y <= -10;
-    }
-}
-
 TIcon MakeIcon() {
     QPainterPath star;
     star.addPolygon(Triangle(true, StarMargin));
@@ -829,7 +811,7 @@ TIcon MakeIcon() {
         QPointF sum;
         int count = 0;
         for (const QPoint& hole : Holes())
-            if (InPoint(seat, hole.x(), hole.y())) {
+            if (orv::InHomeOf(seat, hole.x(), hole.y())) {
                 sum += HolePixel(hole);
                 ++count;
             }

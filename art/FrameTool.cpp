@@ -3,6 +3,8 @@
 // the artwork can be looked at without the window.
 
 #include "ai/Random.h"
+#include "rules/GameCls.h"
+#include "rules/Star.h"
 #include "view/GameIntf.h"
 
 #include <QImage>
@@ -11,40 +13,16 @@
 #include <QString>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The home point of a seat: 1 top, then clockwise.
-bool InHome(int seat, int x, int y) {
-    switch (seat) {
-    case 1:
-        return y <= -5;
-    case 2:
-        return x - y >= 10;
-    case 3:
-        return x + y >= 10;
-    case 4:
-        return y >= 5;
-    case 5:
-        return y - x >= 10;
-    default:
-        return x + y <= -10;
-    }
-}
-
-bool IsHole(int x, int y) {
-    return (x + y) % 2 == 0 &&
-           ((y <= 4 && std::abs(x) <= y + 8) || (y >= -4 && std::abs(x) <= 8 - y));
-}
-
 void Seat(orv::TBoardIntf& view, int seat) {
     for (int y = -8; y <= 8; ++y)
         for (int x = -12; x <= 12; ++x)
-            if (IsHole(x, y) && InHome(seat, x, y))
+            if (orv::IsHole(x, y) && orv::InHomeOf(seat, x, y))
                 view.AddPieceSprite(x, y, seat, seat);
 }
 

@@ -49,7 +49,6 @@ struct TBenchTable {
     std::unique_ptr<TGame> Game = std::make_unique<TGame>();
     explicit TBenchTable(int32_t delay) {
         Game->View = &View;
-        View.Game = Game.get();
         Game->LogEnabled = false;
         Game->ComputerDelay = delay;
     }

@@ -38,7 +38,6 @@ struct TTable {
     std::unique_ptr<TGame> Game = std::make_unique<TGame>();
     TTable() {
         Game->View = &View;
-        View.Game = Game.get();
         Game->LogEnabled = false;
         Game->SetWorkersEnabled(false);
     }

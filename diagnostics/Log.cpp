@@ -207,7 +207,7 @@ void SetTimeFormatForTesting(const TTimeFormat* format) {
 }
 
 void WriteLog(const std::string& fileName, const std::string& message) {
-    // 1. The moment, read once: both copies carry the same stamp.
+    // The moment, read once: both copies carry the same stamp.
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
@@ -218,10 +218,10 @@ void WriteLog(const std::string& fileName, const std::string& message) {
     const std::string dir = LogDir();
     const std::lock_guard<std::mutex> guard(LogLock());
     const TTimeFormat format = InjectedFormat() ? *InjectedFormat() : LocaleTimeFormat();
-    // 2. The line: stamp, space, message, CR LF.
+    // The line: stamp, space, message, CR LF.
     const std::string line =
         FormatStamp(format, local.tm_hour, local.tm_min, local.tm_sec, ms) + " " + message + "\r\n";
-    // 3./4. Its own file first; a failure there leaves "all.log" unwritten.
+    // Its own file first, then the copy; a failure there leaves "all.log" unwritten.
     AppendLine(dir + fileName, line);
     AppendLine(dir + "all.log", line);
 }

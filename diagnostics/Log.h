@@ -5,18 +5,13 @@
 // Threads: the window thread and a computer worker never log at the same time, but WriteLog
 // still serialises its writes so that a stray overlap cannot interleave lines.
 
+#include "diagnostics/InOutError.h"
+
 #include <exception>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 namespace orv {
-
-// A file could not be opened, read or written; carries the system's message.
-class EInOutError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The folder of the logs, ending in a separator: "<folder of the executable>/logs/". Setting it
 // (once per run, at the start) also switches logging back on after a failed write.

@@ -1,7 +1,5 @@
 #include "game/BoardState.h"
 
-#include "game/Game.h"
-
 #include <algorithm>
 
 namespace orv {
@@ -116,15 +114,13 @@ void TBoardState::ClearTargetMarkers() {
     RequestFrame();
 }
 
-void TBoardState::SetInputEnabled(bool enabled) {
-    // Ask the controller before taking the lock: the lock guards only the view's tables.
-    const bool canUndo = enabled && Game != nullptr && Game->CanUndo();
-    const bool canRedo = enabled && Game != nullptr && Game->CanRedo();
+void TBoardState::SetInputEnabled(bool enabled, bool canUndo, bool canRedo) {
     TCommandStates states;
     {
         const std::lock_guard<std::mutex> guard(Lock_);
         InputEnabled = enabled;
-        Commands_ = GameCommands(enabled, canUndo, canRedo, enabled, Winner != 0);
+        Commands_ =
+            GameCommands(enabled, enabled && canUndo, enabled && canRedo, enabled, Winner != 0);
         states = Commands_;
     }
     Notify(states);
@@ -159,29 +155,18 @@ uint32_t TBoardState::SeatColour(int32_t seat) const {
     return SeatColours[static_cast<std::size_t>(seat)];
 }
 
-void TBoardState::ShowStalled(int32_t seat, bool personToMove) {
-    const bool canUndo = personToMove && Game != nullptr && Game->CanUndo();
-    const bool canRedo = personToMove && Game != nullptr && Game->CanRedo();
+void TBoardState::ShowStalled(int32_t seat, bool personToMove, bool canUndo, bool canRedo) {
     TCommandStates states;
     {
         const std::lock_guard<std::mutex> guard(Lock_);
         InputEnabled = false;
-        Commands_ = GameCommands(personToMove, canUndo, canRedo, false, false);
+        Commands_ = GameCommands(personToMove, personToMove && canUndo, personToMove && canRedo,
+                                 false, false);
         states = Commands_;
     }
     Notify(states);
     if (Host != nullptr)
         Host->GameStalled(seat);
-}
-
-void TBoardState::DisableRedo() {
-    TCommandStates states;
-    {
-        const std::lock_guard<std::mutex> guard(Lock_);
-        Commands_[TCommand::Redo] = false;
-        states = Commands_;
-    }
-    Notify(states);
 }
 
 void TBoardState::ReportWorkerFailure(const std::string& message) {

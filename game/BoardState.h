@@ -3,6 +3,8 @@
 // move, the winner, whether board clicks are accepted, and the availability of the six game
 // commands. The game controller reports every visible change through the operations below; the
 // board view (view/GameIntf.h) adds pictures, drawing, hit-testing and fireworks on top.
+// The state knows nothing of the controller: what undo and redo allow comes with the
+// operations that switch the commands.
 //
 // Threads: operations arrive from the window thread and from a computer worker. Each one changes
 // the tables under Lock(), which the drawing takes too, so a frame sees an operation whole or not
@@ -17,8 +19,6 @@
 #include <string>
 
 namespace orv {
-
-class TGame;
 
 // The six commands whose availability the view switches.
 enum class TCommand : int { Load = 0, Save, Undo, Redo, Hint, Replay };
@@ -127,7 +127,9 @@ public:
     void ClearHighlight();
     void AddTargetMarker(int32_t skin, int32_t x, int32_t y);
     void ClearTargetMarkers();
-    void SetInputEnabled(bool enabled);
+    // Undo and Redo are offered while input is on and the controller's lists allow them
+    // (CanUndo, CanRedo).
+    void SetInputEnabled(bool enabled, bool canUndo = false, bool canRedo = false);
     void SetCurrentSeat(int32_t seat);
     void ShowWinner(int32_t seat);
     // The seat's colour as 0xRRGGBB; black (0) for seat 0.
@@ -136,9 +138,8 @@ public:
     // The seat to move has no legal move: input off, the host is told. The game commands go
     // off, except for a person to move: saving, and undo and redo as the lists allow, stay, so
     // that the person can take moves back.
-    void ShowStalled(int32_t seat, bool personToMove = false);
-    // A move was made by a board click: the redo list is gone.
-    void DisableRedo();
+    void ShowStalled(int32_t seat, bool personToMove = false, bool canUndo = false,
+                     bool canRedo = false);
     // A computer turn failed; passed on to the host.
     void ReportWorkerFailure(const std::string& message);
 
@@ -182,7 +183,6 @@ public:
     int32_t CurrentSeat = 0;
     bool InputEnabled = false;
     std::array<uint32_t, 7> SeatColours{}; // filled by the view from its pictures
-    TGame* Game = nullptr;                 // linked controller, not owned
     IViewHost* Host = nullptr;             // the main window, not owned
     TShownMove LastMove;                   // the last move made on the board
     TMoveAnimation Animation;

@@ -54,27 +54,8 @@ int32_t TGame::StartGame() {
     return seat;
 }
 
-int32_t TGame::NextSeat(int32_t c) const {
-    for (int32_t i = 1; i <= 6; ++i) {
-        const int32_t s = ((c + i - 1) % 6) + 1;
-        if (Seats[static_cast<std::size_t>(s)] != nullptr)
-            return s;
-    }
-    return c;
-}
-
-int32_t TGame::PreviousSeat(int32_t c) const {
-    for (int32_t i = 1; i <= 6; ++i) {
-        const int32_t s = ((c - i + 5 + 6) % 6) + 1;
-        if (Seats[static_cast<std::size_t>(s)] != nullptr)
-            return s;
-    }
-    return c;
-}
-
 int32_t TGame::NextTurn() {
-    const std::lock_guard<std::recursive_mutex> state(StateLock);
-    const int32_t seat = NextSeat(CurrentSeat);
+    const int32_t seat = NextSeat(PresentSeats(), CurrentSeat);
     if (seat < 1 || seat > 6 || Seats[static_cast<std::size_t>(seat)] == nullptr)
         return CurrentSeat; // no seat at all: nothing to start
     CurrentSeat = seat;
@@ -100,11 +81,11 @@ void TGame::BeginTurn() {
         Stalled_ = true;
         AcceptsInput = false;
         if (View != nullptr)
-            View->ShowStalled(CurrentSeat, human);
+            View->ShowStalled(CurrentSeat, human, CanUndo(), CanRedo());
         return;
     }
     if (View != nullptr)
-        View->SetInputEnabled(human);
+        View->SetInputEnabled(human, CanUndo(), CanRedo());
     if (!human && WorkersEnabled_)
         StartWorker(*p);
 }
@@ -153,28 +134,27 @@ int32_t TGame::HandleClick(int32_t x, int32_t y) {
     if (hole == nullptr)
         return ClickNothing;
     if (Selected == nullptr)
-        return SelectPiece(x, y) ? ClickSelected : ClickNothing;
+        return SelectPiece(*hole) ? ClickSelected : ClickNothing;
     if (hole->Occupant() == nullptr)
-        return DoMove(x, y);
-    if (SelectPiece(x, y)) {
-        SetHint(false);
+        return DoMove(*hole);
+    if (SelectPiece(*hole)) {
+        Hint.reset();
         return ClickSelected;
     }
     return ClickNothing;
 }
 
-bool TGame::SelectPiece(int32_t x, int32_t y) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock);
+bool TGame::SelectPiece(TNode& hole) {
     if (!AcceptsInput)
         return false;
-    TNode* hole = Board->NodeAt(x, y);
     TPlayer* seat = Seat(CurrentSeat);
-    if (hole == nullptr || seat == nullptr)
+    if (seat == nullptr)
         return false;
+    const int32_t x = hole.X, y = hole.Y;
     Log("(SelectPiece) Vyber figurky na (" + Pair(x, y) + ") - hrac " +
         std::to_string(CurrentSeat));
     bool result = false;
-    TPiece* piece = hole->Occupant();
+    TPiece* piece = hole.Occupant();
     if (piece != nullptr && seat->OwnsPiece(piece)) {
         Log("(SelectPiece) Figurka OK - odznacime starou");
         if (Selected != nullptr && View != nullptr) {
@@ -195,35 +175,35 @@ bool TGame::SelectPiece(int32_t x, int32_t y) {
     return result;
 }
 
-int32_t TGame::DoMove(int32_t x, int32_t y) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock);
+int32_t TGame::DoMove(TNode& hole) {
     if (!AcceptsInput)
         return ClickNothing;
-    TNode* hole = Board->NodeAt(x, y);
     TPlayer* seat = Seat(CurrentSeat);
-    if (hole == nullptr || seat == nullptr || Selected == nullptr || hole->Occupant() != nullptr)
+    if (seat == nullptr || Selected == nullptr || hole.Occupant() != nullptr)
         return ClickNothing;
+    const int32_t x = hole.X, y = hole.Y;
     Log("(DoMove) Zacatek tahu");
     TNode* origin = Selected->Node;
     Log("(DoMove) Tah na (" + Pair(x, y) + ")");
     int32_t result = ClickNothing;
     // A log write that fails is told and switches logging off (diagnostics/Log.h): it never
     // breaks off the move between the board, History and the sprites.
-    if ((!Hint || Hint->To == hole) && seat->TryMove(Selected, hole)) {
+    if ((!Hint || Hint->To == &hole) && seat->TryMove(Selected, &hole)) {
         Log("(DoMove) Vse OK - tah proveden - presouvame figurku v Intf");
-        History.Add(TMove(origin, hole, CurrentSeat));
+        History.Add(TMove(origin, &hole, CurrentSeat));
         Undone.Clear();
         if (View != nullptr) {
             // Moves the sprite as MovePieceSprite would, and shows the move on its way. Its
             // travel suits the computer's pause when a computer moved or moves next.
             const bool person = seat->ControlType == 0;
-            const TPlayer* next = seat->HasWon() ? nullptr : Seat(NextSeat(CurrentSeat));
+            const TPlayer* next =
+                seat->HasWon() ? nullptr : Seat(NextSeat(PresentSeats(), CurrentSeat));
             const bool computerNext = next != nullptr && next->ControlType != 0;
             View->MovePlayed(ShownMove(History.Items(History.Count() - 1)), person,
                              !person || computerNext ? ComputerDelay.load() : -1);
             View->ClearTargetMarkers();
         }
-        SetHint(false);
+        Hint.reset();
         Log("(DoMove) Intf hotovo - tah na dalsiho hrace");
         if (seat->HasWon()) {
             result = ClickWon;
@@ -253,7 +233,7 @@ void TGame::SetHint(bool show) {
         return;
     Hint = best;
     const int32_t fx = best->From->X, fy = best->From->Y;
-    SelectPiece(fx, fy);
+    SelectPiece(*best->From);
     if (View != nullptr) {
         View->ClearTargetMarkers();
         View->HighlightPiece(CurrentSeat, fx, fy);
@@ -262,7 +242,6 @@ void TGame::SetHint(bool show) {
 }
 
 void TGame::MarkTargets(int32_t skin) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock);
     TPlayer* seat = Seat(CurrentSeat);
     if (seat == nullptr || View == nullptr)
         return;
@@ -276,6 +255,10 @@ bool TGame::IsHumanTurn() const {
     return seat != nullptr && seat->ControlType == 0;
 }
 
+TPresentSeats TGame::PresentSeats() const {
+    return PresentSeatsOf(SeatSlots());
+}
+
 TSeatSlots TGame::SeatSlots() const {
     TSeatSlots slots{};
     for (std::size_t i = 0; i < 6; ++i)
@@ -284,9 +267,9 @@ TSeatSlots TGame::SeatSlots() const {
 }
 
 std::optional<TMove> TGame::ComputeComputerMove(const std::atomic<bool>* stop) {
-    // 1. A private copy of the position, taken under StateLock, so that the search itself holds
-    //    no lock: the window thread (a save, IsHumanTurn) never waits for a search. Pieces keep
-    //    their slots: generation order and hence the decision stay the same.
+    // A private copy of the position, taken under StateLock, so that the search itself holds
+    // no lock: the window thread (a save, IsHumanTurn) never waits for a search. Pieces keep
+    // their slots: generation order and hence the decision stay the same.
     TBoard scratch;
     std::array<std::unique_ptr<TPlayer>, 6> copies; // stand on `scratch`: destroyed first
     TSeatSlots slots{};
@@ -315,11 +298,11 @@ std::optional<TMove> TGame::ComputeComputerMove(const std::atomic<bool>* stop) {
         root = CurrentSeat - 1;
         depth = mover->SearchDepth;
     }
-    // 2. The search itself, without any lock.
+    // The search itself, without any lock.
     const std::optional<TMove> found = SearchMove(slots, root, root, depth, scratch, stop);
     if (!found || found->From == nullptr || found->To == nullptr)
         return std::nullopt;
-    // 3. The same move on the controller's own board.
+    // The same move on the controller's own board.
     const TMove move(Board->NodeAt(found->From->X, found->From->Y),
                      Board->NodeAt(found->To->X, found->To->Y), found->Value);
     return move;
@@ -345,7 +328,6 @@ TShownMove TGame::ShownMove(const TMove& m) const {
 }
 
 void TGame::ReportLastMove() {
-    const std::lock_guard<std::recursive_mutex> state(StateLock);
     if (View == nullptr)
         return;
     View->SetLastMove(History.Count() > 0 ? ShownMove(History.Items(History.Count() - 1))

@@ -3,12 +3,30 @@
 // selections and moves, passes the turn, starts computer turns, undoes and redoes, saves and
 // loads. Every visible change is reported to the linked view (game/BoardState.h).
 //
-// Threads: the window thread calls the controller during a person's turn; during a computer turn
-// a worker (ai/AIThread.h) does, holding TurnLock. Board clicks and saving also take StateLock,
-// so a save made while a worker plays writes a whole position. Destroying the controller (or
-// StopWorkers) asks the running worker to stop and returns once every worker it started has
-// ended; it never waits on the window thread's event loop. The computer's search runs on a
-// private copy of the position, so nothing that the window reads ever holds a trial move.
+// Threads: the window thread calls the controller during a person's turn (clicks, hint, undo,
+// redo) and at any time to save, load or close; during a computer turn one worker
+// (ai/AIThread.h) makes the turn's two clicks. Destroying the controller (or StopWorkers) asks
+// the running worker to stop and returns once every worker it started has ended; it never waits
+// on the window thread's event loop. The computer's search runs on a private copy of the
+// position, so nothing that the window reads ever holds a trial move.
+//
+// Locks, in the order they are taken (a thread that holds one may take a later one, never an
+// earlier one):
+//   1. TurnLock (recursive): taken by the worker only, for its whole turn (search, both clicks
+//      and the pause between them), so a worker started by the previous one's last click waits
+//      until that one has left.
+//   2. StateLock (recursive): taken once by every public entry that reads or changes the game:
+//      StartGame, HandleClick, SetHint, IsHumanTurn, UndoOne, RedoOne, Undo, Redo,
+//      LoadSavedGame, WorkerFailed, and the copies that SaveGame and ComputeComputerMove take
+//      (the file is written and the search runs outside it). The protected and private
+//      operations run under it and take no lock of their own. A save made while a worker plays
+//      therefore writes a whole position.
+//   3. WorkersLock_: StartWorker (from BeginTurn, under StateLock) and StopWorkers.
+//   4. The view's Lock() (game/BoardState.h): inside every view operation; the view calls
+//      neither the controller nor its host while it holds it.
+// The worker's PauseLock_ is taken under TurnLock alone, and the log lock (diagnostics/Log.cpp)
+// after any of them. StopWorkers and the destructor run in the window thread without StateLock,
+// because a worker's click may be waiting for it while they join the worker.
 //
 // A seat to move without any legal move stops the game (Stalled(), input off, no winner, the
 // view's ShowStalled); there is no pass, because undo, saved games and the replay rely on the
@@ -19,7 +37,9 @@
 #include "ai/AIThread.h"
 #include "ai/GameAI.h"
 #include "diagnostics/Log.h"
+#include "game/SaveFormat.h"
 #include "rules/GameCls.h"
+#include "rules/SeatOrder.h"
 
 #include <array>
 #include <atomic>
@@ -35,16 +55,9 @@ namespace orv {
 
 class TBoardState;
 struct TShownMove;
-struct TSavedGame;
 
 // Undo or redo is impossible; carries "Nelze vrátit tah." or "Nelze opakovat tah".
 class EUndoException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A saved-game file outside the format; the message (Czech) says what is wrong and where.
-class ESaveFormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -64,13 +77,12 @@ public:
     // Throws std::invalid_argument for a seat number outside 1..6 or one already present.
     void AddPlayer(int32_t seat, uint8_t controlType, int32_t skin);
     int32_t StartGame();
-    virtual int32_t NextTurn();
 
+    // The one entry for every change of the game by a click: selects an own piece (9), moves
+    // the selected piece to a marked empty hole (1..6, or 8 when the mover has won), or does
+    // nothing (7).
     int32_t HandleClick(int32_t x, int32_t y) override;
-    bool SelectPiece(int32_t x, int32_t y);
-    int32_t DoMove(int32_t x, int32_t y);
     void SetHint(bool show);
-    void MarkTargets(int32_t skin);
     bool IsHumanTurn() const;
     // The computer's choice for the seat to move; nullopt when it has no legal move or `stop`
     // was raised during the search.
@@ -111,6 +123,7 @@ public:
     bool Stalled() const { return Stalled_; }
 
     TSeatSlots SeatSlots() const;
+    TPresentSeats PresentSeats() const;
     TPlayer* Seat(int32_t n) const { return Seats[static_cast<std::size_t>(n)].get(); }
 
     std::recursive_mutex& TurnLockRef() override { return TurnLock; }
@@ -133,13 +146,25 @@ public:
     mutable std::recursive_mutex StateLock;
 
 protected:
-    int32_t NextSeat(int32_t c) const;
-    int32_t PreviousSeat(int32_t c) const;
-    // Steps 2..5 of a turn for CurrentSeat: clear its list and the selection, report the seat,
-    // then enable input for a person or start a worker for the computer.
+    // The operations below run under StateLock, held by the caller.
+
+    // Passes the turn to the next present seat and begins its turn; returns that seat. A replay
+    // overrides it to keep the board closed to clicks.
+    virtual int32_t NextTurn();
+    // Begins the turn of CurrentSeat: clears its move list and the selection, reports the seat
+    // to the view, then opens the board to a person or starts a worker for the computer.
     void BeginTurn();
 
 private:
+    // The two halves of HandleClick, on a hole of Board: select the piece on it / move the
+    // selected piece there.
+    bool SelectPiece(TNode& hole);
+    int32_t DoMove(TNode& hole);
+    // Marks the destination of every move in the list of the seat to move.
+    void MarkTargets(int32_t skin);
+    // One step of UndoOne / RedoOne, which Undo and Redo repeat.
+    void TakeBackLastMove();
+    void PlayLastUndoneAgain();
     // Writes a line to "game.log" while LogEnabled is on.
     void Log(const std::string& message) const;
     // After undo and redo: forgets the hint and the selection, clears their marks on the view

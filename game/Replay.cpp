@@ -66,12 +66,12 @@ TReplay::TReplay(const TGame& source) : Source(&source) {
 }
 
 void TReplay::SetUpReplaySeats() {
-    // 1. Where the source's game began. Replaying a game from home points it did not start on
-    //    would move pieces that are not there.
+    // Where the source's game began. Replaying a game from home points it did not start on
+    // would move pieces that are not there.
     const TStart start = StartOf(*Source);
 
-    // 2. Every seat of the source as a person's seat with its own skin: from its home point as
-    //    in a new game, or else on the squares where it began.
+    // Every seat of the source as a person's seat with its own skin: from its home point as
+    // in a new game, or else on the squares where it began.
     TBoard homeBoard;
     for (int32_t n = 1; n <= 6; ++n) {
         if (Source->Seat(n) == nullptr)
@@ -100,10 +100,10 @@ void TReplay::SetUpReplaySeats() {
         Seats[static_cast<std::size_t>(n)] = std::move(player);
     }
 
-    // 3. The first turn goes to the seat that made the first move: the lowest seat in a game
-    //    begun with StartGame, so CurrentSeat stays 0 then.
-    if (start.FirstMover != 0 && start.FirstMover != NextSeat(0))
-        CurrentSeat = PreviousSeat(start.FirstMover);
+    // The first turn goes to the seat that made the first move: the lowest seat in a game
+    // begun with StartGame, so CurrentSeat stays 0 then.
+    if (start.FirstMover != 0 && start.FirstMover != NextSeat(PresentSeats(), 0))
+        CurrentSeat = PreviousSeat(PresentSeats(), start.FirstMover);
     StartGame();
 }
 

@@ -30,7 +30,6 @@ public:
     // the seat that moved first. For a game begun with AddPlayer these are the home points and
     // the lowest seat; a loaded game may have begun elsewhere.
     void SetUpReplaySeats();
-    int32_t NextTurn() override;
     bool StepForward();
     bool StepBack();
     // Steps until Position equals target, kept within -1 .. number of moves - 1.
@@ -42,6 +41,9 @@ public:
 
     const TGame* Source;
     int32_t Position = -1;
+
+protected:
+    int32_t NextTurn() override;
 };
 
 } // namespace orv

@@ -1,9 +1,9 @@
 #include "game/SaveFormat.h"
 
-#include "diagnostics/Log.h"
+#include "diagnostics/InOutError.h"
 #include "diagnostics/SystemError.h"
-#include "game/Game.h"
 #include "rules/GameCls.h"
+#include "rules/SeatOrder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -168,24 +168,6 @@ private:
     std::array<int, 7> InTarget_{};
 };
 
-// Seat order over the present seats, as the controller passes turns.
-int32_t NextPresent(const std::array<bool, 7>& present, int32_t c) {
-    for (int i = 1; i <= 6; ++i) {
-        const int32_t s = (c + i - 1) % 6 + 1;
-        if (present[static_cast<std::size_t>(s)])
-            return s;
-    }
-    return c;
-}
-int32_t PreviousPresent(const std::array<bool, 7>& present, int32_t c) {
-    for (int i = 1; i <= 6; ++i) {
-        const int32_t s = (c - i + 5 + 6) % 6 + 1;
-        if (present[static_cast<std::size_t>(s)])
-            return s;
-    }
-    return c;
-}
-
 // Where the bytes come from: Read fills up to `size` bytes and returns how many, 0 at the end.
 class TByteSource {
 public:
@@ -282,21 +264,21 @@ std::size_t MovesRoom(uint64_t sizeHint, std::size_t position) {
 TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
     TReader in(source);
     TSavedGame game;
-    std::array<bool, 7> present{};
+    TPresentSeats present;
     TOccupancy board;
 
-    // 1. The seat to move; checked once the seats are known.
+    // The seat to move; checked once the seats are known.
     game.CurrentSeat = in.Read("hráč na tahu");
 
-    // 2. The seat blocks up to 888: at least two, none of them with a won position.
+    // The seat blocks up to 888: at least two, none of them with a won position.
     std::size_t at = in.Position();
     int32_t s = in.Read("číslo hráče nebo oddělovač 888");
     while (s != SeatsEnd) {
         if (s < 1 || s > 6)
             Refuse(Msg::SeatNumber(at, s));
-        if (present[static_cast<std::size_t>(s)])
+        if (present.Has(s))
             Refuse(Msg::SeatRepeated(at, s));
-        present[static_cast<std::size_t>(s)] = true;
+        present.Add(s);
         TSavedSeat seat;
         seat.Number = s;
         at = in.Position();
@@ -326,15 +308,14 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
     }
     if (game.Seats.size() < 2)
         Refuse(Msg::TooFewSeats(game.Seats.size(), at));
-    if (game.CurrentSeat < 1 || game.CurrentSeat > 6 ||
-        !present[static_cast<std::size_t>(game.CurrentSeat)])
+    if (!present.Has(game.CurrentSeat))
         Refuse(Msg::SeatToMove(game.CurrentSeat));
     for (const TSavedSeat& seat : game.Seats)
         if (board.HasWon(seat.Number))
             Refuse(Msg::AlreadyWon(seat.Number));
 
-    // 3. The played moves up to 999, each between two holes. A single other integer that ends
-    //    the file is dropped.
+    // The played moves up to 999, each between two holes. A single other integer that ends
+    // the file is dropped.
     const std::size_t historyAt = in.Position();
     game.History.reserve(MovesRoom(sizeHint, historyAt));
     int32_t a = in.Read("odehraný tah nebo oddělovač 999");
@@ -347,7 +328,7 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
         a = in.Read("další odehraný tah nebo oddělovač 999");
     }
 
-    // 4. The undone moves, whole records to the end of the file, each between two holes.
+    // The undone moves, whole records to the end of the file, each between two holes.
     const std::size_t undoneAt = in.Position();
     game.Undone.reserve(MovesRoom(sizeHint, undoneAt - 1));
     while (!in.AtEnd()) {
@@ -365,16 +346,16 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
         game.Undone.push_back(m);
     }
 
-    // 5. The played moves taken back from the stored position, newest first, each by the seat
-    //    before the one that followed it; then the undone moves played again from the stored
-    //    position, the last entry first, starting with the seat to move. This is exactly what
-    //    undo and redo will do on the controller's board. No position on the way may hold a
-    //    won game: play ends with the win.
+    // The played moves taken back from the stored position, newest first, each by the seat
+    // before the one that followed it; then the undone moves played again from the stored
+    // position, the last entry first, starting with the seat to move. This is exactly what
+    // undo and redo will do on the controller's board. No position on the way may hold a
+    // won game: play ends with the win.
     {
         TOccupancy scratch = board;
         int32_t seat = game.CurrentSeat;
         for (std::size_t k = game.History.size(); k-- > 0;) {
-            seat = PreviousPresent(present, seat);
+            seat = PreviousSeat(present, seat);
             const TSavedMove& m = game.History[k];
             auto name = [&] {
                 return Msg::MoveName(true, static_cast<int>(k) + 1, historyAt + 4 * k, m);
@@ -400,7 +381,7 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
                 Refuse(Msg::CannotReplay(name(), pieceMissing ? m.From : m.To, seat, pieceMissing));
             if (scratch.Step(m.From, m.To))
                 Refuse(Msg::WinsOnReplay(name(), seat));
-            seat = NextPresent(present, seat);
+            seat = NextSeat(present, seat);
         }
     }
     return game;
@@ -624,18 +605,18 @@ TSavedGame ReadSavedGame(const std::string& fileName) {
 }
 
 void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
-    // 1. The whole content first, so that nothing on the disk changes before it is complete.
+    // The whole content first, so that nothing on the disk changes before it is complete.
     const std::vector<unsigned char> bytes = EncodeSavedGame(game);
 
-    // 2. The file that the name stands for: through symbolic links, so that the file a link
-    //    points to is replaced and the link stays.
+    // The file that the name stands for: through symbolic links, so that the file a link
+    // points to is replaced and the link stays.
     const std::string target = FollowLinks(fileName);
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (!exists && errno != ENOENT)
         throw EInOutError(FileErrorText(fileName, errno));
 
-    // 3. What an in-place write could not do is refused, rather than done by the rename.
+    // What an in-place write could not do is refused, rather than done by the rename.
     if (exists) {
         if (S_ISDIR(st.st_mode))
             throw EInOutError(FileErrorText(fileName, EISDIR));
@@ -647,14 +628,14 @@ void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
             throw EInOutError(FileErrorText(fileName, errno));
     }
 
-    // 4. A file with further hard links keeps its identity: written in place.
+    // A file with further hard links keeps its identity: written in place.
     if (exists && st.st_nlink > 1) {
         WriteInPlace(fileName, target, bytes);
         return;
     }
 
-    // 5. A fresh temporary file beside the target; where none can be made, an existing file is
-    //    written in place.
+    // A fresh temporary file beside the target; where none can be made, an existing file is
+    // written in place.
     const std::string folder = FolderOf(target);
     std::string temp;
     int error = 0;
@@ -673,8 +654,8 @@ void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
         throw EInOutError(FileErrorText(fileName, err != 0 ? err : EIO));
     };
 
-    // 6. The target's owner, group and permission bits, as far as this process may set them,
-    //    before any content is in it.
+    // The target's owner, group and permission bits, as far as this process may set them,
+    // before any content is in it.
     if (exists) {
         if (::fchown(fd, st.st_uid, st.st_gid) != 0)
             (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
@@ -682,7 +663,7 @@ void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
             fail(errno);
     }
 
-    // 7. The content, on the disk, then the rename over the target in one step.
+    // The content, on the disk, then the rename over the target in one step.
     if (const int err = WriteAll(fd, bytes); err != 0)
         fail(err);
     if (::fsync(fd) != 0)

@@ -9,13 +9,22 @@
 // memory are linear in the input, whatever the input holds. Nothing here touches a board or
 // keeps state; any thread.
 
+#include "diagnostics/InOutError.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace orv {
+
+// A saved-game file outside the format; the message (Czech) says what is wrong and where.
+class ESaveFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 inline constexpr int32_t SeatsEnd = 888;
 inline constexpr int32_t HistoryEnd = 999;
@@ -56,7 +65,7 @@ struct TSavedGame {
 // `game`.
 std::vector<unsigned char> EncodeSavedGame(const TSavedGame& game);
 
-// Parses and checks a file's bytes; throws ESaveFormatError (game/Game.h) with a Czech message
+// Parses and checks a file's bytes; throws ESaveFormatError with a Czech message
 // that says what is wrong and where. Accepted are exactly the files that a controller can take
 // over and that the program itself could have written: seats 1..6 each at most once, at least
 // two of them, with a control type 0..2, a skin 1..6 and ten pieces on distinct holes; a
@@ -72,8 +81,8 @@ TSavedGame ParseSavedGame(std::span<const unsigned char> bytes);
 // Reads and parses a file in one pass, through a small buffer. The file is opened without
 // blocking and judged by its descriptor: only a plain file is read, one larger than
 // MaxSavedGameBytes is refused before reading, and data that is not there at once (a pipe, a
-// device, a file of the system that waits for data) is refused. EInOutError
-// (diagnostics/Log.h) with a Czech message when it cannot be read.
+// device, a file of the system that waits for data) is refused. EInOutError with a Czech message
+// when it cannot be read.
 TSavedGame ReadSavedGame(const std::string& fileName);
 
 // Writes the game to the file that the name stands for, through symbolic links. The content

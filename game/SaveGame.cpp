@@ -19,8 +19,8 @@ TSavedMove Saved(const TMove& m) {
 } // namespace
 
 void TGame::SaveGame(const std::string& fileName) {
-    // 1. A copy of the game, taken whole under StateLock: a worker's click waits for it, and the
-    //    search moves no piece of this board (it works on a copy of its own).
+    // A copy of the game, taken whole under StateLock: a worker's click waits for it, and the
+    // search moves no piece of this board (it works on a copy of its own).
     TSavedGame game;
     {
         const std::lock_guard<std::recursive_mutex> state(StateLock);
@@ -51,7 +51,7 @@ void TGame::SaveGame(const std::string& fileName) {
         for (const TMove& m : Undone)
             game.Undone.push_back(Saved(m));
     }
-    // 2. The file, outside the lock.
+    // The file, outside the lock.
     WriteSavedGame(fileName, game);
 }
 
@@ -65,9 +65,9 @@ int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
     assert(CurrentSeat == 0 && History.Count() == 0 && Undone.Count() == 0);
     assert(std::all_of(Seats.begin(), Seats.end(), [](const auto& s) { return s == nullptr; }));
 
-    // 1. The seats with their pieces in file order, and their sprites. The look-ahead of high
-    //    strength multiplies with every seat beyond two: the new-game dialog offers it only
-    //    for two seats, and a larger game plays it at medium strength.
+    // The seats with their pieces in file order, and their sprites. The look-ahead of high
+    // strength multiplies with every seat beyond two: the new-game dialog offers it only
+    // for two seats, and a larger game plays it at medium strength.
     const bool highAllowed = saved.Seats.size() == 2;
     SeatsMadeMedium_.clear();
     for (const TSavedSeat& s : saved.Seats) {
@@ -88,8 +88,8 @@ int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
         Seats[static_cast<std::size_t>(s.Number)] = std::move(player);
     }
 
-    // 2. Both move lists; the movers are not stored, so their Value is 0. Each list read is
-    //    let go once it is copied, so that a long game is held about once at a time.
+    // Both move lists; the movers are not stored, so their Value is 0. Each list read is
+    // let go once it is copied, so that a long game is held about once at a time.
     auto node = [this](const TSavedSquare& s) { return Board->NodeAt(s.X, s.Y); };
     auto take = [&node](std::vector<TSavedMove>& from, TMoves& to) {
         to.Reserve(static_cast<int>(from.size()));
@@ -101,15 +101,15 @@ int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
     take(saved.Undone, Undone);
     ReportLastMove();
 
-    // 3. Play goes on with the stored seat to move. Starting its turn gives a computer seat its
-    //    worker (otherwise a person could move the computer's pieces) and stops a seat without
-    //    any move; without startTurn the position stays as stored, with input on.
+    // Play goes on with the stored seat to move. Starting its turn gives a computer seat its
+    // worker (otherwise a person could move the computer's pieces) and stops a seat without
+    // any move; without startTurn the position stays as stored, with input on.
     CurrentSeat = saved.CurrentSeat;
     AcceptsInput = true;
     if (startTurn) {
         BeginTurn();
     } else if (View != nullptr) {
-        View->SetInputEnabled(true);
+        View->SetInputEnabled(true, CanUndo(), CanRedo());
         View->SetCurrentSeat(CurrentSeat);
     }
     return CurrentSeat;

@@ -13,7 +13,16 @@ bool IsHuman(const TPlayer* p) {
 
 void TGame::UndoOne() {
     const std::lock_guard<std::recursive_mutex> state(StateLock);
-    CurrentSeat = PreviousSeat(CurrentSeat);
+    TakeBackLastMove();
+}
+
+void TGame::RedoOne() {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    PlayLastUndoneAgain();
+}
+
+void TGame::TakeBackLastMove() {
+    CurrentSeat = PreviousSeat(PresentSeats(), CurrentSeat);
     if (View != nullptr)
         View->ClearTargetMarkers();
     const TMove m = History.Items(History.Count() - 1);
@@ -25,8 +34,7 @@ void TGame::UndoOne() {
     ReportLastMove();
 }
 
-void TGame::RedoOne() {
-    const std::lock_guard<std::recursive_mutex> state(StateLock);
+void TGame::PlayLastUndoneAgain() {
     if (View != nullptr)
         View->ClearTargetMarkers();
     const TMove m = Undone.Items(Undone.Count() - 1);
@@ -36,7 +44,7 @@ void TGame::RedoOne() {
     History.Add(m);
     Undone.Delete(Undone.Count() - 1);
     ReportLastMove();
-    CurrentSeat = NextSeat(CurrentSeat);
+    CurrentSeat = NextSeat(PresentSeats(), CurrentSeat);
 }
 
 void TGame::ForgetSelection() {
@@ -53,24 +61,23 @@ void TGame::ForgetSelection() {
 
 bool TGame::Undo() {
     const std::lock_guard<std::recursive_mutex> state(StateLock);
-    // 1. Count the moves back to the previous turn of a human seat.
+    // Count the moves back to the previous turn of a human seat.
+    // Every present seat is passed at most once, the seat to move itself last.
+    const TPresentSeats present = PresentSeats();
     int32_t count = 0;
     bool human = false;
-    for (int32_t i = 1; i <= 6 && !human; ++i) {
-        const TPlayer* p = Seat(((CurrentSeat - i + 5 + 6) % 6) + 1);
-        if (p == nullptr)
-            continue;
-        ++count;
-        human = IsHuman(p);
+    for (int32_t s = CurrentSeat; count < present.Count() && !human; ++count) {
+        s = PreviousSeat(present, s);
+        human = IsHuman(Seat(s));
     }
-    // 2. Refuse before changing anything; without any human seat there is no turn to go back to.
+    // Refuse before changing anything; without any human seat there is no turn to go back to.
     if (!human || count > History.Count())
         throw EUndoException("Nelze vrátit tah.");
-    // 3. Take the moves back.
+    // Take the moves back.
     for (int32_t i = 0; i < count; ++i)
-        UndoOne();
-    // 4./5. Nothing of the later position stays selected; report the seat. A game that had
-    //    stopped at a person without any move goes on from here.
+        TakeBackLastMove();
+    // Nothing of the later position stays selected, and the seat to move is reported; a game
+    // that had stopped at a person without any move goes on from here.
     ForgetSelection();
     Resume();
     return CanUndo();
@@ -85,7 +92,7 @@ bool TGame::Redo() {
         throw EUndoException("Nelze opakovat tah");
     // Stops at the next human seat, and at the latest when the list runs empty.
     do
-        RedoOne();
+        PlayLastUndoneAgain();
     while (!IsHuman(Seat(CurrentSeat)) && Undone.Count() > 0);
     ForgetSelection();
     // The undone moves may run out at a computer seat (a hand-made file): its turn starts, as

@@ -1,6 +1,6 @@
 #include "platform/Bitmap.h"
 
-#include "diagnostics/Log.h"
+#include "diagnostics/InOutError.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 #include "platform/Folders.h"
 
-#include "diagnostics/Log.h"
+#include "diagnostics/InOutError.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -190,4 +190,10 @@ constexpr bool InTargetOf(int32_t n, int32_t x, int32_t y) {
     }
 }
 
+// True when the hole (x, y) lies in the home point of seat n (1..6): the point seat n starts in,
+// which is the target of the seat opposite.
+constexpr bool InHomeOf(int32_t n, int32_t x, int32_t y) {
+    return InTargetOf(TargetSeat(n), x, y);
+}
+
 } // namespace orv

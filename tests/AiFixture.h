@@ -33,12 +33,7 @@ public:
     TTable& operator=(const TTable&) = delete;
 
     TPlayer& Seat(int number) { return *Slots[static_cast<std::size_t>(number - 1)]; }
-    int NextSeat(int number) const {
-        int n = number % 6 + 1;
-        while (Slots[static_cast<std::size_t>(n - 1)] == nullptr)
-            n = n % 6 + 1;
-        return n;
-    }
+    int NextSeat(int number) const { return orv::NextSeat(PresentSeatsOf(Slots), number); }
 
     // Plays one uniformly random legal move of `number`; false when it has none.
     bool PlayRandom(int number, std::mt19937& rng) {

@@ -66,7 +66,6 @@ struct TTable {
 
     TTable() {
         Game->View = &View;
-        View.Game = Game.get();
         Game->LogEnabled = false;
     }
     ~TTable() { Game.reset(); }

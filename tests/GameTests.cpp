@@ -302,9 +302,11 @@ TEST(Undo, RepeatedUndoGoesFurtherAndANewMoveEndsRedo) {
     EXPECT_EQ(t.Game->History.Count(), 2);
     EXPECT_EQ(t.Game->Undone.Count(), 2);
     EXPECT_EQ(t.Game->CurrentSeat, 1);
+    EXPECT_TRUE(t.View.Commands()[TCommand::Redo]);
     PlayFirstMove(*t.Game);
     EXPECT_EQ(t.Game->Undone.Count(), 0);
     EXPECT_FALSE(t.Game->CanRedo());
+    EXPECT_FALSE(t.View.Commands()[TCommand::Redo]) << "the new turn offers no redo";
     EXPECT_THROW(t.Game->Redo(), EUndoException);
 }
 

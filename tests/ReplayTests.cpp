@@ -59,7 +59,6 @@ struct TReplayTable {
         for (int32_t s = 1; s <= 6; ++s)
             View.SeatColours[static_cast<std::size_t>(s)] = 0x10u * static_cast<uint32_t>(s);
         Replay->View = &View;
-        View.Game = Replay.get();
         Replay->SetUpReplaySeats();
     }
     ~TReplayTable() { Replay.reset(); }

@@ -1,4 +1,5 @@
 #include "rules/GameCls.h"
+#include "rules/SeatOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,38 @@ TEST(Seats, SetControlTypeTable) {
     EXPECT_EQ(p.ControlType, 7);
     EXPECT_EQ(p.Evaluator, TEvaluator::Computer);
     EXPECT_EQ(p.SearchDepth, 0);
+}
+
+TEST(SeatOrder, NextAndPreviousSkipAbsentSeatsAndWrap) {
+    struct Case {
+        std::vector<int> seats;
+        int from;
+        int next;
+        int previous;
+    };
+    const std::vector<Case> cases = {
+        {{1, 4}, 0, 1, 4},       // before the first turn: the lowest seat
+        {{2, 3, 5, 6}, 6, 2, 5}, // wraps from 6 to 1 and skips absent seats
+        {{2, 3, 5, 6}, 2, 3, 6}, // and back from 1 to 6
+        {{3}, 3, 3, 3},          // a lone seat comes back to itself
+        {{}, 4, 4, 4},           // no seat at all: nowhere to go
+        {{1, 2, 3, 4, 5, 6}, 4, 5, 3},
+    };
+    for (const Case& c : cases) {
+        TPresentSeats present;
+        for (int s : c.seats)
+            present.Add(s);
+        EXPECT_EQ(NextSeat(present, c.from), c.next) << "from " << c.from;
+        EXPECT_EQ(PreviousSeat(present, c.from), c.previous) << "from " << c.from;
+    }
+    // Undo walks back exactly the turns that play walked forward.
+    TPresentSeats present;
+    for (int s : {1, 3, 4, 6})
+        present.Add(s);
+    for (int s : {1, 3, 4, 6}) {
+        EXPECT_EQ(PreviousSeat(present, NextSeat(present, s)), s);
+        EXPECT_EQ(NextSeat(present, PreviousSeat(present, s)), s);
+    }
 }
 
 TEST(Moves, StartLayoutOfSeatOneInGenerationOrder) {

@@ -464,6 +464,18 @@ TEST_F(SaveFileTest, TheTargetKeepsItsPermissionBits) {
         EXPECT_EQ(fs::status(target).permissions(), mode);
         EXPECT_EQ(Contents(target), Bytes(ExampleInts));
     }
+    // Owner and group too, where the process may set them (root may).
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || nobody == nullptr)
+        return;
+    const fs::path theirs = Dir / "theirs.sav";
+    std::ofstream(theirs) << "old";
+    ASSERT_EQ(::chown(theirs.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    WriteSavedGame(theirs.string(), ExampleGame());
+    struct stat st {};
+    ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody->pw_uid);
+    EXPECT_EQ(st.st_gid, nobody->pw_gid);
 }
 
 // The rename replaced what an in-place write never could: a read-only file, a pipe, a device

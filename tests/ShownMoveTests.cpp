@@ -117,7 +117,6 @@ TEST(ShownMove, TakesTheMoverFromTheBoardWhenLoadedAndStepsWithTheReplay) {
     TBoardState view(&host);
     TReplay replay(*played.Game);
     replay.View = &view;
-    view.Game = &replay;
     replay.SetUpReplaySeats();
     EXPECT_EQ(LastMoveOf(view), NoMove);
     for (const TSeen& expected : {Move1, Move2, Move3}) {

@@ -4,6 +4,7 @@
 #include "UiFixture.h"
 
 #include "diagnostics/SystemError.h"
+#include "ui/FileDialog.h"
 #include "ui/Help.h"
 #include "ui/frmAbout.h"
 
@@ -11,12 +12,16 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeView>
 
 #include <thread>
 
@@ -166,6 +171,93 @@ TEST_F(TUiTest, FileDialogsStartInTheSaveFolderWithTheSavFilter) {
     }
     EXPECT_EQ(Form->SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_FALSE(Form->SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+// Guards against describing a file by its contents (reading a /proc file froze the window
+// thread) and against calling saved games another program's file type.
+TEST_F(TUiTest, FileDialogsDescribeFilesByTheirNamesAlone) {
+    for (QFileDialog* d : {Form->OpenDialog1, Form->SaveDialog1})
+        EXPECT_NE(dynamic_cast<const TFileNameIconProvider*>(d->iconProvider()), nullptr)
+            << d->objectName().toStdString();
+    // A picture's first bytes under a name without an extension, and under a saved game's name.
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    for (const char* name : {"save/picture", "save/picture.sav"}) {
+        QFile f(Folder.File(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png);
+    }
+    const QAbstractFileIconProvider& provider = *Form->OpenDialog1->iconProvider();
+    struct Case {
+        const char* Name;
+        const char* Type;
+    };
+    for (const Case& c : {Case{"save/picture.sav", "Uložená hra"}, Case{"save/picture", "Soubor"},
+                          Case{"save", "Složka"}}) {
+        const QFileInfo info(Folder.File(QLatin1String(c.Name)));
+        EXPECT_EQ(provider.type(info).toStdString(), c.Type) << c.Name;
+        EXPECT_FALSE(provider.icon(info).isNull()) << c.Name;
+    }
+}
+
+// Guards the Czech list: Qt's file model writes sizes and times in the system's locale, which
+// in the tests (as on many machines) is C.
+TEST_F(TUiTest, FileDialogsListSizesAndTimesInCzech) {
+    struct Case {
+        const char* Name;
+        qint64 Bytes;
+        const char* Size;
+    };
+    const Case cases[] = {{"save/small.sav", 196, "196 B"}, {"save/large.sav", 123456, "123,5 kB"}};
+    for (const Case& c : cases) {
+        QFile f(Folder.File(QLatin1String(c.Name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(static_cast<int>(c.Bytes), '\0'));
+    }
+    QFileDialog& d = *Form->OpenDialog1;
+    d.setDirectory(Folder.File(QStringLiteral("save")));
+    d.show();
+    auto* tree = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(tree, nullptr);
+    const QAbstractItemModel& list = *tree->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount(tree->rootIndex()) == 2; }));
+    const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+    for (const Case& c : cases) {
+        const QFileInfo info(Folder.File(QLatin1String(c.Name)));
+        const QModelIndexList found =
+            list.match(list.index(0, 0, tree->rootIndex()), Qt::DisplayRole, info.fileName(), 1,
+                       Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << c.Name;
+        const QModelIndex row = found.front();
+        EXPECT_EQ(row.siblingAtColumn(1).data().toString().toStdString(), c.Size) << c.Name;
+        EXPECT_EQ(row.siblingAtColumn(3).data().toString().toStdString(),
+                  czech.toString(info.lastModified(), QLocale::ShortFormat).toStdString())
+            << c.Name;
+    }
+    d.hide();
+}
+
+TEST_F(TUiTest, FileDialogsAreWideEnoughForTheirTexts) {
+    WriteSaved(NearlyWonGame(), "save/a game with a rather long name.sav");
+    QFileDialog& d = *Form->OpenDialog1;
+    d.show();
+    auto* tree = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* sidebar = d.findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }));
+    QCoreApplication::processEvents();
+    for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+        const QModelIndex place = sidebar->model()->index(row, 0);
+        EXPECT_LE(sidebar->sizeHintForIndex(place).width(), sidebar->viewport()->width())
+            << place.data().toString().toStdString();
+    }
+    // Each column at least as wide as its widest entry and its heading.
+    const QAbstractItemView& view = *tree;
+    for (int column = 0; column < tree->header()->count(); ++column)
+        EXPECT_GE(tree->columnWidth(column),
+                  std::max(view.sizeHintForColumn(column), tree->header()->sectionSizeHint(column)))
+            << tree->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+    d.hide();
 }
 
 struct TCommandsRow {

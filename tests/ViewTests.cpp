@@ -444,7 +444,9 @@ protected:
     TClickRecorder game;
 };
 
-TEST_F(ViewClick, APressOnAHoleReachesTheControllerAndAPassedTurnDisablesRedo) {
+// The commands follow the controller alone (its turn start hands them over), whatever the
+// click's result.
+TEST_F(ViewClick, APressOnAHoleReachesTheControllerAndLeavesTheCommandsToIt) {
     for (int32_t result = 1; result <= 9; ++result) {
         host.Commands.clear();
         game.Clicks.clear();
@@ -452,12 +454,7 @@ TEST_F(ViewClick, APressOnAHoleReachesTheControllerAndAPassedTurnDisablesRedo) {
         view->ClickAtPixel(309, 236);
         ASSERT_EQ(game.Clicks.size(), 1u);
         EXPECT_EQ(game.Clicks[0], std::make_pair(1, -1));
-        if (result <= 6) {
-            ASSERT_EQ(host.Commands.size(), 1u) << result;
-            EXPECT_FALSE(host.Commands[0][TCommand::Redo]);
-        } else {
-            EXPECT_TRUE(host.Commands.empty()) << result;
-        }
+        EXPECT_TRUE(host.Commands.empty()) << result;
     }
 }
 

@@ -188,7 +188,6 @@ struct THeadlessGame {
 
     explicit THeadlessGame(std::unique_ptr<TGame> game) : Game(std::move(game)) {
         Game->View = &View;
-        View.Game = Game.get();
         Game->LogEnabled = false;
         Game->ComputerDelay = 0;
     }
@@ -465,7 +464,6 @@ int RunSelfPlay(const TCommandLine& line, std::ostream& out) {
         TBoardState view(&host);
         auto game = std::make_unique<TSelfPlayGame>(maxMoves, end, times);
         game->View = &view;
-        view.Game = game.get();
         game->LogEnabled = false;
         game->ComputerDelay = 0;
         for (const auto& [seat, type] : seats)

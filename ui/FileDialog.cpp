@@ -10,6 +10,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QSplitter>
 #include <QTreeView>
@@ -87,11 +88,35 @@ QString TFileNameIconProvider::type(const QFileInfo& info) const {
     return QStringLiteral("Soubor");
 }
 
+QVariant TCzechFileDetails::data(const QModelIndex& index, int role) const {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || files == nullptr || !index.isValid())
+        return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+    switch (index.column()) {
+    case 1: // folders have no size shown
+        if (files->isDir(source))
+            break;
+        // Qt's Czech "bytes" takes no plural ("196 bajty"): bytes as "B", larger sizes in SI
+        // units, as Czech file managers write them.
+        if (files->size(source) < 1000)
+            return czech.toString(files->size(source)) + QStringLiteral(" B");
+        return czech.formattedDataSize(files->size(source), 1, QLocale::DataSizeSIFormat);
+    case 3:
+        return czech.toString(files->lastModified(source), QLocale::ShortFormat);
+    default:
+        break;
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
 void SetUpGameFileDialog(QFileDialog& dialog, const char* name) {
     static TFileNameIconProvider provider; // outlives every dialog and its model's worker
     dialog.setObjectName(QLatin1String(name));
     dialog.setOption(QFileDialog::DontUseNativeDialog); // ours is translated into Czech
     dialog.setIconProvider(&provider);
+    dialog.setProxyModel(new TCzechFileDetails(&dialog)); // the dialog owns it
     dialog.setDefaultSuffix(QStringLiteral("sav"));
     dialog.setNameFilter(QStringLiteral("Uložené hry (*.sav)"));
     dialog.setSizeGripEnabled(true);

@@ -6,6 +6,7 @@
 // Window thread only.
 
 #include <QFileIconProvider>
+#include <QIdentityProxyModel>
 
 class QFileDialog;
 
@@ -18,6 +19,14 @@ public:
     using QFileIconProvider::icon;
     QIcon icon(const QFileInfo& info) const override;
     QString type(const QFileInfo& info) const override;
+};
+
+// The sizes and modification times of the dialog's list in Czech: Qt's file model writes them
+// in the system's locale, which may be anything (C included), while the rest is Czech.
+class TCzechFileDetails final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override;
 };
 
 // Names the dialog, sets the ".sav" filter and suffix, the name-only descriptions, its size,

@@ -2,12 +2,11 @@
 
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
+#include "ui/Placement.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -43,8 +42,7 @@ void Show(int context, QWidget* from) {
         owner = Home ? Home.data() : (from != nullptr ? from->window() : nullptr);
     if (!Viewer) {
         Viewer = new THelpViewer(owner);
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            Viewer->move(screen->availableGeometry().center() - Viewer->rect().center());
+        CentreOnDesktop(*Viewer); // by its frame, as the program's other windows
     } else if (Viewer->parentWidget() != owner)
         Viewer->setParent(owner, Qt::Window);
     Viewer->ShowTopic(html, context);

@@ -23,13 +23,11 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QThread>
@@ -280,7 +278,7 @@ TMainForm::TMainForm(const QString& baseDir)
 }
 
 TMainForm::~TMainForm() {
-    // FormDestroy. The replay window goes first: its end gives the played game back.
+    // The replay window goes first: its end gives the played game back.
     ClearLogFailureHandler(this);
     Timer1->stop();
     AnimationTimer->stop();
@@ -384,10 +382,11 @@ void TMainForm::BuildMenu() {
 }
 
 void TMainForm::FormCreate() {
-    // 1. The one random generator, seeded from the clock.
+    // The one random generator, seeded from the clock.
     Randomize(static_cast<uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-    // 2.-4. The folders: beside the executable in the build tree, else the user's.
+    // The folders of the logs, the help file and the dialogs: beside the executable in the
+    // build tree, else the user's.
     SetLogDir(LogsDir.toStdString());
     // A log that cannot be written is told once, later: the failing write may be a worker's, or
     // in the middle of a move.
@@ -411,7 +410,7 @@ void TMainForm::FormCreate() {
     }
     OpenDialog1->setDirectory(SaveDir);
     SaveDialog1->setDirectory(SaveDir);
-    // 5. Empty the logs. A failure is told once the window is up; it opens all the same.
+    // Empty the logs. A failure is told once the window is up; it opens all the same.
     try {
         if (InUserFolders_)
             MakeUserFolder(LogsDir.toStdString());
@@ -679,13 +678,13 @@ TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
 void TMainForm::HraPrehratClick() {
     if (Game == nullptr || View == nullptr || ReplayRunning)
         return;
-    // 1. The played game waits aside, with the help context it had.
+    // The played game waits aside, with the help context it had.
     SavedHelpContext_ = HelpContext;
     SavedGame = std::move(Game);
     SavedView = std::move(View);
     SavedViewHost_ = std::move(ViewHost_);
     ViewHostId_ = 0;
-    // 2.-3. A fresh view, and the replay controller of the played game linked with it.
+    // A fresh view, and the replay controller of the played game linked with it.
     try {
         CreateBoardView();
     } catch (const std::exception& e) {
@@ -697,14 +696,14 @@ void TMainForm::HraPrehratClick() {
     }
     Game = std::make_unique<TReplay>(*SavedGame);
     LinkGameAndView();
-    // 4. Every seat at home; no clicks, no game commands.
+    // Every seat at home; no clicks, no game commands.
     static_cast<TReplay&>(*Game).SetUpReplaySeats();
-    // 5. Help context of the replay.
+    // The help context of the replay.
     HelpContext = 8;
-    // 6.-7. The replay window, flush left of this one with its top and height.
+    // The replay window, flush left of this one with its top and height.
     ReplayForm = std::make_unique<TReplayForm>(*this);
     ReplayForm->show(); // places itself beside this window, and again once it is framed
-    // 8.
+    // A replay runs: no second one starts, and leaving it is asked first.
     ReplayRunning = true;
 }
 

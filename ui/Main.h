@@ -55,7 +55,7 @@ public:
     // `baseDir` is a folder holding graphics/, logs/, save/ and help/; empty for the program's
     // own folders (platform/Folders.h). FormCreate runs here.
     explicit TMainForm(const QString& baseDir = QString());
-    ~TMainForm() override; // FormDestroy
+    ~TMainForm() override;
 
     // Internal operations, also used by the new-game dialog and the replay window.
     // A fresh view first; only once it exists are the old controller (its worker stopped) and
@@ -80,6 +80,7 @@ public:
     void MoznostiZpetClick();
     void MoznostiOpakovatClick();
     void MoznostiNejlepsiTahClick();
+    // Serves all four speed items, Rychlost1 to Rychlost4: `sender` is the one chosen.
     void Rychlost1Click(QAction* sender);
     void MoznostiPosledniTahClick();
     void MoznostiAnimovatClick();

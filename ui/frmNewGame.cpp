@@ -9,11 +9,9 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 namespace orv {
 
@@ -102,7 +100,7 @@ TNewGameForm::TNewGameForm(TMainForm& mainForm)
 
     BindHelpKey(this, [] { return HelpContext; });
 
-    // FormCreate: two players.
+    // The dialog opens with two players.
     Players2RB->setChecked(true);
     Players2RBClick(Players2RB);
 

@@ -25,8 +25,9 @@ class TNewGameForm : public QDialog {
 public:
     explicit TNewGameForm(TMainForm& mainForm);
 
-    // A click on or a key pressed on a player-count button: when it is checked, enables the
-    // seats of its count (also run on creation for Players2RB).
+    // Serves all four player-count buttons, Players2RB to Players6RB: a click on or a key
+    // pressed on `sender`; when it is checked, enables the seats of its count (also run on
+    // creation for Players2RB).
     void Players2RBClick(QRadioButton* sender);
     // Sets up and starts the new game, then closes the dialog with the OK result.
     void OKBitBtnClick();

@@ -115,7 +115,6 @@ TReplayForm::TReplayForm(TMainForm& mainForm)
 }
 
 TReplayForm::~TReplayForm() {
-    // FormDestroy.
     MainForm_.removeEventFilter(this);
     Timer1->stop();
     MainForm_.RestoreAfterReplay();

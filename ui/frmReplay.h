@@ -23,7 +23,7 @@ class TReplayFrame;
 class TReplayForm : public QWidget {
 public:
     explicit TReplayForm(TMainForm& mainForm); // FormCreate runs here
-    ~TReplayForm() override;                   // FormDestroy
+    ~TReplayForm() override;
 
     // Flush left of `main`, with its top and its outer height, by the outer frames. Runs at
     // showing, when the window manager reports this window's frame extents or changes them, and
@@ -35,6 +35,7 @@ public:
     void ZacatekButtonClick();
     void PrehratButtonClick();
     void ZavritButtonClick();
+    // Serves all three speed buttons, Rychlost1RB to Rychlost3RB: `sender` is the one chosen.
     void Rychlost1RBClick(QRadioButton* sender);
     void Timer1Timer();
     void LabelClick(QObject* sender);

@@ -303,9 +303,7 @@ void TBoardIntf::ClickAtPixel(int32_t x, int32_t y) {
     if (!hole)
         return;
     // No lock here: the controller reports back through the state operations, which take it.
-    const int32_t result = game->HandleClick(hole->X, hole->Y);
-    if (result >= 1 && result <= 6)
-        DisableRedo();
+    game->HandleClick(hole->X, hole->Y);
 }
 
 void TBoardIntf::LaunchFirework() {

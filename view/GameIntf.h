@@ -20,6 +20,8 @@ class QRect;
 
 namespace orv {
 
+class TGame;
+
 // Window-side needs of the view beyond IViewHost.
 class IBoardHost : public IViewHost {
 public:
@@ -85,9 +87,8 @@ public:
     // Fills `rect` with the colour of the seat to move (black before the first seat).
     void DrawStatusPanel(QPainter& painter, const QRect& rect) const;
 
-    // A press at pixel (x, y) of the client area: lands a travelling piece, hands the hole under
-    // it to Game->HandleClick and disables Redo when that made a move and passed the turn.
-    // Window thread only.
+    // A press at pixel (x, y) of the client area: lands a travelling piece and hands the hole
+    // under it to Game->HandleClick, whose turn start switches the commands. Window thread only.
     void ClickAtPixel(int32_t x, int32_t y);
     // The board coordinate a press at (x, y) selects, or none: in the band between two rows or
     // where no hole can be (odd sum). Uses CentreX/Y, PitchX/Y and Tolerance.
@@ -110,6 +111,7 @@ public:
     int32_t PitchY = 0;                   // 30, likewise
     int32_t Tolerance = 0;                // 13, likewise
     std::array<TFirework, 6> Fireworks{}; // 1..5
+    TGame* Game = nullptr;                // the controller that board clicks go to; not owned
 
     // Where the travelling piece's centre is drawn `elapsed` into its travel, in 1x frame
     // pixels: hop by hop along its way, each hop easing out of one hole and into the next, a
