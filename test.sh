@@ -3,8 +3,8 @@
 #   1. the whole program in Debug (assertions on) under AddressSanitizer +
 #      UndefinedBehaviorSanitizer with LeakSanitizer on; every test runs there,
 #   2. the threaded core tests under ThreadSanitizer,
-#   3. the full build (game, tools, benchmarks) with all tests,
-#   4. the Debian package made from that build, unpacked and checked (scripts/check-package.sh).
+#   3. the full build (game, tools, benchmarks), the Debian package made from it, unpacked and
+#      checked (scripts/check-package.sh), and all tests; the ctest summary ends the output.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh --with-test-tools
@@ -31,7 +31,9 @@ ctest --test-dir build-tsan --output-on-failure -j "$jobs" --label-regex threads
 echo "== full build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel "$jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== Debian package"
 scripts/check-package.sh build
+
+echo "== every test of the full build"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
