@@ -177,20 +177,20 @@ protected:
 
     // A press on the hole (x, y) of the board picture.
     void ClickHole(int x, int y) const {
-        Form->Image1MouseDown(Form->View->CentreX + 22 * x, Form->View->CentreY + 30 * y);
+        Form->Image1MouseDown(Form->View()->CentreX + 22 * x, Form->View()->CentreY + 30 * y);
     }
 
     int Winner() const {
-        const std::lock_guard<std::mutex> guard(Form->View->Lock());
-        return Form->View->Winner;
+        const std::lock_guard<std::mutex> guard(Form->View()->Lock());
+        return Form->View()->Winner;
     }
 
     // Plays the game to its end between the hints of the seats to move (people's seats only).
     void PlayToEndWithHints(int maxMoves = 3000) {
         for (int i = 0; i < maxMoves && Winner() == 0; ++i) {
-            Form->Game->SetHint(true);
-            ASSERT_TRUE(Form->Game->Hint.has_value());
-            const TMove hint = *Form->Game->Hint;
+            Form->Game()->SetHint(true);
+            ASSERT_TRUE(Form->Game()->Hint.has_value());
+            const TMove hint = *Form->Game()->Hint;
             ClickHole(hint.To->X, hint.To->Y);
         }
         ASSERT_NE(Winner(), 0);

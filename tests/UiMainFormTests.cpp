@@ -54,7 +54,7 @@ TEST_F(TUiTest, ErrorsOfHandlersStopAtTheirOwnBoundary) {
         {"a report from a computer worker", "information",
          [this] {
              StartNewGame(2);
-             std::thread([view = Form->View.get()] { view->ShowStalled(4); }).join();
+             std::thread([view = Form->View()] { view->ShowStalled(4); }).join();
              QCoreApplication::processEvents();
          }},
     };
@@ -73,7 +73,7 @@ TEST_F(TUiTest, ErrorsOfHandlersStopAtTheirOwnBoundary) {
     StartNewGame(2);
     ClickHole(1, -5);
     ClickHole(2, -4);
-    EXPECT_EQ(Form->Game->CurrentSeat, 4);
+    EXPECT_EQ(Form->Game()->CurrentSeat, 4);
 }
 
 struct TMenuRow {
@@ -131,7 +131,7 @@ TEST_F(TUiTest, MenuCaptionsShortcutsAndAvailabilityAtStart) {
 
     // A press on the client area with no game does nothing.
     Form->Image1MouseDown(285, 261);
-    EXPECT_EQ(Form->Game, nullptr);
+    EXPECT_EQ(Form->Game(), nullptr);
     EXPECT_TRUE(Fake.Shown.empty());
 }
 
@@ -279,14 +279,14 @@ void ExpectCommands(const TMainForm& f, const TCommandsRow& r) {
 
 TEST_F(TUiTest, CommandsDuringAPersonsTurnFollowTheHistory) {
     StartNewGame(2);
-    ASSERT_NE(Form->Game, nullptr);
+    ASSERT_NE(Form->Game(), nullptr);
     EXPECT_EQ(Form->HelpContext, 4);
     EXPECT_TRUE(Form->Timer1->isActive());
     ExpectCommands(*Form, {"first turn", true, true, false, false, true, false});
     // Seat 1 steps from (1, -5) to (2, -4).
     ClickHole(1, -5);
     ClickHole(2, -4);
-    ASSERT_EQ(Form->Game->CurrentSeat, 4);
+    ASSERT_EQ(Form->Game()->CurrentSeat, 4);
     ExpectCommands(*Form, {"after a move", true, true, true, false, true, false});
     Form->MoznostiZpetClick();
     ExpectCommands(*Form, {"after undo", true, true, false, true, true, false});
@@ -344,7 +344,7 @@ TEST_F(TUiTest, TheEmptyStartSaysHowToBeginUntilAGameIsShown) {
     EXPECT_EQ(empty.pixel(5, 5) & 0xffffffu, 0xffffffu);
     StartNewGame(2);
     const QImage board = Form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(board, Form->View->Frame().Image().convertToFormat(QImage::Format_RGB32))
+    EXPECT_EQ(board, Form->View()->Frame().Image().convertToFormat(QImage::Format_RGB32))
         << "the board alone, no trace of the line";
 }
 
@@ -390,7 +390,7 @@ TEST_F(TUiTest, SaveOffersFollowWhetherSaveIsAvailable) {
         } else {
             Load(stalled);
             QCoreApplication::processEvents(); // the stall's notice
-            ASSERT_TRUE(Form->Game->Stalled());
+            ASSERT_TRUE(Form->Game()->Stalled());
             ASSERT_TRUE(Form->HraUlozit->isEnabled());
         }
         const std::size_t asked = computerTurn ? 0 : 1;
@@ -429,7 +429,7 @@ TEST_F(TUiTest, ClosingDuringAPersonsTurnOffersToSaveAndAFailedSaveKeepsTheWindo
         StartNewGame(2);
         ClickHole(1, -5);
         ClickHole(2, -4);
-        const TGame* game = Form->Game.get();
+        const TGame* game = Form->Game();
         Fake.Shown.clear();
         Fake.Answers = {c.Yes};
         Fake.Files.clear();
@@ -449,10 +449,10 @@ TEST_F(TUiTest, ClosingDuringAPersonsTurnOffersToSaveAndAFailedSaveKeepsTheWindo
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Hru nelze uložit:\n")))
             << errors[0].toStdString();
-        EXPECT_EQ(Form->Game.get(), game);
-        EXPECT_EQ(Form->Game->History.Count(), 1);
-        EXPECT_EQ(Form->Game->CurrentSeat, 4);
-        EXPECT_TRUE(Form->View->IsInputEnabled());
+        EXPECT_EQ(Form->Game(), game);
+        EXPECT_EQ(Form->Game()->History.Count(), 1);
+        EXPECT_EQ(Form->Game()->CurrentSeat, 4);
+        EXPECT_TRUE(Form->View()->IsInputEnabled());
         // Saved elsewhere, it closes.
         Fake.Answers = {true};
         Fake.Files = {Folder.File(QStringLiteral("save/elsewhere.sav"))};
@@ -467,22 +467,22 @@ TEST_F(TUiTest, ClosingDuringAPersonsTurnOffersToSaveAndAFailedSaveKeepsTheWindo
 TEST_F(TUiTest, ALogThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
     Form->Rychlost4->trigger();
     StartNewGame(2, {0, 0, 0, 0, 1, 0, 0});
-    Form->Game->LogEnabled = true; // copied into the computer's worker at its turn
+    Form->Game()->LogEnabled = true; // copied into the computer's worker at its turn
     ASSERT_TRUE(QDir(Folder.File(QStringLiteral("logs"))).removeRecursively());
     auto personToMove = [this] {
-        for (int i = 0; i < 500 && !(Form->View->IsInputEnabled() && Form->Game->IsHumanTurn());
+        for (int i = 0; i < 500 && !(Form->View()->IsInputEnabled() && Form->Game()->IsHumanTurn());
              ++i)
             QTest::qWait(10);
-        return Form->View->IsInputEnabled();
+        return Form->View()->IsInputEnabled();
     };
     const std::vector<std::pair<QPoint, QPoint>> moves = {
         {{1, -5}, {2, -4}}, {{-1, -5}, {-2, -4}}, {{0, -6}, {1, -5}}};
     for (const auto& [from, to] : moves) {
-        const int before = Form->Game->History.Count();
+        const int before = Form->Game()->History.Count();
         ClickHole(from.x(), from.y());
         ClickHole(to.x(), to.y());
         ASSERT_TRUE(personToMove()); // the computer has moved
-        EXPECT_EQ(Form->Game->History.Count(), before + 2);
+        EXPECT_EQ(Form->Game()->History.Count(), before + 2);
     }
     QCoreApplication::processEvents();
     const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
@@ -501,7 +501,7 @@ TEST_F(TUiTest, ReportsFromAWorkerThreadReachTheWindowInItsOwnThread) {
     StartNewGame(2);
     ASSERT_TRUE(Form->HraUlozit->isEnabled());
     Form->StatusPanel1->setText(QStringLiteral("x"));
-    std::thread worker([view = Form->View.get()] {
+    std::thread worker([view = Form->View()] {
         view->SetInputEnabled(false);
         view->SetCurrentSeat(4);
         view->ShowStalled(4);
@@ -523,8 +523,8 @@ TEST_F(TUiTest, UndoAndRedoRefusalsAreShownAndChangeNothing) {
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")),
               (std::vector<QString>{QStringLiteral("Nelze vrátit tah."),
                                     QStringLiteral("Nelze opakovat tah")}));
-    EXPECT_EQ(Form->Game->History.Count(), 0);
-    EXPECT_EQ(Form->Game->CurrentSeat, 1);
+    EXPECT_EQ(Form->Game()->History.Count(), 0);
+    EXPECT_EQ(Form->Game()->CurrentSeat, 1);
 }
 
 struct TSeatsRow {
@@ -597,10 +597,10 @@ TEST_F(TUiTest, NewGameSeatsFollowThePlayerCount) {
         StartNewGame(row.Players);
         std::vector<int> present;
         for (int s = 1; s <= 6; ++s)
-            if (Form->Game->Seat(s) != nullptr)
+            if (Form->Game()->Seat(s) != nullptr)
                 present.push_back(s);
         EXPECT_EQ(present, row.Seats);
-        EXPECT_EQ(Form->Game->CurrentSeat, row.First);
+        EXPECT_EQ(Form->Game()->CurrentSeat, row.First);
         for (int s = 1; s <= 6; ++s)
             EXPECT_EQ(NewGame->ComboBoxes[static_cast<std::size_t>(s)]->isEnabled(),
                       std::count(row.Seats.begin(), row.Seats.end(), s) == 1);
@@ -618,22 +618,22 @@ TEST_F(TUiTest, HighStrengthFallsBackToMediumOutsideTwoPlayers) {
     StartNewGame(3, {0, 0, 0, 2, 0, 0, 0});
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")), std::vector<QString>{fallback});
     EXPECT_EQ(Fake.Shown.back().Owner, NewGame.get());
-    EXPECT_EQ(Form->Game->Seat(3)->ControlType, 1);
+    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, 1);
     EXPECT_EQ(NewGame->ComboBoxes[3]->currentIndex(), 1);
 
     // Two players, both high: no message.
     Fake.Shown.clear();
     StartNewGame(2, {0, 2, 0, 0, 2, 0, 0});
     EXPECT_TRUE(Fake.Texts(QStringLiteral("information")).empty());
-    EXPECT_EQ(Form->Game->Seat(1)->ControlType, 2);
-    EXPECT_EQ(Form->Game->Seat(4)->ControlType, 2);
+    EXPECT_EQ(Form->Game()->Seat(1)->ControlType, 2);
+    EXPECT_EQ(Form->Game()->Seat(4)->ControlType, 2);
 
     // Six players, all high: six messages, six medium seats.
     Fake.Shown.clear();
     StartNewGame(6, {0, 2, 2, 2, 2, 2, 2});
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")).size(), 6u);
     for (int s = 1; s <= 6; ++s)
-        EXPECT_EQ(Form->Game->Seat(s)->ControlType, 1);
+        EXPECT_EQ(Form->Game()->Seat(s)->ControlType, 1);
 }
 
 TEST_F(TUiTest, ADisabledSeatKeepsItsChoiceButDoesNotPlay) {
@@ -647,22 +647,22 @@ TEST_F(TUiTest, ADisabledSeatKeepsItsChoiceButDoesNotPlay) {
     Form->HraNovaClick();
     EXPECT_FALSE(NewGame->ComboBoxes[2]->isEnabled());
     EXPECT_EQ(NewGame->ComboBoxes[2]->currentIndex(), 1);
-    EXPECT_EQ(Form->Game->Seat(2), nullptr);
-    EXPECT_NE(Form->Game->Seat(1), nullptr);
-    EXPECT_NE(Form->Game->Seat(4), nullptr);
+    EXPECT_EQ(Form->Game()->Seat(2), nullptr);
+    EXPECT_NE(Form->Game()->Seat(1), nullptr);
+    EXPECT_NE(Form->Game()->Seat(4), nullptr);
 }
 
 TEST_F(TUiTest, CancelInTheNewGameDialogKeepsTheRunningGame) {
     StartNewGame(2);
-    const TGame* game = Form->Game.get();
+    const TGame* game = Form->Game();
     Fake.OnExec = [this](QDialog&) {
         NewGame->Players6RB->click();
         NewGame->StornoBitBtn->click();
         return NewGame->result();
     };
     Form->HraNovaClick();
-    EXPECT_EQ(Form->Game.get(), game);
-    EXPECT_EQ(Form->Game->Seat(2), nullptr);
+    EXPECT_EQ(Form->Game(), game);
+    EXPECT_EQ(Form->Game()->Seat(2), nullptr);
 }
 
 TEST_F(TUiTest, SavePromptYesThenCancelGoesOnWithTheNewGame) {
@@ -674,7 +674,7 @@ TEST_F(TUiTest, SavePromptYesThenCancelGoesOnWithTheNewGame) {
     EXPECT_EQ(Fake.Shown[0].Text, QStringLiteral("Chcete uložit rozehranou partii?"));
     EXPECT_EQ(Fake.Shown[1].Text, QStringLiteral("SaveDialog1"));
     EXPECT_EQ(Fake.Shown[2].Text, QStringLiteral("NewGameForm"));
-    EXPECT_NE(Form->Game->Seat(3), nullptr);
+    EXPECT_NE(Form->Game()->Seat(3), nullptr);
     EXPECT_TRUE(Form->StatusPanel1->text().isEmpty());
 }
 
@@ -693,7 +693,7 @@ TEST_F(TUiTest, SaveShowsItsStatusTextUntilTheSeatChanges) {
 TEST_F(TUiTest, LoadReplacesTheGameAndAWinIsAnnouncedOnce) {
     const std::string path = WriteSaved(NearlyWonGame());
     Load(path);
-    ASSERT_NE(Form->Game, nullptr);
+    ASSERT_NE(Form->Game(), nullptr);
     EXPECT_EQ(Form->StatusPanel1->text(), QStringLiteral("Hra byla nahrána."));
     EXPECT_EQ(Form->HelpContext, 4);
     EXPECT_TRUE(Form->Timer1->isActive());
@@ -760,27 +760,27 @@ TEST_F(TUiTest, HighStrengthInALoadedLargerGameIsToldOncePerSeat) {
     const std::string path = Folder.File(QStringLiteral("three.sav")).toStdString();
     made.SaveGame(path);
     Load(path);
-    ASSERT_NE(Form->Game, nullptr);
+    ASSERT_NE(Form->Game(), nullptr);
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")),
               (std::vector<QString>{HighStrengthNotice(), HighStrengthNotice()}));
     EXPECT_TRUE(HighStrengthNotice().startsWith(
         QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.")));
-    EXPECT_EQ(Form->Game->Seat(3)->ControlType, 1);
-    EXPECT_EQ(Form->Game->Seat(5)->ControlType, 1);
+    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, 1);
+    EXPECT_EQ(Form->Game()->Seat(5)->ControlType, 1);
 }
 
 TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {
     StartNewGame(2);
     ClickHole(1, -5);
     ClickHole(2, -4);
-    const TGame* game = Form->Game.get();
-    const TBoardIntf* view = Form->View.get();
+    const TGame* game = Form->Game();
+    const TBoardIntf* view = Form->View();
     const std::string path = Folder.File(QStringLiteral("bad.sav")).toStdString();
     std::ofstream(path, std::ios::binary) << "not a game";
     Fake.Shown.clear();
     Load(path);
-    EXPECT_EQ(Form->Game.get(), game);
-    EXPECT_EQ(Form->View.get(), view);
+    EXPECT_EQ(Form->Game(), game);
+    EXPECT_EQ(Form->View(), view);
     const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Hru nelze nahrát:\n")))
@@ -789,11 +789,11 @@ TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {
     // The game goes on: seat 4 moves.
     ClickHole(-1, 5);
     ClickHole(-2, 4);
-    EXPECT_EQ(Form->Game->CurrentSeat, 1);
+    EXPECT_EQ(Form->Game()->CurrentSeat, 1);
 
     // Cancelling the open dialog keeps it as well.
     Form->HraNahratClick();
-    EXPECT_EQ(Form->Game.get(), game);
+    EXPECT_EQ(Form->Game(), game);
 }
 
 // A program folder whose graphics lack high4.bmp.
@@ -832,8 +832,8 @@ TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
 
     // With no game the window holds no view afterwards.
     StartNewGame(2);
-    EXPECT_EQ(Form->View, nullptr);
-    EXPECT_EQ(Form->Game, nullptr);
+    EXPECT_EQ(Form->View(), nullptr);
+    EXPECT_EQ(Form->Game(), nullptr);
     std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("high4.bmp"))) << errors[0].toStdString();
@@ -842,21 +842,21 @@ TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
     // New game can be tried again once the pictures are back.
     Form->BaseDir = Folder.Path();
     StartNewGame(2);
-    EXPECT_NE(Form->View, nullptr);
+    EXPECT_NE(Form->View(), nullptr);
 
     // A running game (loaded before the picture went missing) keeps playing.
     Form.reset();
     MakeWindow(Folder.Path());
     StartNewGame(2);
-    const TGame* game = Form->Game.get();
+    const TGame* game = Form->Game();
     Form->BaseDir = broken.Path();
     Fake.Shown.clear();
     StartNewGame(3);
-    EXPECT_EQ(Form->Game.get(), game);
+    EXPECT_EQ(Form->Game(), game);
     ASSERT_EQ(Fake.Texts(QStringLiteral("error")).size(), 1u);
     ClickHole(1, -5);
     ClickHole(2, -4);
-    EXPECT_EQ(Form->Game->CurrentSeat, 4);
+    EXPECT_EQ(Form->Game()->CurrentSeat, 4);
 }
 
 TEST_F(TUiTest, AReplayThatCannotMakeItsViewKeepsTheWonGame) {
@@ -864,15 +864,15 @@ TEST_F(TUiTest, AReplayThatCannotMakeItsViewKeepsTheWonGame) {
     ClickHole(4, 4);
     ClickHole(3, 5);
     ASSERT_EQ(Winner(), 1);
-    const TGame* won = Form->Game.get();
+    const TGame* won = Form->Game();
     TProgramFolder broken;
     WithoutHigh4(broken);
     Form->BaseDir = broken.Path();
     Form->HraPrehratClick();
     EXPECT_EQ(Form->ReplayForm, nullptr);
     EXPECT_FALSE(Form->ReplayRunning);
-    EXPECT_EQ(Form->Game.get(), won);
-    EXPECT_NE(Form->View, nullptr);
+    EXPECT_EQ(Form->Game(), won);
+    EXPECT_NE(Form->View(), nullptr);
     EXPECT_EQ(Form->HelpContext, 4);
     EXPECT_TRUE(Form->HraPrehrat->isEnabled());
     EXPECT_EQ(Fake.Texts(QStringLiteral("error")).size(), 1u);
@@ -881,13 +881,13 @@ TEST_F(TUiTest, AReplayThatCannotMakeItsViewKeepsTheWonGame) {
 
 TEST_F(TUiTest, TheFastestSpeedReachesTheRunningAndLaterGames) {
     StartNewGame(2);
-    EXPECT_EQ(Form->Game->ComputerDelay, 700);
+    EXPECT_EQ(Form->Game()->ComputerDelay, 700);
     Form->Rychlost4->trigger();
     EXPECT_TRUE(Form->Rychlost4->isChecked());
     EXPECT_FALSE(Form->Rychlost2->isChecked());
-    EXPECT_EQ(Form->Game->ComputerDelay, 30);
+    EXPECT_EQ(Form->Game()->ComputerDelay, 30);
     StartNewGame(2);
-    EXPECT_EQ(Form->Game->ComputerDelay, 30);
+    EXPECT_EQ(Form->Game()->ComputerDelay, 30);
 }
 
 TEST_F(TUiTest, AnErrorEmptyingTheLogsIsShownOnceAndTheWindowOpens) {
@@ -901,7 +901,7 @@ TEST_F(TUiTest, AnErrorEmptyingTheLogsIsShownOnceAndTheWindowOpens) {
     EXPECT_EQ(Fake.Texts(QStringLiteral("error")).size(), 1u);
     EXPECT_TRUE(Form->isVisible());
     StartNewGame(2);
-    EXPECT_NE(Form->Game, nullptr);
+    EXPECT_NE(Form->Game(), nullptr);
 }
 
 TEST_F(TUiTest, F1OpensTheTopicOfTheWindowsHelpContext) {

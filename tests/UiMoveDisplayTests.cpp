@@ -28,8 +28,8 @@ protected:
         QSettings(QStringLiteral("orvanta"), QStringLiteral("orvanta")).clear();
     }
     std::pair<bool, bool> ViewOptions() const {
-        const std::lock_guard<std::mutex> g(Form->View->Lock());
-        return {Form->View->ShowLastMove, Form->View->AnimateMoves};
+        const std::lock_guard<std::mutex> g(Form->View()->Lock());
+        return {Form->View()->ShowLastMove, Form->View()->AnimateMoves};
     }
 };
 
@@ -74,13 +74,13 @@ TEST_F(TMoveDisplayTest, APressOnTheBoardLandsTheTravellingPieceAndTheQuickFrame
     StartNewGame(2); // two people
     ClickHole(1, -5);
     ClickHole(2, -4);
-    ASSERT_TRUE(Form->View->IsAnimating());
+    ASSERT_TRUE(Form->View()->IsAnimating());
     EXPECT_TRUE(Form->AnimationTimer->isActive());
     // The state changed at once: seat 4 is to move and its piece can be taken at once.
     ClickHole(-1, 5);
-    EXPECT_FALSE(Form->View->IsAnimating());
-    EXPECT_EQ(Form->Game->Selected, Form->Game->Board->NodeAt(-1, 5)->Occupant());
-    EXPECT_EQ(Form->Game->History.Count(), 1);
+    EXPECT_FALSE(Form->View()->IsAnimating());
+    EXPECT_EQ(Form->Game()->Selected, Form->Game()->Board->NodeAt(-1, 5)->Occupant());
+    EXPECT_EQ(Form->Game()->History.Count(), 1);
     Form->AnimationTimerTimer();
     EXPECT_FALSE(Form->AnimationTimer->isActive());
 }
@@ -91,8 +91,8 @@ TEST_F(TMoveDisplayTest, AComputersMoveTravelsAndANewGameReleasesItAtOnce) {
     StartNewGame(2, {0, 1, 0, 0, 1, 0, 0});
     {
         // The view's time stands still: the piece sets out and never arrives by itself.
-        const std::lock_guard<std::mutex> g(Form->View->Lock());
-        Form->View->Clock = [] { return TViewClock::time_point(std::chrono::hours(1)); };
+        const std::lock_guard<std::mutex> g(Form->View()->Lock());
+        Form->View()->Clock = [] { return TViewClock::time_point(std::chrono::hours(1)); };
     }
     // The worker's second click starts the travel from its own thread; the window learns of
     // it through its event queue.
@@ -101,15 +101,15 @@ TEST_F(TMoveDisplayTest, AComputersMoveTravelsAndANewGameReleasesItAtOnce) {
     while (!Form->AnimationTimer->isActive() && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_TRUE(Form->AnimationTimer->isActive());
-    ASSERT_TRUE(Form->View->IsAnimating());
+    ASSERT_TRUE(Form->View()->IsAnimating());
 
     StartNewGame(2); // two people now: the old game and its view are released
-    EXPECT_FALSE(Form->View->IsAnimating());
-    EXPECT_EQ(Form->Game->History.Count(), 0);
+    EXPECT_FALSE(Form->View()->IsAnimating());
+    EXPECT_EQ(Form->Game()->History.Count(), 0);
     Form->AnimationTimerTimer();
     EXPECT_FALSE(Form->AnimationTimer->isActive());
     QCoreApplication::processEvents(); // a report of the released view is dropped
-    EXPECT_FALSE(Form->View->IsAnimating());
+    EXPECT_FALSE(Form->View()->IsAnimating());
 }
 
 } // namespace

@@ -22,14 +22,14 @@ protected:
         Randomize(20240607);
         StartNewGame(2);
         PlayToEndWithHints();
-        Played = Form->Game.get();
+        Played = Form->Game();
         PlayedMoves = Played->History.Count();
         Form->HraPrehratClick();
         ASSERT_NE(Form->ReplayForm, nullptr);
         R = Form->ReplayForm.get();
     }
 
-    TReplay& Replay() const { return static_cast<TReplay&>(*Form->Game); }
+    TReplay& Replay() const { return static_cast<TReplay&>(*Form->Game()); }
 
     // The marker stands 1 pixel above the row of the current position.
     void ExpectMarkerAtPosition() const {
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(TReplayTest, OpensBesideTheMainWindowAtTheStartStopped) {
     EXPECT_TRUE(Form->ReplayRunning);
-    EXPECT_EQ(Form->SavedGame.get(), Played);
+    EXPECT_EQ(Form->PlaySession.Game.get(), Played);
     EXPECT_EQ(Form->HelpContext, 8);
     EXPECT_EQ(R->windowTitle(), QStringLiteral("Přehrávání partie"));
     EXPECT_EQ(R->frameGeometry().right() + 1, Form->frameGeometry().left());
@@ -178,8 +178,8 @@ TEST_F(TReplayTest, ClosingGivesThePlayedGameBack) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Form->ReplayForm, nullptr);
     EXPECT_FALSE(Form->ReplayRunning);
-    EXPECT_EQ(Form->Game.get(), Played);
-    EXPECT_EQ(Form->SavedGame, nullptr);
+    EXPECT_EQ(Form->Game(), Played);
+    EXPECT_EQ(Form->ReplaySession.Game, nullptr);
     EXPECT_TRUE(Form->HraPrehrat->isEnabled());
     EXPECT_EQ(Form->HelpContext, 4);
     EXPECT_EQ(Played->History.Count(), PlayedMoves);
@@ -204,8 +204,25 @@ TEST_F(TReplayTest, NewGameDuringAReplayAsksToEndItFirst) {
     StartNewGame(3);
     EXPECT_EQ(Form->ReplayForm, nullptr);
     EXPECT_EQ(Fake.Texts(QStringLiteral("question")).size(), 1u);
-    EXPECT_NE(Form->Game->Seat(3), nullptr);
+    EXPECT_NE(Form->Game()->Seat(3), nullptr);
     EXPECT_EQ(Form->HelpContext, 4);
+}
+
+// The replay window's close is handled after the event that closed it; by then that replay may
+// have ended another way and a second one begun, which the late report must leave open.
+TEST_F(TReplayTest, ALateCloseReportLeavesALaterReplayOpen) {
+    R->ZavritButton->click();
+    Fake.Answers = {true}; // end the replay; the open dialog is cancelled
+    Form->HraNahratClick();
+    ASSERT_EQ(Form->ReplayForm, nullptr);
+    Form->HraPrehratClick();
+    ASSERT_NE(Form->ReplayForm, nullptr);
+    R = Form->ReplayForm.get();
+    R->DalsiButton->click();
+    QCoreApplication::processEvents(); // the first window's report arrives
+    EXPECT_EQ(Form->ReplayForm.get(), R);
+    EXPECT_TRUE(Form->ReplayRunning);
+    EXPECT_EQ(Replay().Position, 0);
 }
 
 TEST_F(TReplayTest, ClosingTheMainWindowDuringAReplayAsksNothing) {
@@ -246,12 +263,12 @@ TSavedGame SeatThreeNearTheUpperLeftPoint() {
 // join two holes with two-digit negative x and negative y, all in the upper-left point.
 TEST_F(TUiTest, EveryMoveLabelFitsBesideTheScrollBar) {
     Load(WriteSaved(SeatThreeNearTheUpperLeftPoint()));
-    ASSERT_NE(Form->Game, nullptr);
+    ASSERT_NE(Form->Game(), nullptr);
     auto move = [this](int fx, int fy, int tx, int ty) {
-        const int mover = Form->Game->CurrentSeat;
+        const int mover = Form->Game()->CurrentSeat;
         ClickHole(fx, fy);
         ClickHole(tx, ty);
-        ASSERT_NE(Form->Game->CurrentSeat, mover)
+        ASSERT_NE(Form->Game()->CurrentSeat, mover)
             << "(" << fx << "," << fy << ") --> (" << tx << "," << ty << ")";
     };
     // A long game: seat 3 steps in and out of the point's corner while seat 6 steps aside.

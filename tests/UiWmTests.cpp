@@ -191,19 +191,19 @@ TEST_F(TWmTest, ATypedNameLeavesNothingOfTheOpenDialogOnScreen) {
     ASSERT_EQ(dialog.exec(), QDialog::Accepted);
     ASSERT_EQ(dialog.selectedFiles().value(0).toStdString(), path);
     Load(path);
-    ASSERT_NE(Form->View, nullptr);
+    ASSERT_NE(Form->View(), nullptr);
     ASSERT_TRUE(WaitFor([this] { return FocusedWindow() == Form->winId(); }));
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && w != Form.get()) << w->metaObject()->className();
 
     // A real click on seat 1's piece on (4, 4) reaches the board and selects it.
     const QPoint hole = Form->Image1->mapTo(
-        Form.get(), QPoint(Form->View->CentreX + 22 * 4, Form->View->CentreY + 30 * 4));
+        Form.get(), QPoint(Form->View()->CentreX + 22 * 4, Form->View()->CentreY + 30 * 4));
     RunX(QStringLiteral("xdotool"),
          {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(Form->winId()),
           QString::number(hole.x()), QString::number(hole.y()), QStringLiteral("click"),
           QStringLiteral("1")});
-    EXPECT_TRUE(WaitFor([this] { return Form->Game->Selected != nullptr; }, 10000))
+    EXPECT_TRUE(WaitFor([this] { return Form->Game()->Selected != nullptr; }, 10000))
         << "the click did not reach the board";
 }
 
@@ -274,7 +274,7 @@ class TWmKeyboardTest : public TWmTest {};
 // presses closed nothing. Each box here must answer the keyboard whatever window had it.
 TEST_F(TWmKeyboardTest, EveryMessageBoxTakesTheKeyboardWhateverOtherWindowIsOpen) {
     Load(WriteSaved(NearlyWonGame()));
-    ASSERT_NE(Form->Game, nullptr);
+    ASSERT_NE(Form->Game(), nullptr);
     const TScopedDialogs real(QtDialogs());
 
     // The help viewer, then the winner message, which does not wait for its box.

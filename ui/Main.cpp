@@ -28,9 +28,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSettings>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -51,8 +51,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        if (Form_.View != nullptr) {
-            Form_.View->RenderFrame(painter);
+        if (Form_.View() != nullptr) {
+            Form_.View()->RenderFrame(painter);
         } else {
             // No game yet: a white area that says how to begin.
             painter.fillRect(rect(), Qt::white);
@@ -123,77 +123,6 @@ QIcon ProgramIcon(const QString& dataDir) {
 }
 
 } // namespace
-
-// ---- TViewHost ---------------------------------------------------------------------------
-
-bool TViewHost::InWindowThread() const {
-    return QThread::currentThread() == Form_.thread();
-}
-
-void TViewHost::CommandsChanged(const TCommandStates& states) {
-    if (InWindowThread()) {
-        if (Form_.IsCurrentView(Id_))
-            Form_.ApplyCommands(states);
-        return;
-    }
-    // From a worker: by the time the window thread gets here the view may have moved on, so
-    // the window shows what the view holds then.
-    Form_.ReportFromView(Id_, [form = &Form_] { form->ApplyCommands(form->View->Commands()); });
-}
-
-void TViewHost::SeatChanged(int32_t) {
-    auto apply = [form = &Form_] {
-        form->StatusPanel0->update();
-        form->StatusPanel1->clear();
-    };
-    if (InWindowThread()) {
-        if (Form_.IsCurrentView(Id_))
-            apply();
-        return;
-    }
-    Form_.ReportFromView(Id_, apply);
-}
-
-void TViewHost::GameStalled(int32_t seat) {
-    // Always later: a message box must not open inside an operation of the controller.
-    Form_.ReportFromView(Id_, [form = &Form_, seat] {
-        Dialogs().Message(
-            form, TMessageKind::Information,
-            QStringLiteral("Hráč č. %1 nemá žádný možný tah. Hra skončila.").arg(seat));
-    });
-}
-
-void TViewHost::WorkerFailed(const std::string& message) {
-    Form_.ReportFromView(Id_, [form = &Form_, text = QString::fromStdString(message)] {
-        Dialogs().Message(form, TMessageKind::Error,
-                          QStringLiteral("Tah počítače se nepodařil:\n%1").arg(text));
-    });
-}
-
-void TViewHost::AnimationStarted() {
-    auto apply = [form = &Form_] {
-        if (!form->AnimationTimer->isActive())
-            form->AnimationTimer->start();
-        form->Image1->update();
-    };
-    if (InWindowThread()) {
-        if (Form_.IsCurrentView(Id_))
-            apply();
-        return;
-    }
-    Form_.ReportFromView(Id_, apply);
-}
-
-void TViewHost::SetBoardSize(int width, int height) {
-    if (InWindowThread()) {
-        Form_.SetBoardSize(width, height);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        &Form_,
-        GuardedSlot(&Form_, [form = &Form_, width, height] { form->SetBoardSize(width, height); }),
-        Qt::QueuedConnection);
-}
 
 void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) {
     QMetaObject::invokeMethod(this,
@@ -278,15 +207,14 @@ TMainForm::TMainForm(const QString& baseDir)
 }
 
 TMainForm::~TMainForm() {
-    // The replay window goes first: its end gives the played game back.
     ClearLogFailureHandler(this);
     Timer1->stop();
     AnimationTimer->stop();
+    // The replay window drives the replay controller, which reads the played game: each goes
+    // before what it uses.
     ReplayForm.reset();
-    ReleaseGameAndView();
-    SavedGame.reset();
-    SavedView.reset();
-    SavedViewHost_.reset();
+    ReplaySession.Release();
+    PlaySession.Release();
 }
 
 void TMainForm::BuildMenu() {
@@ -427,15 +355,16 @@ void TMainForm::FormCreate() {
 
 // ---- internal operations ------------------------------------------------------------------
 
-std::unique_ptr<TBoardIntf> TMainForm::MakeView(std::unique_ptr<TViewHost>& host) {
-    host = std::make_unique<TViewHost>(*this, NextViewHostId_++);
-    auto view = std::make_unique<TBoardIntf>(host.get(),
-                                             (BaseDir + QStringLiteral("graphics/")).toStdString());
-    view->PitchX = 22;
-    view->PitchY = 30;
-    view->Tolerance = 13;
-    view->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
-    return view;
+TSession TMainForm::MakeViewSession() {
+    TSession session;
+    session.Host = std::make_unique<TViewHost>(*this, NextViewHostId_++);
+    session.View = std::make_unique<TBoardIntf>(
+        session.Host.get(), (BaseDir + QStringLiteral("graphics/")).toStdString());
+    session.View->PitchX = 22;
+    session.View->PitchY = 30;
+    session.View->Tolerance = 13;
+    session.View->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
+    return session;
 }
 
 std::unique_ptr<TGame> TMainForm::MakeGame() const {
@@ -446,35 +375,25 @@ std::unique_ptr<TGame> TMainForm::MakeGame() const {
     return game;
 }
 
-void TMainForm::ReleaseGameAndView() {
-    // The controller waits for its worker, and goes before the view that the worker reports to.
-    if (Game != nullptr)
-        Game->StopWorkers();
-    Game.reset();
-    View.reset();
-    ViewHost_.reset();
-    ViewHostId_ = 0;
+void TMainForm::ReplacePlaySession(TSession next) {
+    // The replay reads the played game, so it cannot outlive it.
+    RestoreAfterReplay();
+    PlaySession = std::move(next);
     Image1->update();
 }
 
 void TMainForm::CreateBoardView() {
-    std::unique_ptr<TViewHost> host;
-    std::unique_ptr<TBoardIntf> view = MakeView(host); // throws before anything is released
-    ReleaseGameAndView();
-    ViewHost_ = std::move(host);
-    ViewHostId_ = ViewHost_->Id();
-    View = std::move(view);
+    ReplacePlaySession(MakeViewSession()); // a missing picture throws before anything goes
 }
 
 void TMainForm::CreateGame() {
-    if (Game != nullptr)
-        Game->StopWorkers();
-    Game = MakeGame();
+    if (PlaySession.Game != nullptr)
+        PlaySession.Game->StopWorkers();
+    PlaySession.Game = MakeGame();
 }
 
 void TMainForm::LinkGameAndView() {
-    Game->View = View.get();
-    View->Game = Game.get();
+    PlaySession.Link();
 }
 
 bool TMainForm::ReplaceGame(QWidget* owner) {
@@ -494,7 +413,7 @@ bool TMainForm::ReplaceGame(QWidget* owner) {
 void TMainForm::StartPlay() {
     ReplayRunning = false;
     WinnerAnnouncePending = true;
-    Game->StartGame();
+    PlaySession.Game->StartGame();
     Timer1->start();
     StatusBar1->update();
     StatusPanel0->update();
@@ -502,24 +421,22 @@ void TMainForm::StartPlay() {
 }
 
 void TMainForm::ReplayFormClosed() {
-    QMetaObject::invokeMethod(
-        this,
-        GuardedSlot(this,
-                    [this, closed = ReplayForm.get()] {
-                        if (ReplayForm.get() == closed)
-                            ReplayForm.reset(); // its destruction restores the played game
-                    }),
-        Qt::QueuedConnection);
+    // Not at once: the closing window is still inside its own event.
+    QMetaObject::invokeMethod(this,
+                              GuardedSlot(this,
+                                          [this, closed = QPointer<TReplayForm>(ReplayForm.get())] {
+                                              if (closed != nullptr && closed == ReplayForm.get())
+                                                  RestoreAfterReplay();
+                                          }),
+                              Qt::QueuedConnection);
 }
 
 void TMainForm::RestoreAfterReplay() {
-    Game.reset();
-    View.reset();
-    ViewHost_.reset();
-    Game = std::move(SavedGame);
-    View = std::move(SavedView);
-    ViewHost_ = std::move(SavedViewHost_);
-    ViewHostId_ = ViewHost_ != nullptr ? ViewHost_->Id() : 0;
+    if (ReplayForm == nullptr && ReplaySession.Empty())
+        return;
+    // The window drives the replay controller: it goes first.
+    ReplayForm.reset();
+    ReplaySession.Release();
     Image1->update(); // the played game's board comes back
     SyncWithView(false);
     HraPrehrat->setEnabled(true);
@@ -528,8 +445,8 @@ void TMainForm::RestoreAfterReplay() {
 }
 
 void TMainForm::SyncWithView(bool clearText) {
-    if (View != nullptr)
-        ApplyCommands(View->Commands());
+    if (View() != nullptr)
+        ApplyCommands(View()->Commands());
     StatusPanel0->update();
     if (clearText)
         StatusPanel1->clear();
@@ -559,7 +476,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     // Nothing may outlive the main window: the replay window ends here, the help with it.
-    ReplayForm.reset();
+    RestoreAfterReplay();
     CloseHelp();
     event->accept();
 }
@@ -576,15 +493,15 @@ bool TMainForm::FormCloseQuery() {
 bool TMainForm::SaveOffered() const {
     // New game, Load and closing offer to save exactly when Save could be chosen: a person to
     // move (a stalled one too), no worker, no winner, no replay.
-    return Game != nullptr && View != nullptr && !ReplayRunning &&
-           dynamic_cast<TReplay*>(Game.get()) == nullptr && View->Commands()[TCommand::Save];
+    return ReplaySession.Empty() && PlaySession.Game != nullptr && PlaySession.View != nullptr &&
+           PlaySession.View->Commands()[TCommand::Save];
 }
 
 bool TMainForm::LeaveCurrentGame() {
     if (ReplayRunning) {
         if (!Dialogs().Question(this, QStringLiteral("Chcete ukončit přehrávání partie?")))
             return false;
-        ReplayForm.reset(); // its end restores the played game
+        RestoreAfterReplay();
     } else if (SaveOffered()) {
         if (Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
             HraUlozitClick();
@@ -610,10 +527,9 @@ void TMainForm::HraNahratClick() {
                           what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
     };
     // The new view is made aside: a missing picture leaves the running game as it is.
-    std::unique_ptr<TViewHost> host;
-    std::unique_ptr<TBoardIntf> view;
+    TSession fresh;
     try {
-        view = MakeView(host);
+        fresh = MakeViewSession();
     } catch (const std::exception& e) {
         refuse(QStringLiteral("Hrací plochu nelze vytvořit:"), e);
         return;
@@ -626,17 +542,15 @@ void TMainForm::HraNahratClick() {
         refuse(QStringLiteral("Hru nelze nahrát:"), e);
         return;
     }
-    ReleaseGameAndView();
-    ViewHost_ = std::move(host);
-    ViewHostId_ = ViewHost_->Id();
-    View = std::move(view);
+    ReplacePlaySession(std::move(fresh));
     CreateGame();
     LinkGameAndView();
     try {
-        Game->LoadSavedGame(std::move(saved)); // a computer seat to move starts its turn
+        // A computer seat to move starts its turn.
+        PlaySession.Game->LoadSavedGame(std::move(saved));
     } catch (const std::exception& e) {
         // Out of memory, or no thread for the computer's turn.
-        ReleaseGameAndView();
+        ReplacePlaySession(TSession());
         SyncWithView(true);
         refuse(QStringLiteral("Hru nelze nahrát:"), e);
         return;
@@ -648,7 +562,7 @@ void TMainForm::HraNahratClick() {
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
     // Told as the new-game dialog tells it: once per seat that now plays at medium strength.
-    const std::size_t madeMedium = Game->SeatsMadeMedium().size();
+    const std::size_t madeMedium = PlaySession.Game->SeatsMadeMedium().size();
     for (std::size_t i = 0; i < madeMedium; ++i)
         Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
 }
@@ -658,13 +572,13 @@ void TMainForm::HraUlozitClick() {
 }
 
 TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
-    if (Game == nullptr)
+    if (Game() == nullptr)
         return TSaveOutcome::Cancelled;
     const QString file = Dialogs().ChooseFile(*SaveDialog1);
     if (file.isEmpty())
         return TSaveOutcome::Cancelled;
     try {
-        Game->SaveGame(file.toStdString());
+        Game()->SaveGame(file.toStdString());
     } catch (const std::exception& e) {
         Dialogs().Message(
             this, TMessageKind::Error,
@@ -676,32 +590,32 @@ TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
 }
 
 void TMainForm::HraPrehratClick() {
-    if (Game == nullptr || View == nullptr || ReplayRunning)
+    if (PlaySession.Game == nullptr || PlaySession.View == nullptr || !ReplaySession.Empty())
         return;
-    // The played game waits aside, with the help context it had.
+    // The played game waits as it is, with the help context it had.
     SavedHelpContext_ = HelpContext;
-    SavedGame = std::move(Game);
-    SavedView = std::move(View);
-    SavedViewHost_ = std::move(ViewHost_);
-    ViewHostId_ = 0;
     // A fresh view, and the replay controller of the played game linked with it.
+    TSession replay;
     try {
-        CreateBoardView();
+        replay = MakeViewSession();
     } catch (const std::exception& e) {
-        RestoreAfterReplay();
         Dialogs().Message(this, TMessageKind::Error,
                           QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
                               .arg(QString::fromStdString(ExceptionText(e))));
         return;
     }
-    Game = std::make_unique<TReplay>(*SavedGame);
-    LinkGameAndView();
+    auto controller = std::make_unique<TReplay>(*PlaySession.Game);
+    TReplay& replayGame = *controller;
+    replay.Game = std::move(controller);
+    replay.Link();
+    ReplaySession = std::move(replay); // shown from here on
+    Image1->update();
     // Every seat at home; no clicks, no game commands.
-    static_cast<TReplay&>(*Game).SetUpReplaySeats();
+    replayGame.SetUpReplaySeats();
     // The help context of the replay.
     HelpContext = 8;
     // The replay window, flush left of this one with its top and height.
-    ReplayForm = std::make_unique<TReplayForm>(*this);
+    ReplayForm = std::make_unique<TReplayForm>(replayGame, *this, [this] { ReplayFormClosed(); });
     ReplayForm->show(); // places itself beside this window, and again once it is framed
     // A replay runs: no second one starts, and leaving it is asked first.
     ReplayRunning = true;
@@ -712,10 +626,10 @@ void TMainForm::HraKonecClick() {
 }
 
 void TMainForm::MoznostiZpetClick() {
-    if (Game == nullptr)
+    if (Game() == nullptr)
         return;
     try {
-        Game->Undo();
+        Game()->Undo();
         // The view holds the commands of the turn that Undo started.
         SyncWithView(false);
     } catch (const EUndoException& e) {
@@ -725,10 +639,10 @@ void TMainForm::MoznostiZpetClick() {
 }
 
 void TMainForm::MoznostiOpakovatClick() {
-    if (Game == nullptr)
+    if (Game() == nullptr)
         return;
     try {
-        Game->Redo();
+        Game()->Redo();
         // A computer seat to move has its turn now, with the commands off.
         SyncWithView(false);
     } catch (const EUndoException& e) {
@@ -738,14 +652,14 @@ void TMainForm::MoznostiOpakovatClick() {
 }
 
 void TMainForm::MoznostiNejlepsiTahClick() {
-    if (Game != nullptr)
-        Game->SetHint(true);
+    if (Game() != nullptr)
+        Game()->SetHint(true);
 }
 
 void TMainForm::Rychlost1Click(QAction* sender) {
     sender->setChecked(true);
-    if (Game != nullptr)
-        Game->ComputerDelay = sender->property("Tag").toInt();
+    if (Game() != nullptr)
+        Game()->ComputerDelay = sender->property("Tag").toInt();
 }
 
 void TMainForm::MoznostiPosledniTahClick() {
@@ -760,7 +674,7 @@ void TMainForm::MoznostiAnimovatClick() {
 
 void TMainForm::ApplyMoveDisplay() {
     // The game set aside during a replay comes back with the options as they are now.
-    for (TBoardIntf* view : {View.get(), SavedView.get()})
+    for (TBoardIntf* view : {PlaySession.View.get(), ReplaySession.View.get()})
         if (view != nullptr)
             view->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
     Image1->update();
@@ -769,7 +683,7 @@ void TMainForm::ApplyMoveDisplay() {
 void TMainForm::AnimationTimerTimer() {
     Image1->update();
     // The frame just asked for shows the piece landed, once it has.
-    if (View == nullptr || !View->IsAnimating())
+    if (View() == nullptr || !View()->IsAnimating())
         AnimationTimer->stop();
 }
 
@@ -783,36 +697,37 @@ void TMainForm::NapovedaOProgramuClick() {
 }
 
 void TMainForm::Timer1Timer() {
-    if (View == nullptr)
+    TBoardIntf* const view = View();
+    if (view == nullptr)
         return;
-    if (WinnerOf(*View) != 0) {
+    if (WinnerOf(*view) != 0) {
         // A winner who comes while a modal dialog is open (a file dialog, a question) waits for
         // it to close: a box over it would have to share the keyboard with it.
         if (WinnerAnnouncePending && QApplication::activeModalWidget() == nullptr) {
             WinnerAnnouncePending = false;
             // Does not wait: the fireworks go on behind the message.
-            Dialogs().Announce(this, QStringLiteral("Hráč č. %1  zvítězil!").arg(WinnerOf(*View)));
+            Dialogs().Announce(this, QStringLiteral("Hráč č. %1  zvítězil!").arg(WinnerOf(*view)));
         }
-        View->AdvanceFireworks();
+        view->AdvanceFireworks();
         if (Random(20) == 0)
-            View->LaunchFirework();
+            view->LaunchFirework();
     }
     // Nothing is composed while nothing the frame shows has changed.
-    if (View->FrameRequested())
+    if (view->FrameRequested())
         Image1->update();
 }
 
 void TMainForm::Image1MouseDown(int x, int y) {
-    if (Game != nullptr && View != nullptr) {
-        View->ClickAtPixel(x, y);
-        if (View != nullptr && View->FrameRequested())
+    if (Game() != nullptr && View() != nullptr) {
+        View()->ClickAtPixel(x, y);
+        if (View() != nullptr && View()->FrameRequested())
             Image1->update(); // a travelling piece has landed, say: show it there at once
     }
 }
 
 void TMainForm::StatusBar1DrawPanel(QPainter& painter, const QRect& rect) {
-    if (View != nullptr)
-        View->DrawStatusPanel(painter, rect);
+    if (View() != nullptr)
+        View()->DrawStatusPanel(painter, rect);
 }
 
 } // namespace orv

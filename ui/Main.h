@@ -5,9 +5,11 @@
 // every new game, loaded game and replay.
 //
 // Threads: everything here runs in the window thread. The view reports changes from a computer
-// worker too; those reach the window through queued calls and are applied here (see TViewHost).
+// worker too; those reach the window through queued calls and are applied here (see
+// ui/ViewHost.h).
 
 #include "game/Game.h"
+#include "ui/Session.h"
 #include "view/GameIntf.h"
 
 #include <QMainWindow>
@@ -29,26 +31,6 @@ namespace orv {
 
 class TNewGameForm;
 class TReplayForm;
-class TMainForm;
-
-// The host of one board view: carries the view's reports to the main window, from any thread,
-// without blocking. Reports of a view that is no longer the window's current one are dropped.
-class TViewHost final : public IBoardHost {
-public:
-    TViewHost(TMainForm& form, uint64_t id) : Form_(form), Id_(id) {}
-    void CommandsChanged(const TCommandStates& states) override;
-    void SeatChanged(int32_t seat) override;
-    void GameStalled(int32_t seat) override;
-    void WorkerFailed(const std::string& message) override;
-    void AnimationStarted() override;
-    void SetBoardSize(int width, int height) override;
-    uint64_t Id() const { return Id_; }
-
-private:
-    bool InWindowThread() const;
-    TMainForm& Form_;
-    const uint64_t Id_;
-};
 
 class TMainForm : public QMainWindow {
 public:
@@ -64,9 +46,9 @@ public:
     void CreateGame();
     void LinkGameAndView();
     void StartPlay();
+    // Ends a running replay: the replay window, then the replay's controller and view go; the
+    // played game, which stayed as it was, is shown again.
     void RestoreAfterReplay();
-    // Called by the replay window when it has closed: frees it after the current event.
-    void ReplayFormClosed();
     // CreateBoardView, CreateGame and LinkGameAndView; a failure is shown in a message box
     // owned by `owner` and leaves everything as it was (false).
     bool ReplaceGame(QWidget* owner);
@@ -91,16 +73,19 @@ public:
     void Image1MouseDown(int x, int y);
     void StatusBar1DrawPanel(QPainter& painter, const QRect& rect);
 
+    // The game and view the window shows: the replay's while a replay runs, else the played
+    // game's; null before the first game.
+    TGame* Game() const { return Shown().Game.get(); }
+    TBoardIntf* View() const { return Shown().View.get(); }
+
     // Fields.
-    std::unique_ptr<TGame> Game;
-    std::unique_ptr<TBoardIntf> View;
-    std::unique_ptr<TGame> SavedGame;
-    std::unique_ptr<TBoardIntf> SavedView;
+    TSession PlaySession;   // the played game; left as it is while a replay runs
+    TSession ReplaySession; // the replay, from the replay command until its window has closed
     bool ReplayRunning = false;
     bool WinnerAnnouncePending = false;
     int HelpContext = 3;
     TNewGameForm* NewGameForm = nullptr;     // set by the start-up block; not owned
-    std::unique_ptr<TReplayForm> ReplayForm; // while a replay runs
+    std::unique_ptr<TReplayForm> ReplayForm; // while a replay runs; goes before ReplaySession
     QString BaseDir; // holds graphics/ and help/; every folder path ends in '/'
     QString SaveDir;
     QString LogsDir;
@@ -162,22 +147,23 @@ private:
     bool LeaveCurrentGame();
     // Whether New game, Load game and closing offer to save: exactly when Save is available.
     bool SaveOffered() const;
+    const TSession& Shown() const { return ReplaySession.Empty() ? PlaySession : ReplaySession; }
     std::unique_ptr<TGame> MakeGame() const;
-    std::unique_ptr<TBoardIntf> MakeView(std::unique_ptr<TViewHost>& host);
-    // Stops the worker of the current game, then frees the game, then its view.
-    void ReleaseGameAndView();
+    // A fresh view with its host, not yet shown; a missing picture throws EInOutError.
+    TSession MakeViewSession();
+    // Puts `next` in place of the played game (a replay of it ends first) and shows it.
+    void ReplacePlaySession(TSession next);
+    // The replay window has closed: the replay ends once the current event has been handled.
+    void ReplayFormClosed();
     // Shows the current view's commands, seat colour and (when `clearText`) an empty status text.
     void SyncWithView(bool clearText);
     void ApplyCommands(const TCommandStates& states);
     void ReportFromView(uint64_t id, const std::function<void()>& apply);
-    bool IsCurrentView(uint64_t id) const { return View != nullptr && id == ViewHostId_; }
+    bool IsCurrentView(uint64_t id) const { return Shown().Shows(id); }
     void SetBoardSize(int width, int height);
     // Gives the views the two options of showing moves, as the menu has them.
     void ApplyMoveDisplay();
 
-    std::unique_ptr<TViewHost> ViewHost_;
-    std::unique_ptr<TViewHost> SavedViewHost_;
-    uint64_t ViewHostId_ = 0;
     uint64_t NextViewHostId_ = 1;
     int SavedHelpContext_ = 4;
     bool Closing_ = false;

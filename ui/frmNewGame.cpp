@@ -132,7 +132,7 @@ void TNewGameForm::OKBitBtnClick() {
             Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
             combo->setCurrentIndex(1);
         }
-        MainForm_.Game->AddPlayer(i, static_cast<uint8_t>(combo->currentIndex()), i);
+        MainForm_.Game()->AddPlayer(i, static_cast<uint8_t>(combo->currentIndex()), i);
     }
     MainForm_.StartPlay();
     accept();

@@ -3,7 +3,6 @@
 #include "game/Replay.h"
 #include "ui/Guard.h"
 #include "ui/Help.h"
-#include "ui/Main.h"
 #include "ui/Placement.h"
 #include "ui/frameReplay.h"
 
@@ -53,10 +52,10 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect 
 
 } // namespace
 
-TReplayForm::TReplayForm(TMainForm& mainForm)
+TReplayForm::TReplayForm(TReplay& replay, QWidget& mainWindow, std::function<void()> closed)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      MainForm_(mainForm) {
+      Replay_(replay), MainWindow_(mainWindow), Closed_(std::move(closed)) {
     setObjectName(QStringLiteral("ReplayForm"));
     setWindowTitle(QStringLiteral("Přehrávání partie"));
     QFont font(QStringLiteral("Tahoma"));
@@ -110,18 +109,13 @@ TReplayForm::TReplayForm(TMainForm& mainForm)
     BindHelpKey(this, [] { return HelpContext; });
     ApplySizeLimits(FrameMargins(*this));
     // Follows the main window's moves and size changes.
-    MainForm_.installEventFilter(this);
+    MainWindow_.installEventFilter(this);
     FormCreate();
 }
 
 TReplayForm::~TReplayForm() {
-    MainForm_.removeEventFilter(this);
+    MainWindow_.removeEventFilter(this);
     Timer1->stop();
-    MainForm_.RestoreAfterReplay();
-}
-
-TReplay& TReplayForm::Replay() const {
-    return static_cast<TReplay&>(*MainForm_.Game);
 }
 
 int TReplayForm::Pitch() const {
@@ -139,7 +133,7 @@ void TReplayForm::FillReplayList() {
     // move texts still end left of the scroll bar.
     QFont rowFont = font();
     rowFont.setStretch(90);
-    for (const TReplayRow& row : Replay().ReplayRows(Label1->height())) {
+    for (const TReplayRow& row : Replay_.ReplayRows(Label1->height())) {
         auto* label = new TMoveLabel(QString::fromStdString(row.Text), panel, *this);
         label->setFont(rowFont);
         label->setObjectName(QStringLiteral("MoveLabel%1").arg(row.Tag + 1));
@@ -174,7 +168,7 @@ void TReplayForm::PlaceBeside(const QWidget& main) {
 
 void TReplayForm::FollowFrame() {
     if (isVisible() && FrameMargins(*this) != PlacedWith_)
-        PlaceBeside(MainForm_);
+        PlaceBeside(MainWindow_);
 }
 
 void TReplayForm::ApplySizeLimits(const QMargins& m) {
@@ -183,7 +177,7 @@ void TReplayForm::ApplySizeLimits(const QMargins& m) {
 }
 
 void TReplayForm::DalsiButtonClick() {
-    if (Replay().StepForward()) {
+    if (Replay_.StepForward()) {
         ReplayFrame1->PosLabel->move(ReplayFrame1->PosLabel->x(),
                                      ReplayFrame1->PosLabel->y() + Pitch());
         ReplayFrame1->ScrollBy(Pitch());
@@ -193,7 +187,7 @@ void TReplayForm::DalsiButtonClick() {
 }
 
 void TReplayForm::ZpetButtonClick() {
-    if (Replay().StepBack()) {
+    if (Replay_.StepBack()) {
         ReplayFrame1->PosLabel->move(ReplayFrame1->PosLabel->x(),
                                      ReplayFrame1->PosLabel->y() - Pitch());
         ReplayFrame1->ScrollBy(-Pitch());
@@ -204,7 +198,7 @@ void TReplayForm::LabelClick(QObject* sender) {
     const auto* label = qobject_cast<const QLabel*>(sender);
     if (label == nullptr)
         return;
-    Replay().GoToPosition(label->property("Tag").toInt());
+    Replay_.GoToPosition(label->property("Tag").toInt());
     ReplayFrame1->PosLabel->move(ReplayFrame1->PosLabel->x(), label->y() - 1);
 }
 
@@ -250,7 +244,8 @@ void TReplayForm::closeEvent(QCloseEvent* event) {
     // The window is released once the current event has been handled.
     Timer1->stop();
     event->accept();
-    MainForm_.ReplayFormClosed();
+    if (Closed_)
+        Closed_();
 }
 
 void TReplayForm::resizeEvent(QResizeEvent* event) {
@@ -266,7 +261,7 @@ bool TReplayForm::event(QEvent* event) {
 
 void TReplayForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    PlaceBeside(MainForm_);
+    PlaceBeside(MainWindow_);
 }
 
 void TReplayForm::FormResize() {
@@ -281,11 +276,11 @@ void TReplayForm::wheelEvent(QWheelEvent* event) {
 }
 
 bool TReplayForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &MainForm_) {
+    if (watched == &MainWindow_) {
         if ((event->type() == QEvent::Move || event->type() == QEvent::Resize ||
              event->type() == FrameExtentsChanged()) &&
             isVisible())
-            PlaceBeside(MainForm_);
+            PlaceBeside(MainWindow_);
         return false;
     }
     if (event->type() == QEvent::Wheel) {

@@ -1,12 +1,13 @@
 #pragma once
 // The replay window: the move list of the replayed game with the position marker, single steps,
-// jumps to a clicked move, and automatic play at three speeds. It drives the replay controller
-// that the main window holds as its Game while the window is open; when the window has been
-// destroyed the main window gets its played game back. Window thread only.
+// jumps to a clicked move, and automatic play at three speeds. It drives a replay controller that
+// its owner keeps alive for the window's whole life, and stands beside the owner's main window.
+// Closing it only reports that it closed; the owner then ends the replay. Window thread only.
 
 #include <QMargins>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -16,13 +17,14 @@ class QTimer;
 
 namespace orv {
 
-class TMainForm;
 class TReplay;
 class TReplayFrame;
 
 class TReplayForm : public QWidget {
 public:
-    explicit TReplayForm(TMainForm& mainForm); // FormCreate runs here
+    // Steps through `replay` beside `mainWindow`; `closed` runs when the window has been closed.
+    // FormCreate runs here.
+    TReplayForm(TReplay& replay, QWidget& mainWindow, std::function<void()> closed);
     ~TReplayForm() override;
 
     // Flush left of `main`, with its top and its outer height, by the outer frames. Runs at
@@ -78,10 +80,11 @@ private:
     void ApplySizeLimits(const QMargins& margins);
     // The window manager reported frame extents other than those of the last placement.
     void FollowFrame();
-    TReplay& Replay() const;
     int Pitch() const; // the height of Label1 plus 3
 
-    TMainForm& MainForm_;
+    TReplay& Replay_;
+    QWidget& MainWindow_;
+    const std::function<void()> Closed_;
     std::vector<QLabel*> MoveLabels_;
     QMargins PlacedWith_; // the frame extents of the last placement
 };

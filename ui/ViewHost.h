@@ -1,0 +1,31 @@
+#pragma once
+// The host of one board view: carries the view's reports to the main window, from any thread,
+// without blocking. Reports of a view that is no longer the one the window shows are dropped.
+
+#include "view/GameIntf.h"
+
+#include <cstdint>
+#include <string>
+
+namespace orv {
+
+class TMainForm;
+
+class TViewHost final : public IBoardHost {
+public:
+    TViewHost(TMainForm& form, uint64_t id) : Form_(form), Id_(id) {}
+    void CommandsChanged(const TCommandStates& states) override;
+    void SeatChanged(int32_t seat) override;
+    void GameStalled(int32_t seat) override;
+    void WorkerFailed(const std::string& message) override;
+    void AnimationStarted() override;
+    void SetBoardSize(int width, int height) override;
+    uint64_t Id() const { return Id_; }
+
+private:
+    bool InWindowThread() const;
+    TMainForm& Form_;
+    const uint64_t Id_;
+};
+
+} // namespace orv
