@@ -1,8 +1,9 @@
 #pragma once
 // The main window: the board picture, the menu through which every command is given, the 50 ms
 // timer that redraws the board and announces the winner, and the status bar with the colour of
-// the seat to move. It owns the current game controller and board view and replaces both for
-// every new game, loaded game and replay.
+// the seat to move. It holds the played game as one session (controller, view and host) and
+// replaces it for every new or loaded game; a replay is a second session beside it, shown until
+// the replay window has closed.
 //
 // Threads: everything here runs in the window thread. The view reports changes from a computer
 // worker too; those reach the window through queued calls and are applied here (see
