@@ -142,6 +142,10 @@ TEST_F(TUiTest, TheWindowShowsTheProgramsIconAtEverySizeTheBuildDrew) {
     const QList<QSize> sizes = Form->windowIcon().availableSizes();
     for (const int size : {16, 32, 48, 256, 512})
         EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    // The other windows carry it, and the About box shows its 64-pixel picture.
+    const TAboutForm about;
+    EXPECT_EQ(about.windowIcon().availableSizes(), sizes);
+    EXPECT_EQ(about.ProgramIcon->pixmap().toImage(), Form->windowIcon().pixmap(64, 64).toImage());
 }
 
 TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {

@@ -154,7 +154,10 @@ TMainForm::TMainForm(const QString& baseDir)
     }
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Orvanta v1.0"));
-    setWindowIcon(ProgramIcon(BaseDir));
+    // The application's icon, so that the dialogs, the replay window and the help viewer carry
+    // it too, and the About box shows it.
+    QApplication::setWindowIcon(ProgramIcon(BaseDir));
+    setWindowIcon(QApplication::windowIcon());
 
     BuildMenu();
 

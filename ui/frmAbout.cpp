@@ -2,6 +2,7 @@
 
 #include "ui/Placement.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -91,7 +92,10 @@ TAboutForm::TAboutForm(QWidget* parent)
     ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(8, 5, 65, 66);
-    ProgramIcon->setPixmap(ProgramPicture());
+    // The program's icon as the window shows it, at the size nearest the box so that it stays
+    // sharp; drawn here when there is none yet.
+    const QIcon icon = QApplication::windowIcon();
+    ProgramIcon->setPixmap(icon.isNull() ? ProgramPicture() : icon.pixmap(64, 64));
     ProgramIcon->setScaledContents(true);
 
     ProductName = MakeLabel(Panel1, "ProductName", QStringLiteral("Orvanta"),
