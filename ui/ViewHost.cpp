@@ -15,6 +15,15 @@ bool TViewHost::InWindowThread() const {
     return QThread::currentThread() == Form_.thread();
 }
 
+template <typename F> void TViewHost::NowOrLater(F apply) {
+    if (InWindowThread()) {
+        if (Form_.IsCurrentView(Id_))
+            apply();
+        return;
+    }
+    Form_.ReportFromView(Id_, apply);
+}
+
 void TViewHost::CommandsChanged(const TCommandStates& states) {
     if (InWindowThread()) {
         if (Form_.IsCurrentView(Id_))
@@ -27,16 +36,10 @@ void TViewHost::CommandsChanged(const TCommandStates& states) {
 }
 
 void TViewHost::SeatChanged(int32_t) {
-    auto apply = [form = &Form_] {
+    NowOrLater([form = &Form_] {
         form->StatusPanel0->update();
         form->StatusPanel1->clear();
-    };
-    if (InWindowThread()) {
-        if (Form_.IsCurrentView(Id_))
-            apply();
-        return;
-    }
-    Form_.ReportFromView(Id_, apply);
+    });
 }
 
 void TViewHost::GameStalled(int32_t seat) {
@@ -56,17 +59,11 @@ void TViewHost::WorkerFailed(const std::string& message) {
 }
 
 void TViewHost::AnimationStarted() {
-    auto apply = [form = &Form_] {
+    NowOrLater([form = &Form_] {
         if (!form->AnimationTimer->isActive())
             form->AnimationTimer->start();
         form->Image1->update();
-    };
-    if (InWindowThread()) {
-        if (Form_.IsCurrentView(Id_))
-            apply();
-        return;
-    }
-    Form_.ReportFromView(Id_, apply);
+    });
 }
 
 void TViewHost::SetBoardSize(int width, int height) {

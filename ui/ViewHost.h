@@ -24,6 +24,9 @@ public:
 
 private:
     bool InWindowThread() const;
+    // On the window thread: at once, if this view is still the one shown. From another thread:
+    // handed to the window thread, which drops it if the view has gone by then.
+    template <typename F> void NowOrLater(F apply);
     TMainForm& Form_;
     const uint64_t Id_;
 };
