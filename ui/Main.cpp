@@ -122,6 +122,12 @@ QIcon ProgramIcon(const QString& dataDir) {
     return icon.isNull() ? QIcon(ProgramPicture()) : icon;
 }
 
+// An error box: what failed, then on a line of its own why.
+void ShowFailure(QWidget* owner, const QString& what, const std::exception& e) {
+    Dialogs().Message(owner, TMessageKind::Error,
+                      what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
+}
+
 } // namespace
 
 void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) {
@@ -403,9 +409,7 @@ bool TMainForm::ReplaceGame(QWidget* owner) {
     try {
         CreateBoardView();
     } catch (const std::exception& e) {
-        Dialogs().Message(owner, TMessageKind::Error,
-                          QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
-                              .arg(QString::fromStdString(ExceptionText(e))));
+        ShowFailure(owner, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
         return false;
     }
     CreateGame();
@@ -525,16 +529,12 @@ void TMainForm::HraNahratClick() {
     const QString file = Dialogs().ChooseFile(*OpenDialog1);
     if (file.isEmpty())
         return;
-    auto refuse = [this](const QString& what, const std::exception& e) {
-        Dialogs().Message(this, TMessageKind::Error,
-                          what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
-    };
     // The new view is made aside: a missing picture leaves the running game as it is.
     TSession fresh;
     try {
         fresh = MakeViewSession();
     } catch (const std::exception& e) {
-        refuse(QStringLiteral("Hrací plochu nelze vytvořit:"), e);
+        ShowFailure(this, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
         return;
     }
     // The file is read and checked once, before the running game is touched.
@@ -542,7 +542,7 @@ void TMainForm::HraNahratClick() {
     try {
         saved = ReadSavedGame(file.toStdString());
     } catch (const std::exception& e) {
-        refuse(QStringLiteral("Hru nelze nahrát:"), e);
+        ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
         return;
     }
     ReplacePlaySession(std::move(fresh));
@@ -555,7 +555,7 @@ void TMainForm::HraNahratClick() {
         // Out of memory, or no thread for the computer's turn.
         ReplacePlaySession(TSession());
         SyncWithView(true);
-        refuse(QStringLiteral("Hru nelze nahrát:"), e);
+        ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
         return;
     }
     // A loaded game announces its winner once, like a new one.
@@ -583,9 +583,7 @@ TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
     try {
         Game()->SaveGame(file.toStdString());
     } catch (const std::exception& e) {
-        Dialogs().Message(
-            this, TMessageKind::Error,
-            QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(ExceptionText(e))));
+        ShowFailure(this, QStringLiteral("Hru nelze uložit:"), e);
         return TSaveOutcome::Failed;
     }
     StatusPanel1->setText(QStringLiteral("Hra byla uložena."));
@@ -602,9 +600,7 @@ void TMainForm::HraPrehratClick() {
     try {
         replay = MakeViewSession();
     } catch (const std::exception& e) {
-        Dialogs().Message(this, TMessageKind::Error,
-                          QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
-                              .arg(QString::fromStdString(ExceptionText(e))));
+        ShowFailure(this, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
         return;
     }
     auto controller = std::make_unique<TReplay>(*PlaySession.Game);
