@@ -318,6 +318,13 @@ void TMainForm::BuildMenu() {
         a->setEnabled(false);
 }
 
+void TMainForm::ShowErrorLater(const QString& text) {
+    QMetaObject::invokeMethod(
+        this,
+        GuardedSlot(this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); }),
+        Qt::QueuedConnection);
+}
+
 void TMainForm::FormCreate() {
     // The one random generator, seeded from the clock.
     Randomize(static_cast<uint64_t>(
@@ -332,10 +339,7 @@ void TMainForm::FormCreate() {
                                             "Protokolování je vypnuto až do ukončení programu, "
                                             "hra pokračuje.")
                                  .arg(QString::fromStdString(ExceptionText(e)));
-        QMetaObject::invokeMethod(
-            this,
-            GuardedSlot(this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); }),
-            Qt::QueuedConnection);
+        ShowErrorLater(text);
     });
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
     if (InUserFolders_) {
@@ -355,10 +359,7 @@ void TMainForm::FormCreate() {
     } catch (const EInOutError& e) {
         const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
                                  .arg(QString::fromStdString(ExceptionText(e)));
-        QMetaObject::invokeMethod(
-            this,
-            GuardedSlot(this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); }),
-            Qt::QueuedConnection);
+        ShowErrorLater(text);
     }
 }
 

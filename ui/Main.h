@@ -138,6 +138,8 @@ protected:
 private:
     friend class TViewHost;
     void FormCreate();
+    // An error box once the window thread is back in its event loop; callable from any thread.
+    void ShowErrorLater(const QString& text);
     // Whether the window may close: not when the person asked to save and the save failed.
     bool FormCloseQuery();
     enum class TSaveOutcome { Saved, Cancelled, Failed };
