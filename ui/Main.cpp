@@ -397,9 +397,7 @@ void TMainForm::CreateBoardView() {
 }
 
 void TMainForm::CreateGame() {
-    if (PlaySession.Game != nullptr)
-        PlaySession.Game->StopWorkers();
-    PlaySession.Game = MakeGame();
+    PlaySession.Game = MakeGame(); // an old controller stops its worker as it goes
 }
 
 void TMainForm::LinkGameAndView() {

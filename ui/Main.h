@@ -40,7 +40,7 @@ public:
     explicit TMainForm(const QString& baseDir = QString());
     ~TMainForm() override;
 
-    // Internal operations, also used by the new-game dialog and the replay window.
+    // Internal operations, also used by the new-game dialog.
     // A fresh view first; only once it exists are the old controller (its worker stopped) and
     // then the old view released. A missing picture throws EInOutError and changes nothing.
     void CreateBoardView();
