@@ -441,8 +441,10 @@ public:
     TDescriptor(const TDescriptor&) = delete;
     TDescriptor& operator=(const TDescriptor&) = delete;
     int Get() const { return Fd_; }
-    // Closes now and reports the outcome; the destructor then does nothing.
+    // Closes now and reports the outcome; a second call and the destructor then do nothing.
     int Close() {
+        if (Fd_ < 0)
+            return 0;
         const int r = ::close(Fd_);
         Fd_ = -1;
         return r;
@@ -668,11 +670,8 @@ void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
         fail(err);
     if (::fsync(fd) != 0)
         fail(errno);
-    if (file.Close() != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw EInOutError(FileErrorText(fileName, err));
-    }
+    if (file.Close() != 0)
+        fail(errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());

@@ -4,12 +4,12 @@
 #include "diagnostics/Log.h"
 #include "game/Game.h"
 #include "game/SaveFormat.h"
+#include "tests/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,7 +18,6 @@
 
 #include <functional>
 #include <pwd.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -362,15 +361,11 @@ TEST_F(SaveFileTest, FailedWriteKeepsTheEarlierFile) {
         big.History.push_back({{-3, -5}, {-2, -4}});
         big.History.push_back({{3, 5}, {2, 4}});
     }
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(WriteSavedGame(target.string(), big), EInOutError);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        const test::TFileSizeLimit small(4096);
+        ASSERT_TRUE(small.Active());
+        EXPECT_THROW(WriteSavedGame(target.string(), big), EInOutError);
+    }
     EXPECT_EQ(Contents(target), (std::vector<unsigned char>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     EXPECT_EQ(Entries(), std::vector<fs::path>{target});
 }
@@ -522,15 +517,11 @@ TEST_F(SaveFileTest, AFileWithHardLinksIsWrittenInPlace) {
     TSavedGame big = ExampleGame();
     for (int i = 0; i < 2000; ++i)
         big.Undone.push_back({{3, 5}, {2, 4}}); // refused by a reader; the writer does not care
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(WriteSavedGame(a.string(), big), EInOutError);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        const test::TFileSizeLimit small(4096);
+        ASSERT_TRUE(small.Active());
+        EXPECT_THROW(WriteSavedGame(a.string(), big), EInOutError);
+    }
     EXPECT_EQ(Contents(b), Bytes(ExampleInts));
 }
 
