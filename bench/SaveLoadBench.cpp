@@ -124,13 +124,12 @@ void BM_CheckLongGame(benchmark::State& state) {
 
 // ---- Bounded reading (the memory of the same cases: cli_bench, on the real executable) ----
 
-// A 2 GiB file of zeros (sparse, so it costs no disk): refused by its size before any read.
-void BM_RefuseTwoGiBFile(benchmark::State& state) {
-    const std::string name = ZerosFile("zeros-2GiB.sav", uint64_t{2} << 30);
+// Reads a file that the format refuses, every iteration; `accepted` reports it taken.
+void RefuseEachTime(benchmark::State& state, const std::string& name, const char* accepted) {
     auto refuse = [&] {
         try {
             ReadSavedGame(name);
-            state.SkipWithError("a 2 GiB file was accepted");
+            state.SkipWithError(accepted);
         } catch (const ESaveFormatError&) {
         }
     };
@@ -138,18 +137,15 @@ void BM_RefuseTwoGiBFile(benchmark::State& state) {
         refuse();
 }
 
+// A 2 GiB file of zeros (sparse, so it costs no disk): refused by its size before any read.
+void BM_RefuseTwoGiBFile(benchmark::State& state) {
+    RefuseEachTime(state, ZerosFile("zeros-2GiB.sav", uint64_t{2} << 30),
+                   "a 2 GiB file was accepted");
+}
+
 // Zeros just below the size limit: read until the second integer, which names no seat.
 void BM_RefuseZerosBelowTheLimit(benchmark::State& state) {
-    const std::string name = ZerosFile("zeros-limit.sav", MaxSavedGameBytes);
-    auto refuse = [&] {
-        try {
-            ReadSavedGame(name);
-            state.SkipWithError("zeros were accepted");
-        } catch (const ESaveFormatError&) {
-        }
-    };
-    for (auto _ : state)
-        refuse();
+    RefuseEachTime(state, ZerosFile("zeros-limit.sav", MaxSavedGameBytes), "zeros were accepted");
 }
 
 // A valid game of 10^6 moves (16 MB), read and checked from the disk as a load does.

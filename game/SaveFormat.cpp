@@ -333,14 +333,15 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
     game.Undone.reserve(MovesRoom(sizeHint, undoneAt - 1));
     while (!in.AtEnd()) {
         const int move = static_cast<int>(game.Undone.size()) + 1;
-        const int32_t x = in.Read("vrácený tah");
-        TSavedMove m{{x, 0}, {0, 0}};
-        int32_t* rest[] = {&m.From.Y, &m.To.X, &m.To.Y};
-        for (std::size_t k = 0; k < 3; ++k) {
+        // The next integer of the move, `have` of its four being read already.
+        auto rest = [&](std::size_t have) {
             if (in.AtEnd())
-                Refuse(Msg::PartialUndone(move, k + 1));
-            *rest[k] = in.Read("vrácený tah");
-        }
+                Refuse(Msg::PartialUndone(move, have));
+            return in.Read("vrácený tah");
+        };
+        const int32_t x = in.Read("vrácený tah");
+        // Braced initialisers are evaluated in order.
+        const TSavedMove m{{x, rest(1)}, {rest(2), rest(3)}};
         if (!OnBoard(m.From) || !OnBoard(m.To))
             Refuse(Msg::MoveNoHole(Msg::MoveName(false, move, undoneAt + 4 * (move - 1), m)));
         game.Undone.push_back(m);
@@ -441,8 +442,10 @@ public:
     TDescriptor(const TDescriptor&) = delete;
     TDescriptor& operator=(const TDescriptor&) = delete;
     int Get() const { return Fd_; }
-    // Closes now and reports the outcome; the destructor then does nothing.
+    // Closes now and reports the outcome; a second call and the destructor then do nothing.
     int Close() {
+        if (Fd_ < 0)
+            return 0;
         const int r = ::close(Fd_);
         Fd_ = -1;
         return r;
@@ -668,11 +671,8 @@ void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
         fail(err);
     if (::fsync(fd) != 0)
         fail(errno);
-    if (file.Close() != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw EInOutError(FileErrorText(fileName, err));
-    }
+    if (file.Close() != 0)
+        fail(errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());

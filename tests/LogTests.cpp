@@ -1,6 +1,7 @@
 // The time-stamped logs: the stamp's shape, the two copies of every line, the emptying at start,
 // the switch, and the controller's lines.
 
+#include "tests/FileSizeLimit.h"
 #include "tests/GameTestHost.h"
 #include "tests/LogFolder.h"
 
@@ -8,12 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sys/resource.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -218,15 +217,13 @@ TEST(Log, AWriteFailingDuringAMoveIsToldOnceAndSwitchesLoggingOff) {
     t.Game->LogEnabled = true;
     ASSERT_EQ(t.Game->HandleClick(1, -5), ClickSelected);
 
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tight = old;
-    tight.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(logs.Dir / "all.log") + 73);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const int32_t result = t.Game->HandleClick(2, -4);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    int32_t result = 0;
+    {
+        const TFileSizeLimit tight(
+            static_cast<rlim_t>(std::filesystem::file_size(logs.Dir / "all.log") + 73));
+        ASSERT_TRUE(tight.Active());
+        result = t.Game->HandleClick(2, -4);
+    }
 
     // The move is whole and the turn has passed.
     EXPECT_EQ(result, 4);

@@ -4,12 +4,12 @@
 #include "diagnostics/Log.h"
 #include "game/Game.h"
 #include "game/SaveFormat.h"
+#include "tests/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,7 +18,6 @@
 
 #include <functional>
 #include <pwd.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,6 +178,10 @@ std::vector<TRefused> RefusedFiles() {
          "chybí zbytek odehraného tahu č. 3"},
         {"partial undone move", Bytes(Splice(Sentinel999 + 1, 0, {3, 5, 2})),
          "vrácený tah č. 1 má jen 3 ze 4 čísel"},
+        {"undone move of two integers", Bytes(Splice(Sentinel999 + 1, 0, {3, 5})),
+         "vrácený tah č. 1 má jen 2 ze 4 čísel"},
+        {"second undone move of one integer", Bytes(Splice(Sentinel999 + 1, 0, {3, 5, 2, 4, 3})),
+         "vrácený tah č. 2 má jen 1 ze 4 čísel"},
         {"seat 0", Bytes(Splice(Seat1, 1, {0})), "2. číslo souboru (0) není číslo hráče"},
         {"seat 7", Bytes(Splice(Seat4, 1, {7})), "25. číslo souboru (7) není číslo hráče"},
         {"seat given twice", Bytes(Splice(Seat4, 1, {1})), "hráč 1 je v souboru podruhé"},
@@ -362,15 +365,11 @@ TEST_F(SaveFileTest, FailedWriteKeepsTheEarlierFile) {
         big.History.push_back({{-3, -5}, {-2, -4}});
         big.History.push_back({{3, 5}, {2, 4}});
     }
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(WriteSavedGame(target.string(), big), EInOutError);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        const test::TFileSizeLimit small(4096);
+        ASSERT_TRUE(small.Active());
+        EXPECT_THROW(WriteSavedGame(target.string(), big), EInOutError);
+    }
     EXPECT_EQ(Contents(target), (std::vector<unsigned char>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     EXPECT_EQ(Entries(), std::vector<fs::path>{target});
 }
@@ -522,15 +521,11 @@ TEST_F(SaveFileTest, AFileWithHardLinksIsWrittenInPlace) {
     TSavedGame big = ExampleGame();
     for (int i = 0; i < 2000; ++i)
         big.Undone.push_back({{3, 5}, {2, 4}}); // refused by a reader; the writer does not care
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(WriteSavedGame(a.string(), big), EInOutError);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        const test::TFileSizeLimit small(4096);
+        ASSERT_TRUE(small.Active());
+        EXPECT_THROW(WriteSavedGame(a.string(), big), EInOutError);
+    }
     EXPECT_EQ(Contents(b), Bytes(ExampleInts));
 }
 

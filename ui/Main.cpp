@@ -122,6 +122,12 @@ QIcon ProgramIcon(const QString& dataDir) {
     return icon.isNull() ? QIcon(ProgramPicture()) : icon;
 }
 
+// An error box: what failed, then on a line of its own why.
+void ShowFailure(QWidget* owner, const QString& what, const std::exception& e) {
+    Dialogs().Message(owner, TMessageKind::Error,
+                      what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
+}
+
 } // namespace
 
 void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) {
@@ -312,6 +318,13 @@ void TMainForm::BuildMenu() {
         a->setEnabled(false);
 }
 
+void TMainForm::ShowErrorLater(const QString& text) {
+    QMetaObject::invokeMethod(
+        this,
+        GuardedSlot(this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); }),
+        Qt::QueuedConnection);
+}
+
 void TMainForm::FormCreate() {
     // The one random generator, seeded from the clock.
     Randomize(static_cast<uint64_t>(
@@ -326,10 +339,7 @@ void TMainForm::FormCreate() {
                                             "Protokolování je vypnuto až do ukončení programu, "
                                             "hra pokračuje.")
                                  .arg(QString::fromStdString(ExceptionText(e)));
-        QMetaObject::invokeMethod(
-            this,
-            GuardedSlot(this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); }),
-            Qt::QueuedConnection);
+        ShowErrorLater(text);
     });
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
     if (InUserFolders_) {
@@ -349,10 +359,7 @@ void TMainForm::FormCreate() {
     } catch (const EInOutError& e) {
         const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
                                  .arg(QString::fromStdString(ExceptionText(e)));
-        QMetaObject::invokeMethod(
-            this,
-            GuardedSlot(this, [this, text] { Dialogs().Message(this, TMessageKind::Error, text); }),
-            Qt::QueuedConnection);
+        ShowErrorLater(text);
     }
 }
 
@@ -390,9 +397,7 @@ void TMainForm::CreateBoardView() {
 }
 
 void TMainForm::CreateGame() {
-    if (PlaySession.Game != nullptr)
-        PlaySession.Game->StopWorkers();
-    PlaySession.Game = MakeGame();
+    PlaySession.Game = MakeGame(); // an old controller stops its worker as it goes
 }
 
 void TMainForm::LinkGameAndView() {
@@ -403,9 +408,7 @@ bool TMainForm::ReplaceGame(QWidget* owner) {
     try {
         CreateBoardView();
     } catch (const std::exception& e) {
-        Dialogs().Message(owner, TMessageKind::Error,
-                          QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
-                              .arg(QString::fromStdString(ExceptionText(e))));
+        ShowFailure(owner, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
         return false;
     }
     CreateGame();
@@ -525,16 +528,12 @@ void TMainForm::HraNahratClick() {
     const QString file = Dialogs().ChooseFile(*OpenDialog1);
     if (file.isEmpty())
         return;
-    auto refuse = [this](const QString& what, const std::exception& e) {
-        Dialogs().Message(this, TMessageKind::Error,
-                          what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
-    };
     // The new view is made aside: a missing picture leaves the running game as it is.
     TSession fresh;
     try {
         fresh = MakeViewSession();
     } catch (const std::exception& e) {
-        refuse(QStringLiteral("Hrací plochu nelze vytvořit:"), e);
+        ShowFailure(this, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
         return;
     }
     // The file is read and checked once, before the running game is touched.
@@ -542,7 +541,7 @@ void TMainForm::HraNahratClick() {
     try {
         saved = ReadSavedGame(file.toStdString());
     } catch (const std::exception& e) {
-        refuse(QStringLiteral("Hru nelze nahrát:"), e);
+        ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
         return;
     }
     ReplacePlaySession(std::move(fresh));
@@ -555,7 +554,7 @@ void TMainForm::HraNahratClick() {
         // Out of memory, or no thread for the computer's turn.
         ReplacePlaySession(TSession());
         SyncWithView(true);
-        refuse(QStringLiteral("Hru nelze nahrát:"), e);
+        ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
         return;
     }
     // A loaded game announces its winner once, like a new one.
@@ -583,9 +582,7 @@ TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
     try {
         Game()->SaveGame(file.toStdString());
     } catch (const std::exception& e) {
-        Dialogs().Message(
-            this, TMessageKind::Error,
-            QStringLiteral("Hru nelze uložit:\n%1").arg(QString::fromStdString(ExceptionText(e))));
+        ShowFailure(this, QStringLiteral("Hru nelze uložit:"), e);
         return TSaveOutcome::Failed;
     }
     StatusPanel1->setText(QStringLiteral("Hra byla uložena."));
@@ -602,9 +599,7 @@ void TMainForm::HraPrehratClick() {
     try {
         replay = MakeViewSession();
     } catch (const std::exception& e) {
-        Dialogs().Message(this, TMessageKind::Error,
-                          QStringLiteral("Hrací plochu nelze vytvořit:\n%1")
-                              .arg(QString::fromStdString(ExceptionText(e))));
+        ShowFailure(this, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
         return;
     }
     auto controller = std::make_unique<TReplay>(*PlaySession.Game);

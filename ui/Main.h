@@ -40,7 +40,7 @@ public:
     explicit TMainForm(const QString& baseDir = QString());
     ~TMainForm() override;
 
-    // Internal operations, also used by the new-game dialog and the replay window.
+    // Internal operations, also used by the new-game dialog.
     // A fresh view first; only once it exists are the old controller (its worker stopped) and
     // then the old view released. A missing picture throws EInOutError and changes nothing.
     void CreateBoardView();
@@ -138,6 +138,8 @@ protected:
 private:
     friend class TViewHost;
     void FormCreate();
+    // An error box once the window thread is back in its event loop; callable from any thread.
+    void ShowErrorLater(const QString& text);
     // Whether the window may close: not when the person asked to save and the save failed.
     bool FormCloseQuery();
     enum class TSaveOutcome { Saved, Cancelled, Failed };
