@@ -17,12 +17,6 @@ namespace {
 using Folder = TPictureFolder;
 using std::chrono::milliseconds;
 
-uint32_t At(const QImage& image, int x, int y) {
-    return image.pixel(x, y) & 0xffffffu;
-}
-uint32_t Bg(int x, int y) {
-    return Folder::BackgroundPixel(x, y);
-}
 // The pixel of hole (x, y): 22 and 30 pixels per unit from the centre (285, 261).
 int Px(int x) {
     return 285 + 22 * x;

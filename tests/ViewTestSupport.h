@@ -113,6 +113,15 @@ private:
     QTemporaryDir Dir_;
 };
 
+// A pixel of a rendered frame, without its alpha.
+inline uint32_t At(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xffffffu;
+}
+// The background's pixel at (x, y), where nothing is drawn over it.
+inline uint32_t Bg(int x, int y) {
+    return TPictureFolder::BackgroundPixel(x, y);
+}
+
 // Hands out the scripted values in order (0 once they run out) and records every bound asked.
 class TScriptedRandom : public TRandomSource {
 public:

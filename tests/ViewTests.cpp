@@ -39,13 +39,6 @@ QImage Render(TBoardIntf& view) {
     return target;
 }
 
-uint32_t At(const QImage& image, int x, int y) {
-    return image.pixel(x, y) & 0xffffffu;
-}
-uint32_t Bg(int x, int y) {
-    return Folder::BackgroundPixel(x, y);
-}
-
 // ---- construction -------------------------------------------------------------------------
 
 TEST(ViewConstruction, SizesTheWindowFindsTheCentreAndReadsSeatColours) {
