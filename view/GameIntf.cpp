@@ -57,38 +57,33 @@ int32_t Sign(int32_t v) {
 
 TBoardIntf::TBoardIntf(IBoardHost* host, const std::string& graphicsDir) : TBoardState(host) {
     // Every picture is loaded, whichever seats take part; a failure unwinds the ones loaded.
+    std::vector<std::pair<TPicture*, std::string>> pictures;
     for (int32_t n = 1; n <= 6; ++n) {
         TSkinPictures& skin = Pictures_[Index(n)];
         const std::string number = std::to_string(n);
-        skin.Piece.Load(graphicsDir + "figurka" + number);
-        skin.SelectedPiece.Load(graphicsDir + "figurka" + number + "2");
-        skin.Marker.Load(graphicsDir + "high" + number);
-        skin.LastFrom.Load(graphicsDir + "odkud" + number);
-        skin.LastVia.Load(graphicsDir + "pres" + number);
-        skin.LastTrail.Load(graphicsDir + "stopa" + number);
-        skin.LastTo.Load(graphicsDir + "kam" + number);
-        skin.Travelling.Load(graphicsDir + "letici" + number);
+        pictures.insert(pictures.end(), {{&skin.Piece, "figurka" + number},
+                                         {&skin.SelectedPiece, "figurka" + number + "2"},
+                                         {&skin.Marker, "high" + number},
+                                         {&skin.LastFrom, "odkud" + number},
+                                         {&skin.LastVia, "pres" + number},
+                                         {&skin.LastTrail, "stopa" + number},
+                                         {&skin.LastTo, "kam" + number},
+                                         {&skin.Travelling, "letici" + number}});
     }
-    TravelMask_.Load(graphicsDir + "maska");
-    Background_.Load(graphicsDir + "plocha");
+    pictures.insert(pictures.end(), {{&TravelMask_, "maska"}, {&Background_, "plocha"}});
+    for (const auto& [picture, name] : pictures)
+        picture->Load(graphicsDir + name);
     const TBitmap& background = Background_.Single();
     Frame_.SetSize(background.Width(), background.Height());
     // A dense screen gets the 2x pictures only as a whole set: one picture enlarged by Qt among
     // sharp ones would stand out, and the 1x frame is always right.
-    std::vector<TPicture*> pictures = {&Background_, &TravelMask_};
-    for (int32_t n = 1; n <= 6; ++n) {
-        TSkinPictures& skin = Pictures_[Index(n)];
-        pictures.insert(pictures.end(),
-                        {&skin.Piece, &skin.SelectedPiece, &skin.Marker, &skin.LastFrom,
-                         &skin.LastVia, &skin.LastTrail, &skin.LastTo, &skin.Travelling});
-    }
     if (std::all_of(pictures.begin(), pictures.end(),
-                    [](const TPicture* p) { return p->HasDouble(); })) {
+                    [](const auto& p) { return p.first->HasDouble(); })) {
         Frame2_.SetSize(2 * background.Width(), 2 * background.Height());
         Frame2_.SetPixelRatio(2);
     } else {
-        for (TPicture* p : pictures)
-            p->DropDouble();
+        for (const auto& p : pictures)
+            p.first->DropDouble();
     }
     if (host != nullptr)
         host->SetBoardSize(background.Width(), background.Height());
