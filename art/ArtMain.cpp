@@ -86,6 +86,10 @@ QColor Mix(const QColor& a, const QColor& b, double t) {
                             static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
+QColor SeatColour(int seat) {
+    return Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+}
+
 QColor WithAlpha(QColor c, double alpha) {
     c.setAlphaF(static_cast<float>(alpha));
     return c;
@@ -164,6 +168,12 @@ void UseScale(QPainter& p, int scale) {
         p.scale(scale, scale);
 }
 
+// Most pictures are drawn smoothly, in logical pixels.
+void SmoothScaled(QPainter& p, int scale) {
+    p.setRenderHint(QPainter::Antialiasing);
+    UseScale(p, scale);
+}
+
 // A soft shadow: the alpha of `shape` blurred by repeated box blurs (`radius` in logical pixels).
 QImage BlurredMask(const QPainterPath& shape, int radius, int passes, int scale) {
     const int width = BoardWidth * scale;
@@ -173,8 +183,7 @@ QImage BlurredMask(const QPainterPath& shape, int radius, int passes, int scale)
     mask.fill(0);
     {
         QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        UseScale(p, scale);
+        SmoothScaled(p, scale);
         p.fillPath(shape, QColor(255, 255, 255));
     }
     std::vector<int> line;
@@ -304,8 +313,7 @@ QImage HoleTile(int scale) {
     const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
     {
         QPainter p(&tile);
-        p.setRenderHint(QPainter::Antialiasing);
-        UseScale(p, scale);
+        SmoothScaled(p, scale);
         p.setPen(Qt::NoPen);
         // The lip: dark where the cup's wall faces away from the light (top left), light below.
         QLinearGradient lip(c + QPointF(-LipRadius, -LipRadius) * 0.7,
@@ -437,12 +445,11 @@ std::vector<int> SubsetsOf(int under) {
 // above in each channel the combination that looks nearest (CIEDE2000) is taken, so the
 // marble shows neither bands nor stray hues.
 QImage PiecePicture(int seat, const QImage& tile, int scale) {
-    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    const QColor colour = SeatColour(seat);
     QImage wanted = tile.copy();
     {
         QPainter p(&wanted);
-        p.setRenderHint(QPainter::Antialiasing);
-        UseScale(p, scale);
+        SmoothScaled(p, scale);
         DrawMarble(p, QPointF(TileHalf + 0.5, TileHalf + 0.5), MarbleRadius, colour);
     }
     const int side = Tile * scale;
@@ -515,11 +522,10 @@ QImage PiecePicture(int seat, const QImage& tile, int scale) {
 }
 
 QImage SelectedPicture(int seat, const QImage& tile, int scale) {
-    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    const QColor colour = SeatColour(seat);
     QImage image = tile.copy();
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    UseScale(p, scale);
+    SmoothScaled(p, scale);
     p.setPen(Qt::NoPen);
     // The outermost pixels stay the board's, so no edge shows where the picture is copied.
     p.setClipRect(1, 1, Tile - 2, Tile - 2);
@@ -546,11 +552,10 @@ QImage SelectedPicture(int seat, const QImage& tile, int scale) {
 }
 
 QImage MarkerPicture(int seat, int scale) {
-    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    const QColor colour = SeatColour(seat);
     QImage image = NewImage(MarkerSize * scale, MarkerSize * scale, Qt::black);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    UseScale(p, scale);
+    SmoothScaled(p, scale);
     p.setPen(Qt::NoPen);
     const double h = MarkerSize / 2;
     const QPointF c(h + 0.5, h + 0.5);
@@ -574,11 +579,10 @@ QImage MarkerPicture(int seat, int scale) {
 
 // The hole a move left: a ring in the seat's colour round a light tint of it, in the cup.
 QImage LastFromPicture(int seat, int scale) {
-    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    const QColor colour = SeatColour(seat);
     QImage image = NewImage(Tile * scale, Tile * scale, Qt::white);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    UseScale(p, scale);
+    SmoothScaled(p, scale);
     const QPointF c(TileHalf + 0.5, TileHalf + 0.5);
     p.setPen(Qt::NoPen);
     p.setBrush(Mix(colour, Qt::white, 0.72));
@@ -591,11 +595,10 @@ QImage LastFromPicture(int seat, int scale) {
 
 // A hole that a jump chain landed on on its way: a dot in the seat's colour in the cup.
 QImage LastViaPicture(int seat, int scale) {
-    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    const QColor colour = SeatColour(seat);
     QImage image = NewImage(Tile * scale, Tile * scale, Qt::white);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    UseScale(p, scale);
+    SmoothScaled(p, scale);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawEllipse(QPointF(TileHalf + 0.5, TileHalf + 0.5), 4.6, 4.6);
@@ -604,11 +607,10 @@ QImage LastViaPicture(int seat, int scale) {
 
 // One dot of the trail between two holes of the way; it fits the narrowest gap between cups.
 QImage TrailPicture(int seat, int scale) {
-    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    const QColor colour = SeatColour(seat);
     QImage image = NewImage(7 * scale, 7 * scale, Qt::black);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    UseScale(p, scale);
+    SmoothScaled(p, scale);
     p.setPen(Qt::NoPen);
     p.setBrush(Mix(colour, Qt::white, 0.25));
     p.drawEllipse(QPointF(3.5, 3.5), 2.4, 2.4);
@@ -618,11 +620,10 @@ QImage TrailPicture(int seat, int scale) {
 // Round the hole a move reached: six short arcs in the seat's colour just outside the lip,
 // without the target marker's glow, so the two never look alike.
 QImage LastToPicture(int seat, int scale) {
-    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    const QColor colour = SeatColour(seat);
     QImage image = NewImage(MarkerSize * scale, MarkerSize * scale, Qt::black);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    UseScale(p, scale);
+    SmoothScaled(p, scale);
     const double h = MarkerSize / 2;
     const double r = LipRadius + 1.9;
     const QRectF box(h + 0.5 - r, h + 0.5 - r, 2 * r, 2 * r);
@@ -653,12 +654,11 @@ QImage TravellingMask(int scale) {
 // The marble as it flies, slightly brighter as a lifted one; its edge is smoothed into the
 // board's surface colour, which lies under most of its way.
 QImage TravellingPicture(int seat, int scale) {
-    const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+    const QColor colour = SeatColour(seat);
     QImage image = NewImage(TravelSize * scale, TravelSize * scale, Surface);
     {
         QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        UseScale(p, scale);
+        SmoothScaled(p, scale);
         DrawMarble(p, QPointF(TravelSize / 2.0, TravelSize / 2.0), TravelRadius,
                    Mix(colour, Qt::white, 0.10));
     }
@@ -675,8 +675,7 @@ QImage BoardPicture(const QImage& tile, int scale) {
     const QPainterPath inner = StarPath(StarMargin - RimWidth, FrameInset + RimWidth);
     {
         QPainter p(&board);
-        p.setRenderHint(QPainter::Antialiasing);
-        UseScale(p, scale);
+        SmoothScaled(p, scale);
         // 1. The table: dark, lighter towards the middle.
         QRadialGradient table(QPointF(CentreX, CentreY - 40), 420);
         table.setColorAt(0.0, QColor(0x2a, 0x33, 0x3f));
@@ -697,15 +696,14 @@ QImage BoardPicture(const QImage& tile, int scale) {
     for (int seat = 1; seat <= 6; ++seat)
         ApplyGlow(board,
                   BlurredMask(star.subtracted(inner).intersected(SeatWedge(seat)), 4, 3, scale),
-                  Rgb(SeatPalette[static_cast<std::size_t>(seat)]), 0.55);
+                  SeatColour(seat), 0.55);
     ApplyShadow(board, BlurredMask(star.translated(3, 6), 5, 3, scale), 0.55);
     {
         QPainter p(&board);
-        p.setRenderHint(QPainter::Antialiasing);
-        UseScale(p, scale);
+        SmoothScaled(p, scale);
         // 3. The rim of every point in its seat's colour, lit from the top left.
         for (int seat = 1; seat <= 6; ++seat) {
-            const QColor colour = Rgb(SeatPalette[static_cast<std::size_t>(seat)]);
+            const QColor colour = SeatColour(seat);
             p.fillPath(star.subtracted(inner).intersected(SeatWedge(seat)), colour);
         }
         QLinearGradient light(QPointF(0, 0), QPointF(BoardWidth, BoardHeight));
@@ -817,8 +815,7 @@ TIcon MakeIcon() {
             }
         const QPointF centre(CentreX, CentreY);
         const QPointF at = centre + (sum / count - centre) * IconMarbleOut;
-        icon.Marbles.push_back(MarbleLayers(t.map(at), IconMarble * k,
-                                            Rgb(SeatPalette[static_cast<std::size_t>(seat)])));
+        icon.Marbles.push_back(MarbleLayers(t.map(at), IconMarble * k, SeatColour(seat)));
     }
     return icon;
 }
@@ -831,8 +828,7 @@ QImage IconPicture(const TIcon& icon, int size) {
     p.scale(size / IconUnits, size / IconUnits);
     p.setPen(Qt::NoPen);
     for (int seat = 1; seat <= 6; ++seat)
-        p.fillPath(icon.Rims[static_cast<std::size_t>(seat)],
-                   Rgb(SeatPalette[static_cast<std::size_t>(seat)]));
+        p.fillPath(icon.Rims[static_cast<std::size_t>(seat)], SeatColour(seat));
     p.fillPath(icon.Inside, Surface);
     p.fillPath(icon.Holes, IconHoleColour);
     for (const std::vector<TMarbleLayer>& marble : icon.Marbles) {
@@ -884,7 +880,7 @@ QString IconSvg(const TIcon& icon) {
     QString body;
     for (int seat = 1; seat <= 6; ++seat)
         body += QString("  <path fill=\"%1\" d=\"%2\"/>\n")
-                    .arg(SvgColour(Rgb(SeatPalette[static_cast<std::size_t>(seat)])),
+                    .arg(SvgColour(SeatColour(seat)),
                          SvgPath(icon.Rims[static_cast<std::size_t>(seat)]));
     body +=
         QString("  <path fill=\"%1\" d=\"%2\"/>\n").arg(SvgColour(Surface), SvgPath(icon.Inside));

@@ -28,16 +28,10 @@ namespace fs = std::filesystem;
 
 // The start position of the given seats (all persons, so no worker starts), saved once.
 std::string StartFile(const std::vector<int32_t>& seats) {
-    static const fs::path dir = [] {
-        const fs::path d =
-            fs::temp_directory_path() / ("orvanta-cli-bench-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
     std::string name = "start";
     for (const int32_t s : seats)
         name += std::to_string(s);
-    const std::string path = (dir / (name + ".sav")).string();
+    const std::string path = bench::BenchFile(name + ".sav");
     if (!fs::exists(path)) {
         TGame game;
         game.SetWorkersEnabled(false);

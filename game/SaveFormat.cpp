@@ -333,14 +333,15 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
     game.Undone.reserve(MovesRoom(sizeHint, undoneAt - 1));
     while (!in.AtEnd()) {
         const int move = static_cast<int>(game.Undone.size()) + 1;
-        const int32_t x = in.Read("vrácený tah");
-        TSavedMove m{{x, 0}, {0, 0}};
-        int32_t* rest[] = {&m.From.Y, &m.To.X, &m.To.Y};
-        for (std::size_t k = 0; k < 3; ++k) {
+        // The next integer of the move, `have` of its four being read already.
+        auto rest = [&](std::size_t have) {
             if (in.AtEnd())
-                Refuse(Msg::PartialUndone(move, k + 1));
-            *rest[k] = in.Read("vrácený tah");
-        }
+                Refuse(Msg::PartialUndone(move, have));
+            return in.Read("vrácený tah");
+        };
+        const int32_t x = in.Read("vrácený tah");
+        // Braced initialisers are evaluated in order.
+        const TSavedMove m{{x, rest(1)}, {rest(2), rest(3)}};
         if (!OnBoard(m.From) || !OnBoard(m.To))
             Refuse(Msg::MoveNoHole(Msg::MoveName(false, move, undoneAt + 4 * (move - 1), m)));
         game.Undone.push_back(m);

@@ -6,7 +6,9 @@
 # lintian, where present, must find no error. Needs no network; cleans up after itself.
 set -euo pipefail
 build="$(cd "${1:?usage: check-package.sh BUILD}" && pwd)"
-app_id=example.orvanta.Orvanta
+# The build names the desktop entry by the application ID.
+desktops=("$build"/packaging/*.desktop)
+app_id="$(basename "${desktops[0]}" .desktop)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/orvanta-package.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 

@@ -33,10 +33,12 @@ bool IsJump(const TWayPoint& a, const TWayPoint& b) {
     return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) > 2;
 }
 
-// Transfers `picture` centred on the 1x pixel (px, py), which need not be whole: at scale 2 the
-// finer pixels are used, and a whole (px, py) lands where the hole's own pictures land.
-void TransferCentred(TBitmap& frame, const TPicture& picture, double px, double py, int32_t scale,
-                     TRasterOp op) {
+// Transfers `picture` centred on the 1x pixel `centre`, which need not be whole (at scale 2 the
+// finer pixels are used). It is placed by the 1x picture's size, so both scales put it on the
+// same spot.
+void TransferCentred(TBitmap& frame, const TPicture& picture, std::pair<double, double> centre,
+                     int32_t scale, TRasterOp op) {
+    const auto [px, py] = centre;
     const TBitmap& single = picture.Single();
     frame.Transfer(static_cast<int32_t>(std::lround(px * scale)) - single.Width() / 2 * scale,
                    static_cast<int32_t>(std::lround(py * scale)) - single.Height() / 2 * scale,
@@ -55,38 +57,33 @@ int32_t Sign(int32_t v) {
 
 TBoardIntf::TBoardIntf(IBoardHost* host, const std::string& graphicsDir) : TBoardState(host) {
     // Every picture is loaded, whichever seats take part; a failure unwinds the ones loaded.
+    std::vector<std::pair<TPicture*, std::string>> pictures;
     for (int32_t n = 1; n <= 6; ++n) {
         TSkinPictures& skin = Pictures_[Index(n)];
         const std::string number = std::to_string(n);
-        skin.Piece.Load(graphicsDir + "figurka" + number);
-        skin.SelectedPiece.Load(graphicsDir + "figurka" + number + "2");
-        skin.Marker.Load(graphicsDir + "high" + number);
-        skin.LastFrom.Load(graphicsDir + "odkud" + number);
-        skin.LastVia.Load(graphicsDir + "pres" + number);
-        skin.LastTrail.Load(graphicsDir + "stopa" + number);
-        skin.LastTo.Load(graphicsDir + "kam" + number);
-        skin.Travelling.Load(graphicsDir + "letici" + number);
+        pictures.insert(pictures.end(), {{&skin.Piece, "figurka" + number},
+                                         {&skin.SelectedPiece, "figurka" + number + "2"},
+                                         {&skin.Marker, "high" + number},
+                                         {&skin.LastFrom, "odkud" + number},
+                                         {&skin.LastVia, "pres" + number},
+                                         {&skin.LastTrail, "stopa" + number},
+                                         {&skin.LastTo, "kam" + number},
+                                         {&skin.Travelling, "letici" + number}});
     }
-    TravelMask_.Load(graphicsDir + "maska");
-    Background_.Load(graphicsDir + "plocha");
+    pictures.insert(pictures.end(), {{&TravelMask_, "maska"}, {&Background_, "plocha"}});
+    for (const auto& [picture, name] : pictures)
+        picture->Load(graphicsDir + name);
     const TBitmap& background = Background_.Single();
     Frame_.SetSize(background.Width(), background.Height());
     // A dense screen gets the 2x pictures only as a whole set: one picture enlarged by Qt among
     // sharp ones would stand out, and the 1x frame is always right.
-    std::vector<TPicture*> pictures = {&Background_, &TravelMask_};
-    for (int32_t n = 1; n <= 6; ++n) {
-        TSkinPictures& skin = Pictures_[Index(n)];
-        pictures.insert(pictures.end(),
-                        {&skin.Piece, &skin.SelectedPiece, &skin.Marker, &skin.LastFrom,
-                         &skin.LastVia, &skin.LastTrail, &skin.LastTo, &skin.Travelling});
-    }
     if (std::all_of(pictures.begin(), pictures.end(),
-                    [](const TPicture* p) { return p->HasDouble(); })) {
+                    [](const auto& p) { return p.first->HasDouble(); })) {
         Frame2_.SetSize(2 * background.Width(), 2 * background.Height());
         Frame2_.SetPixelRatio(2);
     } else {
-        for (TPicture* p : pictures)
-            p->DropDouble();
+        for (const auto& p : pictures)
+            p.first->DropDouble();
     }
     if (host != nullptr)
         host->SetBoardSize(background.Width(), background.Height());
@@ -122,17 +119,18 @@ void TBoardIntf::ComposeFrame(int32_t scale) {
     Compose(scale == 2 && HasDoubleSize() ? 2 : 1);
 }
 
+std::pair<double, double> TBoardIntf::HolePixel(const TWayPoint& hole) const {
+    return {hole.X * PitchX + CentreX, hole.Y * PitchY + CentreY};
+}
+
 std::pair<double, double> TBoardIntf::TravelPixel(const TMoveAnimation& travel,
                                                   TViewClock::duration elapsed) const {
     const TMoveWay& way = travel.Move.Way;
-    const auto pixel = [this](const TWayPoint& p) {
-        return std::pair<double, double>(p.X * PitchX + CentreX, p.Y * PitchY + CentreY);
-    };
     if (way.Count < 1)
         return {CentreX, CentreY};
     const int32_t hops = way.Count - 1;
     if (hops < 1 || travel.Length.count() <= 0)
-        return pixel(way[way.Count - 1]);
+        return HolePixel(way[way.Count - 1]);
     const double done = std::clamp(std::chrono::duration<double>(elapsed).count() /
                                        std::chrono::duration<double>(travel.Length).count(),
                                    0.0, 1.0) *
@@ -140,8 +138,8 @@ std::pair<double, double> TBoardIntf::TravelPixel(const TMoveAnimation& travel,
     const int32_t hop = std::min(static_cast<int32_t>(done), hops - 1);
     const double t = done - hop;
     const double eased = t * t * (3 - 2 * t);
-    const auto [ax, ay] = pixel(way[hop]);
-    const auto [bx, by] = pixel(way[hop + 1]);
+    const auto [ax, ay] = HolePixel(way[hop]);
+    const auto [bx, by] = HolePixel(way[hop + 1]);
     const double lift =
         IsJump(way[hop], way[hop + 1]) ? JumpLift * std::sin(std::numbers::pi * t) : 0.0;
     return {ax + (bx - ax) * eased, ay + (by - ay) * eased - lift};
@@ -150,45 +148,35 @@ std::pair<double, double> TBoardIntf::TravelPixel(const TMoveAnimation& travel,
 void TBoardIntf::DrawLastMove(TBitmap& frame, int32_t scale) {
     const TMoveWay& way = LastMove.Way;
     const TSkinPictures& skin = Pictures_[Index(SkinOf(LastMove))];
-    const auto px = [this](const TWayPoint& p) {
-        return static_cast<double>(p.X * PitchX + CentreX);
-    };
-    const auto py = [this](const TWayPoint& p) {
-        return static_cast<double>(p.Y * PitchY + CentreY);
-    };
     // The trail: a dot in every gap between two cups along the way, which makes its order
     // plain. A jump's half-way point is the hole it passes over.
     for (int32_t i = 0; i + 1 < way.Count; ++i) {
-        const TWayPoint& a = way[i];
-        const TWayPoint& b = way[i + 1];
+        const auto [ax, ay] = HolePixel(way[i]);
+        const auto [bx, by] = HolePixel(way[i + 1]);
         const auto dot = [&](double share) {
-            TransferCentred(frame, skin.LastTrail, px(a) + (px(b) - px(a)) * share,
-                            py(a) + (py(b) - py(a)) * share, scale, TRasterOp::Or);
+            TransferCentred(frame, skin.LastTrail, {ax + (bx - ax) * share, ay + (by - ay) * share},
+                            scale, TRasterOp::Or);
         };
-        if (IsJump(a, b)) {
+        if (IsJump(way[i], way[i + 1])) {
             dot(0.25);
             dot(0.75);
         } else {
             dot(0.5);
         }
     }
-    TransferCentred(frame, skin.LastFrom, px(way[0]), py(way[0]), scale, TRasterOp::And);
+    TransferCentred(frame, skin.LastFrom, HolePixel(way[0]), scale, TRasterOp::And);
     for (int32_t i = 1; i + 1 < way.Count; ++i)
-        TransferCentred(frame, skin.LastVia, px(way[i]), py(way[i]), scale, TRasterOp::And);
-    const TWayPoint& end = way[way.Count - 1];
-    TransferCentred(frame, skin.LastTo, px(end), py(end), scale, TRasterOp::Or);
+        TransferCentred(frame, skin.LastVia, HolePixel(way[i]), scale, TRasterOp::And);
+    TransferCentred(frame, skin.LastTo, HolePixel(way[way.Count - 1]), scale, TRasterOp::Or);
 }
 
 void TBoardIntf::Compose(int32_t scale) {
     TBitmap& frame = scale == 2 ? Frame2_ : Frame_;
     // 1. The board.
     frame.Transfer(0, 0, Background_.At(scale), TRasterOp::Copy);
-    // Placed by the 1x picture's size, so both scales put a picture on the same spot.
     const auto place = [this, &frame, scale](const TPicture& picture, int32_t x, int32_t y,
                                              TRasterOp op) {
-        const TBitmap& single = picture.Single();
-        frame.Transfer((x * PitchX + CentreX - single.Width() / 2) * scale,
-                       (y * PitchY + CentreY - single.Height() / 2) * scale, picture.At(scale), op);
+        TransferCentred(frame, picture, HolePixel({x, y}), scale, op);
     };
     // A travelling piece whose time is up has arrived: from now on it is an ordinary sprite,
     // and this frame is the one that shows it landed.
@@ -229,9 +217,9 @@ void TBoardIntf::Compose(int32_t scale) {
     // 5. The travelling piece, over everything on the board: its mask cuts out the marble's
     // shape, its picture fills it.
     if (travelling) {
-        const auto [px, py] = TravelPixel(Animation, elapsed);
-        TransferCentred(frame, TravelMask_, px, py, scale, TRasterOp::And);
-        TransferCentred(frame, Pictures_[Index(SkinOf(Animation.Move))].Travelling, px, py, scale,
+        const std::pair<double, double> at = TravelPixel(Animation, elapsed);
+        TransferCentred(frame, TravelMask_, at, scale, TRasterOp::And);
+        TransferCentred(frame, Pictures_[Index(SkinOf(Animation.Move))].Travelling, at, scale,
                         TRasterOp::Or);
         RequestFrame(); // it goes on travelling: the next tick draws it further on
     }

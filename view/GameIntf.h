@@ -120,6 +120,8 @@ public:
                                           TViewClock::duration elapsed) const;
 
 private:
+    // The centre of `hole` in 1x frame pixels.
+    std::pair<double, double> HolePixel(const TWayPoint& hole) const;
     void Compose(int32_t scale);
     void DrawLastMove(TBitmap& frame, int32_t scale);
 
