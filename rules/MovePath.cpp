@@ -1,5 +1,7 @@
 #include "rules/MovePath.h"
 
+#include "rules/Star.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -16,8 +18,8 @@ std::vector<const TNode*> FindMovePath(const TNode* from, const TNode* to) {
         return h == from || (h != to && h->Occupant() != nullptr);
     };
     // Breadth-first over landings: the first time `to` is reached, the chain is a shortest one.
-    std::array<const TNode*, 121> cameFrom{};
-    std::array<const TNode*, 121> queue{};
+    std::array<const TNode*, HoleCount> cameFrom{};
+    std::array<const TNode*, HoleCount> queue{};
     std::size_t head = 0, tail = 0;
     cameFrom[static_cast<std::size_t>(from->Index)] = from;
     queue[tail++] = from;

@@ -141,11 +141,6 @@ QEvent::Type FrameExtentsChanged() {
     return type;
 }
 
-bool HasFrame(const QWidget& window) {
-    const std::optional<QMargins> m = OwnMargins(window);
-    return m.has_value() && !m->isNull();
-}
-
 QMargins FrameMargins(const QWidget& window) {
     if (const std::optional<QMargins> own = OwnMargins(window))
         return *own;

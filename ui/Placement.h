@@ -23,10 +23,6 @@ QEvent::Type FrameExtentsChanged();
 // another visible top-level window, which the same manager frames alike; none without either.
 QMargins FrameMargins(const QWidget& window);
 
-// Whether the window manager has reported `window`'s frame (a window without a manager never
-// gets one).
-bool HasFrame(const QWidget& window);
-
 // The outer frame of `window` by FrameMargins.
 QRect OuterFrame(const QWidget& window);
 
