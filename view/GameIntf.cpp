@@ -274,13 +274,10 @@ std::optional<TBoardPoint> TBoardIntf::HoleAtPixel(int32_t x, int32_t y) const {
 }
 
 void TBoardIntf::ClickAtPixel(int32_t x, int32_t y) {
+    EndAnimation(); // any press lands a travelling piece, also one that the board does not take
     TGame* game = nullptr;
     {
         const std::lock_guard<std::mutex> guard(Lock());
-        // Any press lands a travelling piece, also one that the board does not take.
-        if (Animation.Active)
-            RequestFrame();
-        Animation.Active = false;
         if (!InputEnabled)
             return;
         game = Game;
