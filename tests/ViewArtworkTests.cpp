@@ -43,13 +43,14 @@ double Offset(int pixel, int scale, int centre) {
 }
 
 TEST(ViewArtwork, EveryPictureHasItsVersionAtExactlyTwiceTheSize) {
-    std::vector<std::string> names = {"plocha"};
+    std::vector<std::string> names = {"plocha", "maska"};
     for (int n = 1; n <= 6; ++n)
-        for (const char* kind : {"figurka", "high"}) {
+        for (const char* kind : {"figurka", "high", "odkud", "pres", "stopa", "kam", "letici"}) {
             names.push_back(kind + std::to_string(n));
             if (kind == std::string("figurka"))
                 names.push_back(kind + std::to_string(n) + "2");
         }
+    ASSERT_EQ(names.size(), 50u) << "every picture the build draws";
     for (const std::string& name : names) {
         const TBitmap single = Load(Name(name, 1));
         const TBitmap twice = Load(Name(name, 2));
