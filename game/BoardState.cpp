@@ -202,6 +202,8 @@ void TBoardState::MovePlayed(const TShownMove& move, bool personsMove, int32_t p
     }
     if (started && Host != nullptr)
         Host->AnimationStarted();
+    if (Host != nullptr)
+        Host->MoveMade(move);
 }
 
 void TBoardState::SetLastMove(const TShownMove& move) {

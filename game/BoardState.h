@@ -30,6 +30,8 @@ struct TCommandStates {
     bool operator==(const TCommandStates&) const = default;
 };
 
+struct TShownMove;
+
 // Implemented by the main window. Called on any thread, never under the view's lock, and must
 // not block: the window applies the change in its own thread.
 class IViewHost {
@@ -44,6 +46,8 @@ public:
     virtual void WorkerFailed(const std::string& message) = 0;
     // A played move has set out across the board: frames are wanted until it arrives.
     virtual void AnimationStarted() {}
+    // A move was made in play (a person's or the computer's), for the screen reader.
+    virtual void MoveMade(const TShownMove& move) { (void)move; }
 };
 
 struct TSpriteSlot {

@@ -3,6 +3,7 @@
 #include "game/BoardState.h"
 #include "rules/MovePath.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orv {
@@ -247,6 +248,31 @@ void TGame::MarkTargets(int32_t skin) {
         return;
     for (const TMove& m : seat->Moves)
         View->AddTargetMarker(skin, m.To->X, m.To->Y);
+}
+
+std::vector<std::pair<int32_t, int32_t>> TGame::MovablePieces() const {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    std::vector<std::pair<int32_t, int32_t>> holes;
+    const TPlayer* seat = Seat(CurrentSeat);
+    if (seat == nullptr)
+        return holes;
+    // A list of its own: the seat's move list belongs to its selection.
+    TMoves moves;
+    seat->GenerateAllMovesInto(moves);
+    for (const TMove& m : moves) {
+        const std::pair<int32_t, int32_t> from{m.From->X, m.From->Y};
+        if (std::find(holes.begin(), holes.end(), from) == holes.end())
+            holes.push_back(from);
+    }
+    return holes;
+}
+
+std::optional<std::array<std::pair<int32_t, int32_t>, 2>> TGame::HintHoles() const {
+    const std::lock_guard<std::recursive_mutex> state(StateLock);
+    if (!Hint || Hint->From == nullptr || Hint->To == nullptr)
+        return std::nullopt;
+    return std::array<std::pair<int32_t, int32_t>, 2>{
+        {{Hint->From->X, Hint->From->Y}, {Hint->To->X, Hint->To->Y}}};
 }
 
 bool TGame::IsHumanTurn() const {

@@ -49,6 +49,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -87,6 +88,11 @@ public:
     // The computer's choice for the seat to move; nullopt when it has no legal move or `stop`
     // was raised during the search.
     std::optional<TMove> ComputeComputerMove(const std::atomic<bool>* stop = nullptr) override;
+    // The holes of the pieces of the seat to move that have a legal move, in the seat's piece
+    // order; and the hint's piece and destination while a hint is shown. For the keyboard and
+    // the screen reader; any thread.
+    std::vector<std::pair<int32_t, int32_t>> MovablePieces() const;
+    std::optional<std::array<std::pair<int32_t, int32_t>, 2>> HintHoles() const;
     bool CanUndo() const { return History.Count() > 0; }
     bool CanRedo() const { return Undone.Count() > 0; }
 

@@ -6,6 +6,7 @@
 #include "game/Replay.h"
 #include "game/SaveFormat.h"
 #include "platform/Folders.h"
+#include "ui/BoardInput.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDialog.h"
 #include "ui/Guard.h"
@@ -182,6 +183,8 @@ TMainForm::TMainForm(const QString& baseDir)
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
     setStatusBar(StatusBar1);
+    BoardInput = std::make_unique<TBoardInput>(*this, *Image1);
+    Image1->setFocus();
     // The window takes exactly the size of its contents and cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -424,6 +427,7 @@ void TMainForm::StartPlay() {
     StatusBar1->update();
     StatusPanel0->update();
     HelpContext = 4;
+    BoardInput->GameShown(true);
 }
 
 void TMainForm::ReplayFormClosed() {
@@ -448,6 +452,7 @@ void TMainForm::RestoreAfterReplay() {
     HraPrehrat->setEnabled(true);
     ReplayRunning = false;
     HelpContext = SavedHelpContext_;
+    BoardInput->GameShown(false);
 }
 
 void TMainForm::SyncWithView(bool clearText) {
@@ -563,6 +568,7 @@ void TMainForm::HraNahratClick() {
     Timer1->start();
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
+    BoardInput->GameShown(true);
     // Told as the new-game dialog tells it: once per seat that now plays at medium strength.
     const std::size_t madeMedium = PlaySession.Game->SeatsMadeMedium().size();
     for (std::size_t i = 0; i < madeMedium; ++i)
@@ -617,6 +623,7 @@ void TMainForm::HraPrehratClick() {
     ReplayForm->show(); // places itself beside this window, and again once it is framed
     // A replay runs: no second one starts, and leaving it is asked first.
     ReplayRunning = true;
+    BoardInput->GameShown(false);
 }
 
 void TMainForm::HraKonecClick() {
@@ -650,8 +657,10 @@ void TMainForm::MoznostiOpakovatClick() {
 }
 
 void TMainForm::MoznostiNejlepsiTahClick() {
-    if (Game() != nullptr)
+    if (Game() != nullptr) {
         Game()->SetHint(true);
+        BoardInput->HintShown();
+    }
 }
 
 void TMainForm::Rychlost1Click(QAction* sender) {
@@ -711,8 +720,10 @@ void TMainForm::Timer1Timer() {
             view->LaunchFirework();
     }
     // Nothing is composed while nothing the frame shows has changed.
-    if (view->FrameRequested())
+    if (view->FrameRequested()) {
         Image1->update();
+        BoardInput->Refresh();
+    }
 }
 
 void TMainForm::Image1MouseDown(int x, int y) {

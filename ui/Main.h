@@ -30,6 +30,7 @@ class QTimer;
 
 namespace orv {
 
+class TBoardInput;
 class TNewGameForm;
 class TReplayForm;
 
@@ -115,6 +116,8 @@ public:
     QAction* NapovedaObsah;
     QAction* NapovedaOProgramu;
     QWidget* Image1;
+    // The board's keys, its drag and drop, and what the screen reader hears of it.
+    std::unique_ptr<TBoardInput> BoardInput;
     QStatusBar* StatusBar1;
     QWidget* StatusPanel0;
     QLabel* StatusPanel1;

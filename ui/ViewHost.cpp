@@ -1,5 +1,6 @@
 #include "ui/ViewHost.h"
 
+#include "ui/BoardInput.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/Main.h"
@@ -39,6 +40,8 @@ void TViewHost::SeatChanged(int32_t) {
     NowOrLater([form = &Form_] {
         form->StatusPanel0->update();
         form->StatusPanel1->clear();
+        if (form->BoardInput != nullptr)
+            form->BoardInput->SeatShown();
     });
 }
 
@@ -63,6 +66,14 @@ void TViewHost::AnimationStarted() {
         if (!form->AnimationTimer->isActive())
             form->AnimationTimer->start();
         form->Image1->update();
+    });
+}
+
+void TViewHost::MoveMade(const TShownMove& move) {
+    // Always later: the move is told once the click that made it has finished its turn.
+    Form_.ReportFromView(Id_, [form = &Form_, move] {
+        if (form->BoardInput != nullptr)
+            form->BoardInput->MoveMade(move);
     });
 }
 

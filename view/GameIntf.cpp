@@ -2,6 +2,7 @@
 
 #include "ai/Random.h"
 #include "game/Game.h"
+#include "rules/GameCls.h"
 
 #include <QColor>
 #include <QPainter>
@@ -20,6 +21,13 @@ constexpr int32_t BurstParticles = 70;
 constexpr int32_t BurstCount = 5;
 // How high a jumping piece arcs over the piece it passes, in pixels.
 constexpr double JumpLift = 9.0;
+// The keyboard cursor: four corners of a square round the hole, black in a white outline, so
+// that it differs in shape from every ring and marker and shows on any colour. In 1x pixels.
+constexpr int32_t CursorReach = 13; // from the hole's centre to the square's edge
+constexpr int32_t CursorArm = 8;
+constexpr int32_t CursorThickness = 2;
+constexpr uint32_t CursorColour = 0x000000;
+constexpr uint32_t CursorOutline = 0xffffff;
 
 // A skin number the tables can be indexed with: the move's own, else its seat's.
 int32_t SkinOf(const TShownMove& move) {
@@ -170,6 +178,35 @@ void TBoardIntf::DrawLastMove(TBitmap& frame, int32_t scale) {
     TransferCentred(frame, skin.LastTo, HolePixel(way[way.Count - 1]), scale, TRasterOp::Or);
 }
 
+void TBoardIntf::DrawCursor(TBitmap& frame, int32_t scale) {
+    const TCursorHole hole = Cursor_.Hole();
+    const int32_t cx = (hole.X * PitchX + CentreX) * scale;
+    const int32_t cy = (hole.Y * PitchY + CentreY) * scale;
+    const int32_t left = cx - CursorReach * scale;
+    const int32_t top = cy - CursorReach * scale;
+    const int32_t right = cx + CursorReach * scale + scale; // one past the last pixel
+    const int32_t bottom = cy + CursorReach * scale + scale;
+    const int32_t arm = CursorArm * scale;
+    const int32_t thick = CursorThickness * scale;
+    // Each corner as two bars: along the top or bottom edge, and along the side.
+    struct TBar {
+        int32_t Left, Top, Right, Bottom;
+    };
+    const std::array<TBar, 8> bars{{{left, top, left + arm, top + thick},
+                                    {left, top, left + thick, top + arm},
+                                    {right - arm, top, right, top + thick},
+                                    {right - thick, top, right, top + arm},
+                                    {left, bottom - thick, left + arm, bottom},
+                                    {left, bottom - arm, left + thick, bottom},
+                                    {right - arm, bottom - thick, right, bottom},
+                                    {right - thick, bottom - arm, right, bottom}}};
+    for (const TBar& b : bars)
+        frame.FillRect(b.Left - scale, b.Top - scale, b.Right + scale, b.Bottom + scale,
+                       CursorOutline);
+    for (const TBar& b : bars)
+        frame.FillRect(b.Left, b.Top, b.Right, b.Bottom, CursorColour);
+}
+
 void TBoardIntf::Compose(int32_t scale) {
     TBitmap& frame = scale == 2 ? Frame2_ : Frame_;
     // 1. The board.
@@ -223,6 +260,9 @@ void TBoardIntf::Compose(int32_t scale) {
                         TRasterOp::Or);
         RequestFrame(); // it goes on travelling: the next tick draws it further on
     }
+    // The keyboard cursor, over the board's contents and under the fireworks.
+    if (CursorShown_)
+        DrawCursor(frame, scale);
     // 6. Firework particles, only once somebody has won.
     if (Winner > 0 && Winner <= 6) {
         const uint32_t colour = SeatColours[Index(Winner)];
@@ -274,21 +314,117 @@ std::optional<TBoardPoint> TBoardIntf::HoleAtPixel(int32_t x, int32_t y) const {
 }
 
 void TBoardIntf::ClickAtPixel(int32_t x, int32_t y) {
-    EndAnimation(); // any press lands a travelling piece, also one that the board does not take
+    const std::optional<TBoardPoint> hole = HoleAtPixel(x, y);
+    if (!hole) {
+        EndAnimation(); // any press lands a travelling piece, also one that the board does not take
+        return;
+    }
+    ClickHole(hole->X, hole->Y);
+}
+
+int32_t TBoardIntf::ClickHole(int32_t x, int32_t y) {
+    EndAnimation();
     TGame* game = nullptr;
     {
         const std::lock_guard<std::mutex> guard(Lock());
         if (!InputEnabled)
-            return;
+            return 0;
         game = Game;
     }
     if (game == nullptr)
-        return;
-    const std::optional<TBoardPoint> hole = HoleAtPixel(x, y);
-    if (!hole)
-        return;
+        return 0;
     // No lock here: the controller reports back through the state operations, which take it.
-    game->HandleClick(hole->X, hole->Y);
+    return game->HandleClick(x, y);
+}
+
+TCursorHole TBoardIntf::CursorHole() const {
+    const std::lock_guard<std::mutex> guard(Lock());
+    return Cursor_.Hole();
+}
+
+bool TBoardIntf::CursorShown() const {
+    const std::lock_guard<std::mutex> guard(Lock());
+    return CursorShown_;
+}
+
+void TBoardIntf::ShowCursor(bool shown) {
+    const std::lock_guard<std::mutex> guard(Lock());
+    if (CursorShown_ == shown)
+        return;
+    CursorShown_ = shown;
+    RequestFrame();
+}
+
+bool TBoardIntf::StepCursor(TCursorStep step) {
+    const std::lock_guard<std::mutex> guard(Lock());
+    if (!Cursor_.Step(step))
+        return false;
+    if (CursorShown_)
+        RequestFrame();
+    return true;
+}
+
+bool TBoardIntf::MoveCursorTo(int32_t x, int32_t y) {
+    const std::lock_guard<std::mutex> guard(Lock());
+    const TCursorHole before = Cursor_.Hole();
+    if (!Cursor_.MoveTo(x, y))
+        return false;
+    if (CursorShown_ && !(before == Cursor_.Hole()))
+        RequestFrame();
+    return true;
+}
+
+std::vector<TCursorHole> TBoardIntf::MarkedHoles() const {
+    std::vector<TCursorHole> holes;
+    const std::lock_guard<std::mutex> guard(Lock());
+    for (int32_t i = 1; i <= 121; ++i)
+        if (const TMarkerSlot& m = Markers[Index(i)]; m.Used)
+            holes.push_back({m.X, m.Y});
+    return holes;
+}
+
+std::vector<THoleFacts> TBoardIntf::DescribeHoles(const std::array<TCursorHole, 2>* hint) const {
+    const auto& order = ReadingOrderHoles();
+    std::vector<THoleFacts> facts(order.size());
+    const auto at = [&facts](int32_t x, int32_t y) -> THoleFacts* {
+        const int32_t n = ReadingIndex(x, y);
+        return n < 0 ? nullptr : &facts[Index(n)];
+    };
+    std::array<bool, 7> playing{};
+    {
+        const std::lock_guard<std::mutex> guard(Lock());
+        for (int32_t seat = 1; seat <= 6; ++seat) {
+            playing[Index(seat)] = Sprites[Index(seat)][1].Used;
+            for (int32_t slot = 1; slot <= 10; ++slot)
+                if (const TSpriteSlot& s = Sprites[Index(seat)][Index(slot)]; s.Used)
+                    if (THoleFacts* f = at(s.X, s.Y)) {
+                        f->Seat = seat;
+                        f->Selected = s.Look > 6;
+                    }
+        }
+        for (int32_t i = 1; i <= 121; ++i)
+            if (const TMarkerSlot& m = Markers[Index(i)]; m.Used)
+                if (THoleFacts* f = at(m.X, m.Y))
+                    f->Marked = true;
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        THoleFacts& f = facts[i];
+        f.X = order[i].X;
+        f.Y = order[i].Y;
+        for (int32_t seat = 1; seat <= 6; ++seat) {
+            if (!playing[Index(seat)])
+                continue;
+            if (InHomeOf(seat, f.X, f.Y))
+                f.HomeOf = seat;
+            if (InTargetOf(seat, f.X, f.Y))
+                f.TargetOf = seat;
+        }
+        if (hint != nullptr) {
+            f.HintFrom = (*hint)[0] == order[i];
+            f.HintTo = (*hint)[1] == order[i];
+        }
+    }
+    return facts;
 }
 
 void TBoardIntf::LaunchFirework() {

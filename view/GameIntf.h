@@ -8,12 +8,15 @@
 
 #include "game/BoardState.h"
 #include "platform/Bitmap.h"
+#include "view/BoardCursor.h"
+#include "view/BoardTexts.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QPainter;
 class QRect;
@@ -94,6 +97,27 @@ public:
     // where no hole can be (odd sum). Uses CentreX/Y, PitchX/Y and Tolerance.
     std::optional<TBoardPoint> HoleAtPixel(int32_t x, int32_t y) const;
 
+    // A press on the hole (x, y), from the keyboard or a drop: lands a travelling piece and,
+    // while input is on, hands the hole to Game->HandleClick. Its result, or 0 when the
+    // press went nowhere. Window thread only.
+    int32_t ClickHole(int32_t x, int32_t y);
+
+    // The keyboard cursor, under Lock(); a fresh view has it on the centre hole, not shown.
+    // Every change of what the frame shows requests a frame. Window thread.
+    TCursorHole CursorHole() const;
+    bool CursorShown() const;
+    // Drawn only while the board has the keyboard focus and the keyboard was used last.
+    void ShowCursor(bool shown);
+    // False when the cursor stays where it was.
+    bool StepCursor(TCursorStep step);
+    bool MoveCursorTo(int32_t x, int32_t y);
+    // The holes holding a target marker.
+    std::vector<TCursorHole> MarkedHoles() const;
+    // What the board shows of each of the 121 holes, in reading order (ReadingOrderHoles).
+    // `hint` holds the hint's piece and destination when one is shown. The home and target
+    // points told are those of the seats that have pieces on the board.
+    std::vector<THoleFacts> DescribeHoles(const std::array<TCursorHole, 2>* hint = nullptr) const;
+
     // The fireworks; window thread only, while Winner is not 0. Both request a frame while
     // particles live.
     void LaunchFirework();
@@ -124,6 +148,7 @@ private:
     std::pair<double, double> HolePixel(const TWayPoint& hole) const;
     void Compose(int32_t scale);
     void DrawLastMove(TBitmap& frame, int32_t scale);
+    void DrawCursor(TBitmap& frame, int32_t scale);
 
     // Destroyed in reverse: the skins' pictures, then the frames, then Background.
     TPicture Background_;
@@ -131,6 +156,8 @@ private:
     TBitmap Frame2_;                        // the frame at scale 2; empty without 2x pictures
     std::array<TSkinPictures, 7> Pictures_; // skins 1..6
     TPicture TravelMask_;                   // ANDed under every travelling piece
+    TBoardCursor Cursor_;                   // guarded by Lock()
+    bool CursorShown_ = false;              // guarded by Lock()
 };
 
 } // namespace orv

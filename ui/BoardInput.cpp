@@ -1,0 +1,439 @@
+#include "ui/BoardInput.h"
+
+#include "game/Game.h"
+#include "rules/Star.h"
+#include "ui/Guard.h"
+#include "ui/Main.h"
+#include "view/GameIntf.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <mutex>
+
+namespace orv {
+
+namespace {
+
+// Where the holes are before the first game: the layout's own board.
+constexpr int32_t DefaultCentreX = 285;
+constexpr int32_t DefaultCentreY = 261;
+constexpr int32_t DefaultPitchX = 22;
+constexpr int32_t DefaultPitchY = 30;
+// Half the side of a hole's box for the screen reader, as the cursor's square.
+constexpr int32_t HoleReach = 13;
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+TBoardInput::TBoardInput(TMainForm& form, QWidget& board)
+    : Form_(form), Board_(board), Access_(board, *this) {
+    setObjectName(QStringLiteral("BoardInput"));
+    Board_.setFocusPolicy(Qt::StrongFocus);
+    // Application-wide: whether the keyboard or the mouse was used last is a matter of the
+    // whole program (a game started from the keyboard shows the cursor at once).
+    qApp->installEventFilter(this);
+    SeatShown();
+}
+
+TBoardInput::~TBoardInput() {
+    qApp->removeEventFilter(this);
+}
+
+TBoardIntf* TBoardInput::View() const {
+    return Form_.View();
+}
+
+void TBoardInput::GameShown(bool takeFocus) {
+    if (TBoardIntf* view = View(); view != nullptr)
+        view->MoveCursorTo(LastCursor_.X, LastCursor_.Y);
+    if (takeFocus)
+        Board_.setFocus(Qt::OtherFocusReason);
+    UpdateCursorShown();
+    SeatShown();
+    ShowChanges();
+    Access_.FocusMoved();
+}
+
+void TBoardInput::Refresh() {
+    Access_.Refresh();
+}
+
+void TBoardInput::MoveMade(const TShownMove& move) {
+    if (!QAccessible::isActive())
+        return;
+    Refresh();
+    Say(Text(MoveText(move)));
+}
+
+void TBoardInput::HintShown() {
+    TGame* game = Form_.Game();
+    TBoardIntf* view = View();
+    if (game == nullptr || view == nullptr)
+        return;
+    const auto hint = game->HintHoles();
+    if (!hint)
+        return;
+    const auto [from, to] = *hint;
+    view->MoveCursorTo(from.first, from.second);
+    CursorMoved();
+    Say(QStringLiteral("Nápověda: táhněte z %1 na %2.")
+            .arg(Text(HoleCoordinates(from.first, from.second)),
+                 Text(HoleCoordinates(to.first, to.second))));
+}
+
+void TBoardInput::SeatShown() {
+    QWidget* panel = Form_.StatusPanel0;
+    if (panel == nullptr)
+        return;
+    int32_t seat = 0;
+    if (const TBoardIntf* view = View(); view != nullptr) {
+        const std::lock_guard<std::mutex> guard(view->Lock());
+        seat = view->CurrentSeat;
+    }
+    const QString name = seat >= 1 && seat <= 6
+                             ? QStringLiteral("Barva hráče na tahu: hráč č. %1").arg(seat)
+                             : QStringLiteral("Barva hráče na tahu: žádná hra");
+    if (panel->accessibleName() != name)
+        panel->setAccessibleName(name);
+}
+
+void TBoardInput::Say(const QString& text) {
+    Access_.Announce(text);
+}
+
+QString TBoardInput::TurnSummary() const {
+    const TBoardIntf* view = View();
+    TGame* game = Form_.Game();
+    if (view == nullptr || game == nullptr)
+        return Text(TurnText(TTurnState::NoGame, 0));
+    int32_t winner = 0;
+    int32_t seat = 0;
+    {
+        const std::lock_guard<std::mutex> guard(view->Lock());
+        winner = view->Winner;
+        seat = view->CurrentSeat;
+    }
+    if (winner != 0)
+        return Text(TurnText(TTurnState::Won, winner));
+    if (Form_.ReplayRunning)
+        return Text(TurnText(TTurnState::Replay, seat));
+    if (game->Stalled())
+        return Text(TurnText(TTurnState::Stalled, seat));
+    return Text(TurnText(game->IsHumanTurn() ? TTurnState::Person : TTurnState::Computer, seat));
+}
+
+// ---- the keys -------------------------------------------------------------------------------
+
+bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
+    if ((modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0)
+        return false;
+    const bool backwards = (modifiers & Qt::ShiftModifier) != 0;
+    TBoardIntf* view = View();
+    const auto step = [this, view](TCursorStep s) {
+        if (view != nullptr && view->StepCursor(s))
+            CursorMoved();
+    };
+    switch (key) {
+    case Qt::Key_Left:
+        step(TCursorStep::Left);
+        break;
+    case Qt::Key_Right:
+        step(TCursorStep::Right);
+        break;
+    case Qt::Key_Up:
+        step(TCursorStep::Up);
+        break;
+    case Qt::Key_Down:
+        step(TCursorStep::Down);
+        break;
+    case Qt::Key_Home:
+        step(TCursorStep::RowStart);
+        break;
+    case Qt::Key_End:
+        step(TCursorStep::RowEnd);
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (view == nullptr) {
+            Say(TurnSummary());
+            break;
+        }
+        Guarded(&Form_, [this, view] {
+            const TCursorHole at = view->CursorHole();
+            Press(at.X, at.Y);
+        });
+        break;
+    case Qt::Key_F: {
+        std::vector<TCursorHole> pieces;
+        if (TGame* game = Form_.Game(); game != nullptr && view != nullptr)
+            for (const auto& [x, y] : game->MovablePieces())
+                pieces.push_back({x, y});
+        ToNext(pieces, backwards, QStringLiteral("Žádná figurka hráče na tahu nemá tah."));
+        break;
+    }
+    case Qt::Key_C:
+        ToNext(view != nullptr ? view->MarkedHoles() : std::vector<TCursorHole>{}, backwards,
+               QStringLiteral("Žádný cíl tahu není označen."));
+        break;
+    case Qt::Key_L: {
+        TShownMove last;
+        if (view != nullptr) {
+            const std::lock_guard<std::mutex> guard(view->Lock());
+            last = view->LastMove;
+        }
+        const std::string move = MoveText(last);
+        Say(move.empty() ? QStringLiteral("Zatím nebyl zahrán žádný tah.")
+                         : QStringLiteral("Poslední tah: ") + Text(move));
+        break;
+    }
+    case Qt::Key_I:
+        Say(TurnSummary());
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void TBoardInput::ToNext(const std::vector<TCursorHole>& holes, bool backwards,
+                         const QString& none) {
+    TBoardIntf* view = View();
+    TCursorHole next;
+    if (view == nullptr || !NextInReadingOrder(holes, view->CursorHole(), backwards, next)) {
+        Say(view == nullptr ? TurnSummary() : none);
+        return;
+    }
+    view->MoveCursorTo(next.X, next.Y);
+    CursorMoved();
+}
+
+void TBoardInput::Press(int32_t x, int32_t y) {
+    TBoardIntf* view = View();
+    if (view == nullptr)
+        return;
+    if (view->MoveCursorTo(x, y))
+        LastCursor_ = {x, y};
+    const bool selectedBefore = [this] {
+        for (const THoleFacts& f : Holes())
+            if (f.Selected)
+                return true;
+        return false;
+    }();
+    const int32_t result = view->ClickHole(x, y);
+    ShowChanges();
+    if (result == 0) {
+        Say(TurnSummary());
+    } else if (result == ClickSelected) {
+        const std::size_t targets = view->MarkedHoles().size();
+        Say(targets == 0 ? QStringLiteral("Vybraná figurka nemá žádný tah.")
+                         : QStringLiteral("Figurka vybrána, možných tahů: %1.").arg(targets));
+    } else if (result == ClickNothing) {
+        Say(selectedBefore ? QStringLiteral("Sem táhnout nelze.")
+                           : QStringLiteral("Zde není figurka hráče na tahu."));
+    }
+    // A move is spoken as it is reported (MoveMade), the computer's the same way.
+}
+
+void TBoardInput::PressHole(int index) {
+    const auto& holes = ReadingOrderHoles();
+    if (index < 0 || index >= static_cast<int>(holes.size()))
+        return;
+    const TCursorHole hole = holes[static_cast<std::size_t>(index)];
+    Guarded(&Form_, [this, hole] { Press(hole.X, hole.Y); });
+    Access_.FocusMoved();
+}
+
+// ---- cursor, focus and frames ---------------------------------------------------------------
+
+void TBoardInput::SetKeyboardLast(bool keyboard) {
+    if (KeyboardLast_ == keyboard)
+        return;
+    KeyboardLast_ = keyboard;
+    UpdateCursorShown();
+}
+
+void TBoardInput::UpdateCursorShown() {
+    TBoardIntf* view = View();
+    if (view == nullptr)
+        return;
+    view->ShowCursor(KeyboardLast_ && Board_.hasFocus());
+    if (view->FrameRequested())
+        Board_.update();
+}
+
+void TBoardInput::CursorMoved() {
+    if (TBoardIntf* view = View(); view != nullptr)
+        LastCursor_ = view->CursorHole();
+    ShowChanges();
+    Access_.FocusMoved();
+}
+
+void TBoardInput::ShowChanges() {
+    if (TBoardIntf* view = View(); view != nullptr && view->FrameRequested())
+        Board_.update();
+    Refresh();
+}
+
+// ---- IBoardSource ---------------------------------------------------------------------------
+
+std::vector<THoleFacts> TBoardInput::Holes() const {
+    const TBoardIntf* view = View();
+    if (view == nullptr) {
+        std::vector<THoleFacts> empty;
+        for (const TCursorHole& h : ReadingOrderHoles())
+            empty.push_back({.X = h.X, .Y = h.Y});
+        return empty;
+    }
+    std::array<TCursorHole, 2> hint{};
+    bool hinted = false;
+    if (const TGame* game = Form_.Game(); game != nullptr) {
+        if (const auto h = game->HintHoles(); h) {
+            hint = {TCursorHole{(*h)[0].first, (*h)[0].second},
+                    TCursorHole{(*h)[1].first, (*h)[1].second}};
+            hinted = true;
+        }
+    }
+    return view->DescribeHoles(hinted ? &hint : nullptr);
+}
+
+int TBoardInput::CursorIndex() const {
+    const TBoardIntf* view = View();
+    const TCursorHole at = view != nullptr ? view->CursorHole() : LastCursor_;
+    return ReadingIndex(at.X, at.Y);
+}
+
+bool TBoardInput::BoardHasFocus() const {
+    return Board_.hasFocus();
+}
+
+QRect TBoardInput::HoleRect(int index) const {
+    const auto& holes = ReadingOrderHoles();
+    if (index < 0 || index >= static_cast<int>(holes.size()))
+        return {};
+    const TCursorHole h = holes[static_cast<std::size_t>(index)];
+    const TBoardIntf* view = View();
+    const int32_t cx = view != nullptr ? view->CentreX : DefaultCentreX;
+    const int32_t cy = view != nullptr ? view->CentreY : DefaultCentreY;
+    const int32_t px = view != nullptr ? view->PitchX : DefaultPitchX;
+    const int32_t py = view != nullptr ? view->PitchY : DefaultPitchY;
+    return QRect(cx + h.X * px - HoleReach, cy + h.Y * py - HoleReach, 2 * HoleReach + 1,
+                 2 * HoleReach + 1);
+}
+
+int TBoardInput::HoleAt(QPoint point) const {
+    const TBoardIntf* view = View();
+    if (view == nullptr)
+        return -1;
+    const auto hole = view->HoleAtPixel(point.x(), point.y());
+    return hole ? ReadingIndex(hole->X, hole->Y) : -1;
+}
+
+QString TBoardInput::BoardDescription() const {
+    return View() == nullptr ? TMainForm::EmptyBoardText() : QString();
+}
+
+// ---- events ---------------------------------------------------------------------------------
+
+bool TBoardInput::BoardMouse(QEvent* event) {
+    TBoardIntf* view = View();
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (view == nullptr)
+        return false;
+    const QPoint at = mouse->position().toPoint();
+    const auto hole = view->HoleAtPixel(at.x(), at.y());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        Pressed_ = false;
+        Dragging_ = false;
+        if (mouse->button() != Qt::LeftButton || !hole || !IsHole(hole->X, hole->Y))
+            break;
+        // The cursor follows the mouse, unseen, so that the keys go on from there.
+        view->MoveCursorTo(hole->X, hole->Y);
+        LastCursor_ = {hole->X, hole->Y};
+        Pressed_ = true;
+        PressHole_ = {hole->X, hole->Y};
+        PressPoint_ = at;
+        break;
+    case QEvent::MouseMove:
+        if (!Pressed_ || Dragging_ || (mouse->buttons() & Qt::LeftButton) == 0 ||
+            (at - PressPoint_).manhattanLength() < QApplication::startDragDistance())
+            break;
+        // A drag carries the piece the press selected.
+        for (const THoleFacts& f : view->DescribeHoles())
+            if (f.Selected && f.X == PressHole_.X && f.Y == PressHole_.Y) {
+                Dragging_ = true;
+                Board_.setCursor(Qt::ClosedHandCursor);
+            }
+        break;
+    case QEvent::MouseButtonRelease: {
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        const bool dropped = Dragging_;
+        Pressed_ = false;
+        Dragging_ = false;
+        if (!dropped)
+            break;
+        Board_.unsetCursor();
+        // Only a marked hole takes the piece; anywhere else it stays selected.
+        if (!hole || (hole->X == PressHole_.X && hole->Y == PressHole_.Y))
+            break;
+        bool marked = false;
+        for (const TCursorHole& m : view->MarkedHoles())
+            marked = marked || (m.X == hole->X && m.Y == hole->Y);
+        if (!marked)
+            break;
+        view->MoveCursorTo(hole->X, hole->Y);
+        LastCursor_ = {hole->X, hole->Y};
+        Guarded(&Form_, [view, x = hole->X, y = hole->Y] { view->ClickHole(x, y); });
+        ShowChanges();
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+bool TBoardInput::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        SetKeyboardLast(true);
+        if (watched != &Board_)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        bool handled = false;
+        Guarded(&Form_, [&] {
+            handled = HandleKey(key->key(), key->modifiers() & ~Qt::KeypadModifier);
+        });
+        return handled;
+    }
+    case QEvent::MouseButtonPress:
+        SetKeyboardLast(false);
+        return watched == &Board_ && BoardMouse(event);
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        return watched == &Board_ && BoardMouse(event);
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (watched == &Board_) {
+            UpdateCursorShown();
+            // After Qt has told of the board's own focus: the hole is the one focused.
+            if (event->type() == QEvent::FocusIn)
+                QTimer::singleShot(0, this, [this] { Access_.FocusMoved(); });
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace orv

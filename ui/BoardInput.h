@@ -1,0 +1,97 @@
+#pragma once
+// The board without a mouse, and the mouse's drag and drop: the keys that move the keyboard
+// cursor and play the hole under it, the quick keys, a piece dragged to a marked hole, and what
+// the screen reader is told (ui/BoardAccessible.h). Every key and every drop that plays goes
+// through the view's ClickHole, and so through HandleClick, exactly as a click does.
+//
+// The keys, on the board (the help lists them):
+//   arrows          the cursor to the next hole (the rule is in view/BoardCursor.h)
+//   Home, End       the cursor to the first or last hole of its row
+//   Space, Enter    play the hole under the cursor, as a click there
+//   F, Shift+F      the cursor to the next / previous piece of the seat to move that can move
+//   C, Shift+C      the cursor to the next / previous marked destination
+//   L               say the last move
+//   I               say whose turn it is
+// None of the letters is an access key of a menu.
+//
+// Window thread only.
+
+#include "game/BoardState.h"
+#include "ui/BoardAccessible.h"
+#include "view/BoardCursor.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+
+namespace orv {
+
+class TBoardIntf;
+class TMainForm;
+
+class TBoardInput final : public QObject, public IBoardSource {
+public:
+    // `board` is the main window's board picture; it takes the keyboard focus from Tab.
+    TBoardInput(TMainForm& form, QWidget& board);
+    ~TBoardInput() override;
+
+    // Another game is shown (new, loaded, the replay, the played one back): its cursor starts on
+    // the hole the cursor was on; with `takeFocus` the board gets the keyboard focus.
+    void GameShown(bool takeFocus);
+    // Something on the board may have changed: the screen reader learns the changed holes.
+    void Refresh();
+    // A move was made in play: it is spoken.
+    void MoveMade(const TShownMove& move);
+    // The best-move hint is shown: the cursor goes to its piece, and it is spoken.
+    void HintShown();
+    // The seat to move changed: the status bar's colour panel is named after it.
+    void SeatShown();
+    // Speaks `text` when the board has the focus.
+    void Say(const QString& text);
+
+    // One key pressed on the board; true when it was one of the board's keys.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+    bool KeyboardUsedLast() const { return KeyboardLast_; }
+    // Whose turn it is, in words.
+    QString TurnSummary() const;
+
+    // IBoardSource.
+    std::vector<THoleFacts> Holes() const override;
+    int CursorIndex() const override;
+    bool BoardHasFocus() const override;
+    QRect HoleRect(int index) const override;
+    int HoleAt(QPoint point) const override;
+    void PressHole(int index) override;
+    QString BoardDescription() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TBoardIntf* View() const;
+    void SetKeyboardLast(bool keyboard);
+    // The cursor is drawn while the board has the focus and the keyboard was used last.
+    void UpdateCursorShown();
+    // After the cursor moved: the frame, the accessible focus.
+    void CursorMoved();
+    void ShowChanges();
+    // Plays the hole (x, y) as a click; says what came of it.
+    void Press(int32_t x, int32_t y);
+    void ToNext(const std::vector<TCursorHole>& holes, bool backwards, const QString& none);
+    bool BoardMouse(QEvent* event);
+
+    TMainForm& Form_;
+    QWidget& Board_;
+    TBoardAccessibility Access_;
+    bool KeyboardLast_ = false;
+    TCursorHole LastCursor_{};
+    // A press on a piece that may turn into a drag.
+    bool Pressed_ = false;
+    bool Dragging_ = false;
+    TCursorHole PressHole_{};
+    QPoint PressPoint_;
+};
+
+} // namespace orv

@@ -1,0 +1,68 @@
+#include "view/BoardTexts.h"
+
+namespace orv {
+
+namespace {
+
+std::string SeatNumber(int32_t seat) {
+    return "č. " + std::to_string(seat);
+}
+
+} // namespace
+
+std::string HoleCoordinates(int32_t x, int32_t y) {
+    return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+}
+
+std::string HoleName(const THoleFacts& hole) {
+    std::string text = HoleCoordinates(hole.X, hole.Y);
+    if (hole.Seat == 0)
+        text += " prázdná";
+    else
+        text += " figurka hráče " + SeatNumber(hole.Seat);
+    if (hole.Selected)
+        text += ", vybraná";
+    if (hole.HintFrom)
+        text += ", nápověda odsud";
+    if (hole.HintTo)
+        text += ", nápověda sem";
+    else if (hole.Marked)
+        text += ", lze sem táhnout";
+    if (hole.HomeOf != 0)
+        text += ", domov hráče " + SeatNumber(hole.HomeOf);
+    if (hole.TargetOf != 0)
+        text += ", cíl hráče " + SeatNumber(hole.TargetOf);
+    return text;
+}
+
+std::string MoveText(const TShownMove& move) {
+    const TMoveWay& way = move.Way;
+    if (move.Seat < 1 || move.Seat > 6 || way.Count < 2)
+        return {};
+    std::string text = "Hráč " + SeatNumber(move.Seat) + " táhl z " +
+                       HoleCoordinates(way[0].X, way[0].Y);
+    for (int32_t i = 1; i + 1 < way.Count; ++i)
+        text += (i == 1 ? " přes " : ", ") + HoleCoordinates(way[i].X, way[i].Y);
+    const TWayPoint& to = way[way.Count - 1];
+    return text + " na " + HoleCoordinates(to.X, to.Y) + ".";
+}
+
+std::string TurnText(TTurnState state, int32_t seat) {
+    switch (state) {
+    case TTurnState::NoGame:
+        return "Žádná hra neběží. Novou hru začnete klávesou F2.";
+    case TTurnState::Person:
+        return "Na tahu je hráč " + SeatNumber(seat) + ".";
+    case TTurnState::Computer:
+        return "Na tahu je počítač, hráč " + SeatNumber(seat) + ".";
+    case TTurnState::Won:
+        return "Hra skončila, zvítězil hráč " + SeatNumber(seat) + ".";
+    case TTurnState::Stalled:
+        return "Hra skončila, hráč " + SeatNumber(seat) + " nemá žádný možný tah.";
+    case TTurnState::Replay:
+        return "Přehrávání partie, na tahu je hráč " + SeatNumber(seat) + ".";
+    }
+    return {};
+}
+
+} // namespace orv

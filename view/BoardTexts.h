@@ -1,0 +1,38 @@
+#pragma once
+// The board in words, for the screen reader and the quick keys: what a hole holds and is, a
+// move, whose turn it is. Czech, short, UTF-8. No Qt, so that tests need no display.
+
+#include "game/BoardState.h"
+
+#include <cstdint>
+#include <string>
+
+namespace orv {
+
+// What the board shows of one hole.
+struct THoleFacts {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Seat = 0;      // whose piece stands here; 0: empty
+    bool Selected = false; // that piece is the selection
+    bool Marked = false;   // a destination of the selected piece
+    bool HintFrom = false; // the best-move hint's piece
+    bool HintTo = false;   // the best-move hint's destination
+    int32_t HomeOf = 0;    // the playing seat that starts here, 0: none
+    int32_t TargetOf = 0;  // the playing seat that must get here, 0: none
+    bool operator==(const THoleFacts&) const = default;
+};
+
+// "(x,y)", as the replay's move list writes a hole.
+std::string HoleCoordinates(int32_t x, int32_t y);
+// The hole's coordinates, what it holds and what it is, for example
+// "(1,-5) figurka hráče č. 1, vybraná, domov hráče č. 1, cíl hráče č. 4".
+std::string HoleName(const THoleFacts& hole);
+// "Hráč č. 1 táhl z (1,-5) přes (3,-3) na (5,-1)."; empty for no move.
+std::string MoveText(const TShownMove& move);
+
+enum class TTurnState { NoGame, Person, Computer, Won, Stalled, Replay };
+// Whose turn it is: "Na tahu je hráč č. 1." and the like.
+std::string TurnText(TTurnState state, int32_t seat);
+
+} // namespace orv
