@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -175,6 +176,43 @@ void THoleAccessible::doAction(const QString& name) {
         owner->Source().PressHole(Index_);
 }
 
+// What the screen reader is to say: a notification that shows itself with new words. Qt 6.4
+// sends the new name or description of an object as the object itself, which Orca cannot
+// speak; a notification that appears it speaks whole.
+class TNoticeAccessible final : public QAccessibleInterface {
+public:
+    explicit TNoticeAccessible(QWidget& board) : Board_(&board) {}
+
+    bool isValid() const override { return Board_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return Board_ != nullptr ? Board_->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return Board_ != nullptr ? QAccessible::queryAccessibleInterface(Board_) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? Text : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.invisible = Text.isEmpty();
+        return s;
+    }
+
+    QString Text;
+
+private:
+    QPointer<QWidget> Board_;
+};
+
 QAccessibleInterface* BoardFactory(const QString&, QObject* object) {
     if (object == nullptr || !object->isWidgetType())
         return nullptr;
@@ -202,6 +240,8 @@ TBoardAccessibility::TBoardAccessibility(QWidget& board, IBoardSource& source)
 }
 
 TBoardAccessibility::~TBoardAccessibility() {
+    if (NoticeId_ != 0)
+        QAccessible::deleteAccessibleInterface(NoticeId_);
     auto& boards = Boards();
     boards.erase(std::remove_if(boards.begin(), boards.end(),
                                 [this](const auto& b) { return b.second == this; }),
@@ -228,8 +268,6 @@ void TBoardAccessibility::NoteTold(int index, const QString& name) {
 }
 
 QString TBoardAccessibility::Description(int index) const {
-    if (index == DescribedIndex_)
-        return Description_;
     return index < 0 ? Source_.BoardDescription() : QString();
 }
 
@@ -252,35 +290,25 @@ void TBoardAccessibility::Refresh() {
 void TBoardAccessibility::FocusMoved() {
     if (!QAccessible::isActive() || !Source_.BoardHasFocus())
         return;
-    const int index = Source_.CursorIndex();
-    if (DescribedIndex_ != -2 && DescribedIndex_ != index) {
-        // What was said at the hole left is no part of it.
-        const int old = DescribedIndex_;
-        DescribedIndex_ = -2;
-        Description_.clear();
-        Tell(HoleInterface(old), QAccessible::DescriptionChanged);
-    }
-    Tell(HoleInterface(index), QAccessible::Focus);
+    Tell(HoleInterface(Source_.CursorIndex()), QAccessible::Focus);
 }
 
 void TBoardAccessibility::Announce(const QString& text) {
-    if (!QAccessible::isActive() || text.isEmpty() || !Source_.BoardHasFocus())
+    if (!QAccessible::isActive() || text.isEmpty() || !Board_.window()->isActiveWindow())
         return;
-    const int index = Source_.CursorIndex();
-    if (DescribedIndex_ != -2 && DescribedIndex_ != index) {
-        const int old = DescribedIndex_;
-        DescribedIndex_ = -2;
-        Description_.clear();
-        Tell(HoleInterface(old), QAccessible::DescriptionChanged);
+    if (NoticeId_ == 0)
+        NoticeId_ = QAccessible::registerAccessibleInterface(new TNoticeAccessible(Board_));
+    auto* notice = static_cast<TNoticeAccessible*>(QAccessible::accessibleInterface(NoticeId_));
+    if (notice == nullptr)
+        return;
+    // Hidden, then shown with the new words: each showing is spoken once.
+    if (!notice->Text.isEmpty()) {
+        notice->Text.clear();
+        Tell(notice, QAccessible::ObjectHide);
     }
-    if (DescribedIndex_ == index && Description_ == text) {
-        // The same words again: a reader that skips an unchanged description hears them too.
-        Description_.clear();
-        Tell(HoleInterface(index), QAccessible::DescriptionChanged);
-    }
-    DescribedIndex_ = index;
-    Description_ = text;
-    Tell(HoleInterface(index), QAccessible::DescriptionChanged);
+    notice->Text = text;
+    Tell(notice, QAccessible::ObjectShow);
+    LastNotice_ = text;
 }
 
 } // namespace orv

@@ -2,8 +2,8 @@
 // The board for assistive technology: the board picture as an accessible object "Hrací plocha"
 // with one child for each of the 121 holes, in reading order, each named by its coordinates and
 // what it holds and is, each with the default action "press". The keyboard cursor is the
-// accessible focus. What the screen reader should say (a move, a quick key's answer) becomes
-// the description of the focused object, whose change Orca speaks.
+// accessible focus. What the screen reader should say (a move, a quick key's answer) is shown
+// as an accessible notification, which Orca speaks as it appears.
 //
 // With no assistive technology running, nothing here does any work: every entry returns at
 // once while QAccessible::isActive() is false.
@@ -12,6 +12,7 @@
 
 #include "view/BoardTexts.h"
 
+#include <QAccessible>
 #include <QRect>
 #include <QString>
 
@@ -53,8 +54,10 @@ public:
     void Refresh();
     // The cursor moved, or the board got the focus: the hole under the cursor is focused.
     void FocusMoved();
-    // Has the screen reader say `text`, once, as the description of the focused hole.
+    // Has the screen reader say `text`, once, while the board's window is active.
     void Announce(const QString& text);
+    // The words of the last announcement (for tests).
+    const QString& LastNotice() const { return LastNotice_; }
 
     // For the accessible objects.
     IBoardSource& Source() const { return Source_; }
@@ -70,8 +73,8 @@ private:
     QWidget& Board_;
     IBoardSource& Source_;
     std::vector<QString> Told_; // the names last read or told, by reading order; empty: none
-    int DescribedIndex_ = -2;   // whose description holds Description_: -1 the board itself
-    QString Description_;
+    QAccessible::Id NoticeId_ = 0; // the notification that speaks, once made
+    QString LastNotice_;
 };
 
 } // namespace orv

@@ -190,9 +190,11 @@ bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
             const std::lock_guard<std::mutex> guard(view->Lock());
             last = view->LastMove;
         }
-        const std::string move = MoveText(last);
-        Say(move.empty() ? QStringLiteral("Zatím nebyl zahrán žádný tah.")
-                         : QStringLiteral("Poslední tah: ") + Text(move));
+        QString move = Text(MoveText(last));
+        if (!move.isEmpty())
+            move[0] = move[0].toLower(); // "Poslední tah: hráč č. 1 táhl ..."
+        Say(move.isEmpty() ? QStringLiteral("Zatím nebyl zahrán žádný tah.")
+                           : QStringLiteral("Poslední tah: ") + move);
         break;
     }
     case Qt::Key_I:
