@@ -181,7 +181,7 @@ void THoleAccessible::doAction(const QString& name) {
 // speak; a notification that appears it speaks whole.
 class TNoticeAccessible final : public QAccessibleInterface {
 public:
-    explicit TNoticeAccessible(QWidget& board) : Board_(&board) {}
+    explicit TNoticeAccessible(QWidget& owner) : Board_(&owner) {}
 
     bool isValid() const override { return Board_ != nullptr; }
     QObject* object() const override { return nullptr; }
@@ -240,8 +240,6 @@ TBoardAccessibility::TBoardAccessibility(QWidget& board, IBoardSource& source)
 }
 
 TBoardAccessibility::~TBoardAccessibility() {
-    if (NoticeId_ != 0)
-        QAccessible::deleteAccessibleInterface(NoticeId_);
     auto& boards = Boards();
     boards.erase(std::remove_if(boards.begin(), boards.end(),
                                 [this](const auto& b) { return b.second == this; }),
@@ -294,13 +292,36 @@ void TBoardAccessibility::FocusMoved() {
 }
 
 void TBoardAccessibility::Announce(const QString& text) {
-    if (!QAccessible::isActive() || text.isEmpty() || !Board_.window()->isActiveWindow())
+    if (!QAccessible::isActive() || text.isEmpty())
         return;
-    if (NoticeId_ == 0)
-        NoticeId_ = QAccessible::registerAccessibleInterface(new TNoticeAccessible(Board_));
-    auto* notice = static_cast<TNoticeAccessible*>(QAccessible::accessibleInterface(NoticeId_));
-    if (notice == nullptr)
+    SpeakToScreenReader(Board_, text);
+    LastNotice_ = text;
+}
+
+void SpeakToScreenReader(QWidget& from, const QString& text) {
+    if (!QAccessible::isActive() || text.isEmpty() || !from.window()->isActiveWindow())
         return;
+    // One notification for each widget that speaks, made on first use, a child of it for good
+    // (a reader keeps what it has learnt of its parent). Qt's cache owns them; one whose widget
+    // has gone is dropped.
+    static std::vector<std::pair<QPointer<QWidget>, QAccessible::Id>> notices;
+    notices.erase(std::remove_if(notices.begin(), notices.end(),
+                                 [](const auto& n) {
+                                     if (n.first != nullptr)
+                                         return false;
+                                     QAccessible::deleteAccessibleInterface(n.second);
+                                     return true;
+                                 }),
+                  notices.end());
+    QAccessible::Id id = 0;
+    for (const auto& [widget, noticeId] : notices)
+        if (widget == &from)
+            id = noticeId;
+    if (id == 0) {
+        id = QAccessible::registerAccessibleInterface(new TNoticeAccessible(from));
+        notices.emplace_back(&from, id);
+    }
+    auto* notice = static_cast<TNoticeAccessible*>(QAccessible::accessibleInterface(id));
     // Hidden, then shown with the new words: each showing is spoken once.
     if (!notice->Text.isEmpty()) {
         notice->Text.clear();
@@ -308,7 +329,6 @@ void TBoardAccessibility::Announce(const QString& text) {
     }
     notice->Text = text;
     Tell(notice, QAccessible::ObjectShow);
-    LastNotice_ = text;
 }
 
 } // namespace orv

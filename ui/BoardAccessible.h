@@ -42,6 +42,11 @@ public:
     virtual QString BoardDescription() const = 0;
 };
 
+// Has a screen reader say `text` once, while the window of `from` is active: an accessible
+// notification appears with those words. Qt 6.4 sends a changed name or description as the
+// object itself, which Orca cannot speak; a notification that appears it speaks whole.
+void SpeakToScreenReader(QWidget& from, const QString& text);
+
 class TBoardAccessibility {
 public:
     // Makes `board` answer as the accessible board, reading `source`; both outlive this.
@@ -73,7 +78,6 @@ private:
     QWidget& Board_;
     IBoardSource& Source_;
     std::vector<QString> Told_; // the names last read or told, by reading order; empty: none
-    QAccessible::Id NoticeId_ = 0; // the notification that speaks, once made
     QString LastNotice_;
 };
 

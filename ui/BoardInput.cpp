@@ -109,6 +109,13 @@ void TBoardInput::Say(const QString& text) {
     Access_.Announce(text);
 }
 
+void TBoardInput::Said(const QString& what) {
+    if (!QAccessible::isActive())
+        return;
+    ShowChanges();
+    Say(what + QLatin1Char(' ') + TurnSummary());
+}
+
 QString TBoardInput::TurnSummary() const {
     const TBoardIntf* view = View();
     TGame* game = Form_.Game();

@@ -48,8 +48,10 @@ public:
     void HintShown();
     // The seat to move changed: the status bar's colour panel is named after it.
     void SeatShown();
-    // Speaks `text` when the board has the focus.
+    // Speaks `text` while the board's window is active.
     void Say(const QString& text);
+    // A command changed the game (undo, redo): `what`, then whose turn it is, are spoken.
+    void Said(const QString& what);
 
     // One key pressed on the board; true when it was one of the board's keys.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);

@@ -11,6 +11,7 @@
 #include "ui/FileDialog.h"
 #include "ui/Guard.h"
 #include "ui/Help.h"
+#include "ui/MenuAccessible.h"
 #include "ui/Placement.h"
 #include "ui/Startup.h"
 #include "ui/frmAbout.h"
@@ -309,6 +310,9 @@ void TMainForm::BuildMenu() {
                             &TMainForm::MoznostiAnimovatClick);
     MoznostiAnimovat->setCheckable(true);
     MoznostiAnimovat->setChecked(settings.value(AnimateMovesKey, false).toBool());
+    // A screen reader says whether the two options are on.
+    ReadWithState(*MoznostiPosledniTah);
+    ReadWithState(*MoznostiAnimovat);
 
     NapovedaMenu = menu("NapovedaMenu", QStringLiteral("&Nápověda"));
     NapovedaObsah = item(NapovedaMenu, "NapovedaObsah", QStringLiteral("&Obsah"),
@@ -637,6 +641,7 @@ void TMainForm::MoznostiZpetClick() {
         Game()->Undo();
         // The view holds the commands of the turn that Undo started.
         SyncWithView(false);
+        BoardInput->Said(QStringLiteral("Vráceno zpět."));
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));
@@ -650,6 +655,7 @@ void TMainForm::MoznostiOpakovatClick() {
         Game()->Redo();
         // A computer seat to move has its turn now, with the commands off.
         SyncWithView(false);
+        BoardInput->Said(QStringLiteral("Zopakováno."));
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));

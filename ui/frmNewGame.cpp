@@ -1,6 +1,7 @@
 #include "ui/frmNewGame.h"
 
 #include "game/Game.h"
+#include "ui/BoardAccessible.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/Help.h"
@@ -75,6 +76,20 @@ TNewGameForm::TNewGameForm(TMainForm& mainForm)
             combo->setGeometry(51, 45 + 24 * (i - 1), 166, 21);
         else
             combo->setGeometry(50, 45 + 24 * (i - 1), 167, 21);
+        // A screen reader names the box after its row's label. Orca reads a labelled box by
+        // its label alone, without the chosen item: the label's accessible name carries both,
+        // "1: Hráč".
+        seat->setBuddy(combo);
+        const auto name = [seat, combo, i] {
+            seat->setAccessibleName(QStringLiteral("%1: %2").arg(i).arg(combo->currentText()));
+        };
+        name();
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, name] {
+            name();
+            // Qt does not have the reader say the new item of a closed box.
+            if (combo->hasFocus())
+                SpeakToScreenReader(*combo, combo->currentText());
+        });
         ComboBoxes[static_cast<std::size_t>(i)] = combo;
     }
 

@@ -23,9 +23,9 @@ constexpr int32_t BurstCount = 5;
 constexpr double JumpLift = 9.0;
 // The keyboard cursor: four corners of a square round the hole, black in a white outline, so
 // that it differs in shape from every ring and marker and shows on any colour. In 1x pixels.
-constexpr int32_t CursorReach = 13; // from the hole's centre to the square's edge
-constexpr int32_t CursorArm = 8;
-constexpr int32_t CursorThickness = 2;
+constexpr int32_t CursorReach = 16; // from the hole's centre to the square's edge
+constexpr int32_t CursorArm = 9;
+constexpr int32_t CursorThickness = 3;
 constexpr uint32_t CursorColour = 0x000000;
 constexpr uint32_t CursorOutline = 0xffffff;
 
