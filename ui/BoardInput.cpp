@@ -106,7 +106,11 @@ void TBoardInput::SeatShown() {
 }
 
 void TBoardInput::Say(const QString& text) {
-    Access_.Announce(text);
+    if (!QAccessible::isActive())
+        return;
+    // After what the current event still tells (the focus coming back from a menu, say): a
+    // reader speaks in order, and the later words cut the earlier ones short.
+    QTimer::singleShot(0, this, [this, text] { Access_.Announce(text); });
 }
 
 void TBoardInput::Said(const QString& what) {
