@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <utility>
 
 namespace orv {
@@ -176,9 +177,9 @@ void THoleAccessible::doAction(const QString& name) {
         owner->Source().PressHole(Index_);
 }
 
-// What the screen reader is to say: a notification that shows itself with new words. Qt 6.4
-// sends the new name or description of an object as the object itself, which Orca cannot
-// speak; a notification that appears it speaks whole.
+// What the screen reader is to say: a notification that appears with its words. Qt 6.4 sends
+// the new name or description of an object as the object itself, which Orca cannot speak; a
+// notification that appears it speaks whole.
 class TNoticeAccessible final : public QAccessibleInterface {
 public:
     explicit TNoticeAccessible(QWidget& owner) : Board_(&owner) {}
@@ -201,11 +202,7 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::Notification; }
-    QAccessible::State state() const override {
-        QAccessible::State s;
-        s.invisible = Text.isEmpty();
-        return s;
-    }
+    QAccessible::State state() const override { return {}; }
 
     QString Text;
 
@@ -301,34 +298,32 @@ void TBoardAccessibility::Announce(const QString& text) {
 void SpeakToScreenReader(QWidget& from, const QString& text) {
     if (!QAccessible::isActive() || text.isEmpty() || !from.window()->isActiveWindow())
         return;
-    // One notification for each widget that speaks, made on first use, a child of it for good
-    // (a reader keeps what it has learnt of its parent). Qt's cache owns them; one whose widget
-    // has gone is dropped.
-    static std::vector<std::pair<QPointer<QWidget>, QAccessible::Id>> notices;
-    notices.erase(std::remove_if(notices.begin(), notices.end(),
-                                 [](const auto& n) {
-                                     if (n.first != nullptr)
-                                         return false;
-                                     QAccessible::deleteAccessibleInterface(n.second);
-                                     return true;
-                                 }),
-                  notices.end());
-    QAccessible::Id id = 0;
-    for (const auto& [widget, noticeId] : notices)
-        if (widget == &from)
-            id = noticeId;
-    if (id == 0) {
-        id = QAccessible::registerAccessibleInterface(new TNoticeAccessible(from));
-        notices.emplace_back(&from, id);
+    // A fresh notification for every announcement, a child of `from`: a reader may keep what
+    // it has read of an object, so one that changed its words could be read with the old ones.
+    // The last few stay, for a reader still reading them; Qt's cache owns them, and those of
+    // a widget that has gone are dropped.
+    struct TNotice {
+        QPointer<QWidget> Owner;
+        QAccessible::Id Id;
+    };
+    static std::deque<TNotice> notices;
+    constexpr std::size_t Kept = 8;
+    for (auto it = notices.begin(); it != notices.end();) {
+        if (it->Owner == nullptr) {
+            QAccessible::deleteAccessibleInterface(it->Id);
+            it = notices.erase(it);
+        } else {
+            ++it;
+        }
     }
-    auto* notice = static_cast<TNoticeAccessible*>(QAccessible::accessibleInterface(id));
-    // Hidden, then shown with the new words: each showing is spoken once.
-    if (!notice->Text.isEmpty()) {
-        notice->Text.clear();
-        Tell(notice, QAccessible::ObjectHide);
-    }
+    auto* notice = new TNoticeAccessible(from);
     notice->Text = text;
+    notices.push_back({&from, QAccessible::registerAccessibleInterface(notice)});
     Tell(notice, QAccessible::ObjectShow);
+    if (notices.size() > Kept) {
+        QAccessible::deleteAccessibleInterface(notices.front().Id);
+        notices.pop_front();
+    }
 }
 
 } // namespace orv
