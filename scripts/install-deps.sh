@@ -13,6 +13,10 @@ if [ "${1:-}" = "--with-test-tools" ]; then
     # entry and metainfo; what CPack's DEB generator and lintian need.
     packages+=(xvfb xauth xdotool imagemagick openbox x11-utils
         desktop-file-utils appstream dpkg-dev file fakeroot lintian)
+    # The accessibility tests: a D-Bus session of their own with the AT-SPI bus, a client over
+    # it, and the screen reader Orca.
+    packages+=(dbus dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi python3-gi
+        gir1.2-atspi-2.0 orca)
 fi
 
 missing=()

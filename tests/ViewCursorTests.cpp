@@ -77,8 +77,9 @@ TEST(BoardCursor, TheArrowsReachEveryHole) {
             continue;
         ASSERT_TRUE(IsHole(c.Hole().X, c.Hole().Y));
         holes.insert({c.Hole().X, c.Hole().Y});
-        for (const TCursorStep s : {TCursorStep::Left, TCursorStep::Right, TCursorStep::Up,
-                                    TCursorStep::Down, TCursorStep::RowStart, TCursorStep::RowEnd}) {
+        for (const TCursorStep s :
+             {TCursorStep::Left, TCursorStep::Right, TCursorStep::Up, TCursorStep::Down,
+              TCursorStep::RowStart, TCursorStep::RowEnd}) {
             TBoardCursor next = c;
             next.Step(s);
             todo.push_back(next);
@@ -189,8 +190,9 @@ TEST_F(ViewCursor, TellsWhatEachHoleHoldsAndIs) {
         return HoleName(facts[static_cast<std::size_t>(ReadingIndex(x, y))]);
     };
     EXPECT_EQ(at(0, -8), "(0,-8) figurka hráče č. 1, domov hráče č. 1, cíl hráče č. 4");
-    EXPECT_EQ(at(1, -5),
-              "(1,-5) figurka hráče č. 1, vybraná, nápověda odsud, domov hráče č. 1, cíl hráče č. 4");
+    EXPECT_EQ(
+        at(1, -5),
+        "(1,-5) figurka hráče č. 1, vybraná, nápověda odsud, domov hráče č. 1, cíl hráče č. 4");
     EXPECT_EQ(at(2, -4), "(2,-4) prázdná, lze sem táhnout");
     EXPECT_EQ(at(0, -4), "(0,-4) prázdná, nápověda sem");
     EXPECT_EQ(at(0, 0), "(0,0) prázdná");

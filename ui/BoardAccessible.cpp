@@ -99,7 +99,7 @@ public:
         const TBoardAccessibility* owner = Owner();
         if (owner == nullptr || !owner->Source().BoardHasFocus())
             return nullptr;
-        return child(owner->Source().CursorIndex());
+        return child(owner->Source().CursorIndex()); // none before the first game
     }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
@@ -283,7 +283,7 @@ void TBoardAccessibility::Refresh() {
 }
 
 void TBoardAccessibility::FocusMoved() {
-    if (!QAccessible::isActive() || !Source_.BoardHasFocus())
+    if (!QAccessible::isActive() || !Source_.BoardHasFocus() || Source_.CursorIndex() < 0)
         return;
     Tell(HoleInterface(Source_.CursorIndex()), QAccessible::Focus);
 }

@@ -29,7 +29,7 @@ public:
     virtual ~IBoardSource() = default;
     // The 121 holes in reading order (view/BoardCursor.h), all empty before the first game.
     virtual std::vector<THoleFacts> Holes() const = 0;
-    // The cursor's place in reading order.
+    // The cursor's place in reading order; -1 before the first game.
     virtual int CursorIndex() const = 0;
     virtual bool BoardHasFocus() const = 0;
     // The hole's box in the board widget's coordinates.

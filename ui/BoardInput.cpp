@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+#include <cstdio>
 #include <mutex>
 
 namespace orv {
@@ -29,6 +31,19 @@ constexpr int32_t HoleReach = 13;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// With ORVANTA_TIMING=1 in the environment, what telling a reader of each move costs the window
+// thread goes to standard error.
+bool TimingWanted() {
+    static const bool wanted = qEnvironmentVariable("ORVANTA_TIMING") == QStringLiteral("1");
+    return wanted;
+}
+
+using TClock = std::chrono::steady_clock;
+
+double MicrosecondsSince(TClock::time_point start) {
+    return std::chrono::duration<double, std::micro>(TClock::now() - start).count();
 }
 
 } // namespace
@@ -69,8 +84,22 @@ void TBoardInput::Refresh() {
 void TBoardInput::MoveMade(const TShownMove& move) {
     if (!QAccessible::isActive())
         return;
+    const TClock::time_point start = TClock::now();
     Refresh();
-    Say(Text(MoveText(move)));
+    const QString text = Text(MoveText(move));
+    const double names = MicrosecondsSince(start);
+    if (!TimingWanted()) {
+        Say(text);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, text, names] {
+        const TClock::time_point told = TClock::now();
+        Access_.Announce(text);
+        std::fprintf(stderr,
+                     "orvanta: a move told to the screen reader in %.0f us (%.0f us "
+                     "the holes' names, %.0f us the announcement)\n",
+                     names + MicrosecondsSince(told), names, MicrosecondsSince(told));
+    });
 }
 
 void TBoardInput::HintShown() {
@@ -319,8 +348,11 @@ std::vector<THoleFacts> TBoardInput::Holes() const {
 }
 
 int TBoardInput::CursorIndex() const {
+    // Before the first game the board itself has the focus, and says how to begin.
     const TBoardIntf* view = View();
-    const TCursorHole at = view != nullptr ? view->CursorHole() : LastCursor_;
+    if (view == nullptr)
+        return -1;
+    const TCursorHole at = view->CursorHole();
     return ReadingIndex(at.X, at.Y);
 }
 
@@ -424,9 +456,8 @@ bool TBoardInput::eventFilter(QObject* watched, QEvent* event) {
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         bool handled = false;
-        Guarded(&Form_, [&] {
-            handled = HandleKey(key->key(), key->modifiers() & ~Qt::KeypadModifier);
-        });
+        Guarded(&Form_,
+                [&] { handled = HandleKey(key->key(), key->modifiers() & ~Qt::KeypadModifier); });
         return handled;
     }
     case QEvent::MouseButtonPress:

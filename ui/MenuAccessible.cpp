@@ -36,8 +36,8 @@ public:
         if (t == QAccessible::Name) {
             QString name = Item_->text();
             name.remove(QLatin1Char('&'));
-            return name + (Item_->isChecked() ? QStringLiteral(", zapnuto")
-                                              : QStringLiteral(", vypnuto"));
+            return name +
+                   (Item_->isChecked() ? QStringLiteral(", zapnuto") : QStringLiteral(", vypnuto"));
         }
         if (t == QAccessible::Accelerator)
             return Item_->shortcut().toString(QKeySequence::NativeText);

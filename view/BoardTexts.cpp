@@ -39,8 +39,8 @@ std::string MoveText(const TShownMove& move) {
     const TMoveWay& way = move.Way;
     if (move.Seat < 1 || move.Seat > 6 || way.Count < 2)
         return {};
-    std::string text = "Hráč " + SeatNumber(move.Seat) + " táhl z " +
-                       HoleCoordinates(way[0].X, way[0].Y);
+    std::string text =
+        "Hráč " + SeatNumber(move.Seat) + " táhl z " + HoleCoordinates(way[0].X, way[0].Y);
     for (int32_t i = 1; i + 1 < way.Count; ++i)
         text += (i == 1 ? " přes " : ", ") + HoleCoordinates(way[i].X, way[i].Y);
     const TWayPoint& to = way[way.Count - 1];

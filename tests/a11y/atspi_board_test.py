@@ -11,7 +11,7 @@ import re
 import sys
 import time
 
-from atspi_client import Client, TestFailure, keys, reading_order
+from atspi_client import STEP_TIMEOUT, Client, TestFailure, keys, reading_order
 
 
 def expected_names(moves):
@@ -38,8 +38,9 @@ def new_game(c, computer_seat4=False):
     keys("F2")
     c.expect("focus", lambda e: e[1] == "radio button")
     if computer_seat4:
-        keys("Tab", "Tab")
-        c.expect_focus("4: Hráč")
+        keys("Tab", "Tab")  # seat 1's box, then seat 4's
+        for _ in range(2):
+            c.expect("focus", lambda e: e[1] == "combo box")
         keys("Down")
         c.expect_said("Počítač (střední obtížnost)")
     keys("Return")
@@ -122,12 +123,12 @@ def game(c):
         keys("c")
         c.expect_focus(target)
         keys("Return")
-        c.expect("say", lambda e: e[1].startswith("Hráč č. 1 táhl z %s" % origin)
-                 and e[1].endswith("na %s." % target))
+        played = c.expect("say", lambda e: e[1].startswith("Hráč č. 1 táhl z %s" % origin)
+                          and e[1].endswith("na %s." % target))
+        print(move, played[1], flush=True)
         # The computer's reply, or a box: the winner (or a seat without a move).
-        event = c.expect("any", lambda e: True) if False else None
         while True:
-            event = c.events.get(timeout=30)
+            event = c.events.get(timeout=STEP_TIMEOUT)
             if event[0] == "say" and event[1].startswith("Hráč č. 4 táhl z "):
                 break
             if event[0] == "focus" and event[1] == "push button" and event[3]:

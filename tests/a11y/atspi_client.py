@@ -168,8 +168,8 @@ class Client:
 
     def start_program(self):
         self.process = subprocess.Popen([self.program])
-        # The board has the focus from the start, with the cursor on the centre hole.
-        self.expect_focus("(0,0)", timeout=60)
+        # The board has the focus from the start; before a game it has no cursor.
+        self.expect("focus", lambda e: e[2] == "Hrací plocha", timeout=60)
 
     def run(self, scenario):
         def steps():
