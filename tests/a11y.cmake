@@ -8,13 +8,17 @@ set(A11Y_DIR ${CMAKE_CURRENT_SOURCE_DIR}/a11y)
 add_test(NAME a11y_atspi_board
          COMMAND ${A11Y_SESSION} /usr/bin/python3 ${A11Y_DIR}/atspi_board_test.py
                  $<TARGET_FILE:orvanta> board)
-# A whole game against the computer, to its winner, by keys alone.
-add_test(NAME a11y_keys_whole_game
-         COMMAND ${A11Y_SESSION} /usr/bin/python3 ${A11Y_DIR}/atspi_board_test.py
-                 $<TARGET_FILE:orvanta> game)
+# A whole game against the computer, to its winner, by keys alone; a minute or so, so only in
+# the plain build (the sanitized one runs the two above).
+if(NOT ORVANTA_SANITIZE)
+    add_test(NAME a11y_keys_whole_game
+             COMMAND ${A11Y_SESSION} /usr/bin/python3 ${A11Y_DIR}/atspi_board_test.py
+                     $<TARGET_FILE:orvanta> game)
+    set_tests_properties(a11y_keys_whole_game PROPERTIES LABELS "a11y" TIMEOUT 600)
+endif()
 # Orca itself plays a short game against the computer; its log shows what it said.
 add_test(NAME a11y_orca_game
          COMMAND ${A11Y_SESSION} /usr/bin/python3 ${A11Y_DIR}/orca_game_test.py
                  $<TARGET_FILE:orvanta>)
-set_tests_properties(a11y_atspi_board a11y_keys_whole_game PROPERTIES LABELS "a11y" TIMEOUT 600)
+set_tests_properties(a11y_atspi_board PROPERTIES LABELS "a11y" TIMEOUT 600)
 set_tests_properties(a11y_orca_game PROPERTIES LABELS "a11y" TIMEOUT 600 ENVIRONMENT ORCA=1)
