@@ -175,6 +175,22 @@ TEST_F(ViewCursor, AsksForAFrameOnlyWhenWhatIsShownChanges) {
     EXPECT_FALSE(View->FrameRequested()) << "put where it stands";
 }
 
+TEST_F(ViewCursor, ADraggedPieceIsDrawnAtThePointerInsteadOfOnItsHole) {
+    Make();
+    View->AddPieceSprite(1, -5, 1, 1);
+    const int hx = 285 + 22, hy = 261 - 150; // hole (1, -5)
+    EXPECT_NE(At(Frame(), hx, hy), Bg(hx, hy));
+    View->DragPiece(1, -5, 100.0, 120.0);
+    EXPECT_TRUE(View->FrameRequested());
+    const QImage dragged = Frame();
+    EXPECT_EQ(At(dragged, hx, hy), Bg(hx, hy)) << "the hole is empty while the piece is held";
+    EXPECT_EQ(At(dragged, 100, 120), Folder::TravelCore(1));
+    View->EndDrag();
+    EXPECT_NE(At(Frame(), hx, hy), Bg(hx, hy)) << "back in its hole";
+    View->DragPiece(0, 0, 100.0, 120.0);
+    EXPECT_EQ(At(Frame(), 100, 120), Bg(100, 120)) << "no piece there, no drag";
+}
+
 TEST_F(ViewCursor, TellsWhatEachHoleHoldsAndIs) {
     Make();
     for (const auto& [x, y] : {std::pair{0, -8}, std::pair{1, -5}})

@@ -165,7 +165,13 @@ QString TBoardInput::TurnSummary() const {
         return Text(TurnText(TTurnState::Won, winner));
     if (Form_.ReplayRunning)
         return Text(TurnText(TTurnState::Replay, seat));
-    if (game->Stalled())
+    bool stalled = false;
+    {
+        // A worker's turn start may be writing it.
+        const std::lock_guard<std::recursive_mutex> state(game->StateLock);
+        stalled = game->Stalled();
+    }
+    if (stalled)
         return Text(TurnText(TTurnState::Stalled, seat));
     return Text(TurnText(game->IsHumanTurn() ? TTurnState::Person : TTurnState::Computer, seat));
 }
@@ -409,14 +415,21 @@ bool TBoardInput::BoardMouse(QEvent* event) {
         PressPoint_ = at;
         break;
     case QEvent::MouseMove:
-        if (!Pressed_ || Dragging_ || (mouse->buttons() & Qt::LeftButton) == 0 ||
+        if (Dragging_) {
+            view->DragPiece(PressHole_.X, PressHole_.Y, at.x(), at.y());
+            ShowChanges();
+            break;
+        }
+        if (!Pressed_ || (mouse->buttons() & Qt::LeftButton) == 0 ||
             (at - PressPoint_).manhattanLength() < QApplication::startDragDistance())
             break;
-        // A drag carries the piece the press selected.
+        // A drag carries the piece the press selected; it follows the pointer.
         for (const THoleFacts& f : view->DescribeHoles())
             if (f.Selected && f.X == PressHole_.X && f.Y == PressHole_.Y) {
                 Dragging_ = true;
                 Board_.setCursor(Qt::ClosedHandCursor);
+                view->DragPiece(PressHole_.X, PressHole_.Y, at.x(), at.y());
+                ShowChanges();
             }
         break;
     case QEvent::MouseButtonRelease: {
@@ -428,6 +441,8 @@ bool TBoardInput::BoardMouse(QEvent* event) {
         if (!dropped)
             break;
         Board_.unsetCursor();
+        view->EndDrag();
+        ShowChanges();
         // Only a marked hole takes the piece; anywhere else it stays selected.
         if (!hole || (hole->X == PressHole_.X && hole->Y == PressHole_.Y))
             break;

@@ -236,6 +236,8 @@ void TBoardIntf::Compose(int32_t scale) {
             if (travelling && seat == Animation.Move.Seat && s.X == travelEnd.X &&
                 s.Y == travelEnd.Y)
                 continue;
+            if (seat == Drag_.Seat && s.X == Drag_.From.X && s.Y == Drag_.From.Y)
+                continue; // in the hand, drawn at the pointer below
             if (s.Look > 6)
                 place(skin.SelectedPiece, s.X, s.Y, TRasterOp::Copy);
             else
@@ -263,6 +265,12 @@ void TBoardIntf::Compose(int32_t scale) {
     // The keyboard cursor, over the board's contents and under the fireworks.
     if (CursorShown_)
         DrawCursor(frame, scale);
+    // A piece dragged with the mouse, at the pointer, as a travelling piece is drawn.
+    if (Drag_.Seat >= 1 && Drag_.Seat <= 6) {
+        TransferCentred(frame, TravelMask_, {Drag_.X, Drag_.Y}, scale, TRasterOp::And);
+        TransferCentred(frame, Pictures_[Index(Drag_.Seat)].Travelling, {Drag_.X, Drag_.Y}, scale,
+                        TRasterOp::Or);
+    }
     // 6. Firework particles, only once somebody has won.
     if (Winner > 0 && Winner <= 6) {
         const uint32_t colour = SeatColours[Index(Winner)];
@@ -372,6 +380,26 @@ bool TBoardIntf::MoveCursorTo(int32_t x, int32_t y) {
     if (CursorShown_ && !(before == Cursor_.Hole()))
         RequestFrame();
     return true;
+}
+
+void TBoardIntf::DragPiece(int32_t x, int32_t y, double px, double py) {
+    const std::lock_guard<std::mutex> guard(Lock());
+    int32_t seat = 0;
+    for (int32_t n = 1; n <= 6 && seat == 0; ++n)
+        for (int32_t slot = 1; slot <= 10; ++slot)
+            if (const TSpriteSlot& s = Sprites[Index(n)][Index(slot)];
+                s.Used && s.X == x && s.Y == y)
+                seat = n;
+    Drag_ = seat != 0 ? TDrag{seat, {x, y}, px, py} : TDrag{};
+    RequestFrame();
+}
+
+void TBoardIntf::EndDrag() {
+    const std::lock_guard<std::mutex> guard(Lock());
+    if (Drag_.Seat == 0)
+        return;
+    Drag_ = TDrag{};
+    RequestFrame();
 }
 
 std::vector<TCursorHole> TBoardIntf::MarkedHoles() const {

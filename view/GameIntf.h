@@ -111,6 +111,11 @@ public:
     // False when the cursor stays where it was.
     bool StepCursor(TCursorStep step);
     bool MoveCursorTo(int32_t x, int32_t y);
+    // A piece dragged with the mouse: the piece on the hole (x, y) is drawn with its centre at
+    // the 1x pixel (px, py), over everything but the fireworks, until EndDrag. Nothing happens
+    // when no piece stands there.
+    void DragPiece(int32_t x, int32_t y, double px, double py);
+    void EndDrag();
     // The holes holding a target marker.
     std::vector<TCursorHole> MarkedHoles() const;
     // What the board shows of each of the 121 holes, in reading order (ReadingOrderHoles).
@@ -158,6 +163,12 @@ private:
     TPicture TravelMask_;                   // ANDed under every travelling piece
     TBoardCursor Cursor_;                   // guarded by Lock()
     bool CursorShown_ = false;              // guarded by Lock()
+    struct TDrag {
+        int32_t Seat = 0; // 0: no drag
+        TCursorHole From;
+        double X = 0;
+        double Y = 0;
+    } Drag_; // guarded by Lock()
 };
 
 } // namespace orv
