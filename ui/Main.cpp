@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -142,21 +143,41 @@ void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) 
 
 // ---- TMainForm ---------------------------------------------------------------------------
 
-TMainForm::TMainForm(const QString& baseDir)
+namespace {
+
+TProgramFolders FoldersFor(const QString& baseDir) {
+    if (baseDir.isEmpty())
+        return FindProgramFolders(WithSlash(QCoreApplication::applicationDirPath()).toStdString(),
+                                  ProcessEnvironment());
+    TProgramFolders folders;
+    folders.Data = WithSlash(baseDir).toStdString();
+    folders.Save = folders.Data + "save/";
+    folders.Logs = folders.Data + "logs/";
+    return folders;
+}
+
+} // namespace
+
+TMainForm::TMainForm(const QString& baseDir) : TMainForm(FoldersFor(baseDir)) {}
+
+TMainForm::TMainForm(const TProgramFolders& folders)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    if (baseDir.isEmpty()) {
-        const TProgramFolders folders = FindProgramFolders(
-            WithSlash(QCoreApplication::applicationDirPath()).toStdString(), ProcessEnvironment());
-        BaseDir = QString::fromStdString(folders.Data);
-        SaveDir = QString::fromStdString(folders.Save);
-        LogsDir = QString::fromStdString(folders.Logs);
-        InUserFolders_ = folders.InUserFolders;
-    } else {
-        BaseDir = WithSlash(baseDir);
-        SaveDir = BaseDir + QStringLiteral("save/");
-        LogsDir = BaseDir + QStringLiteral("logs/");
+    BaseDir = QString::fromStdString(folders.Data);
+    SaveDir = QString::fromStdString(folders.Save);
+    LogsDir = QString::fromStdString(folders.Logs);
+    // The recovery copy lies beside the logs folder.
+    RecoveryDir = WithSlash(QDir::cleanPath(LogsDir + QStringLiteral("..")));
+    InUserFolders_ = folders.InUserFolders;
+    // The save folder before the dialogs: a dialog made first would read the working folder
+    // (a launcher's is the home folder) from before the save folder existed.
+    if (InUserFolders_) {
+        try {
+            MakeUserFolder(SaveDir.toStdString());
+        } catch (const EInOutError&) {
+            // The dialogs then open in the working folder; a save there still works.
+        }
     }
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Orvanta v1.0"));
@@ -196,12 +217,13 @@ TMainForm::TMainForm(const QString& baseDir)
     connect(AnimationTimer, &QTimer::timeout, this,
             GuardedSlot(this, [this] { AnimationTimerTimer(); }));
 
-    SaveDialog1 = new QFileDialog(this);
+    const QString dialogsDir = QDir(SaveDir).exists() ? SaveDir : QString();
+    SaveDialog1 = new QFileDialog(this, QString(), dialogsDir);
     SetUpGameFileDialog(*SaveDialog1, "SaveDialog1");
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setWindowTitle(QStringLiteral("Uložit hru"));
-    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1 = new QFileDialog(this, QString(), dialogsDir);
     SetUpGameFileDialog(*OpenDialog1, "OpenDialog1");
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
@@ -342,13 +364,6 @@ void TMainForm::FormCreate() {
         ShowErrorLater(text);
     });
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
-    if (InUserFolders_) {
-        try {
-            MakeUserFolder(SaveDir.toStdString());
-        } catch (const EInOutError&) {
-            // The dialogs then open in the working folder; a save there still works.
-        }
-    }
     OpenDialog1->setDirectory(SaveDir);
     SaveDialog1->setDirectory(SaveDir);
     // Empty the logs. A failure is told once the window is up; it opens all the same.
@@ -361,6 +376,57 @@ void TMainForm::FormCreate() {
                                  .arg(QString::fromStdString(ExceptionText(e)));
         ShowErrorLater(text);
     }
+    MakeRecovery();
+}
+
+void TMainForm::MakeRecovery() {
+    try {
+        if (InUserFolders_)
+            MakeUserFolder(RecoveryDir.toStdString());
+        Recovery_ = std::make_unique<TRecovery>(RecoveryDir.toStdString());
+    } catch (const std::exception&) {
+        // A folder that cannot be written: the game is played without a recovery copy, as a
+        // log that cannot be written is no reason to stop either.
+        Recovery_.reset();
+    }
+}
+
+void TMainForm::OfferRecovery() {
+    const std::optional<TLeftover> leftover = FindLeftover(RecoveryDir.toStdString());
+    if (!leftover)
+        return;
+    TSavedGame saved;
+    try {
+        saved = ReadSavedGame(leftover->File);
+    } catch (const std::exception& e) {
+        RemoveLeftover(*leftover);
+        ShowFailure(this, QStringLiteral("Rozehranou partii z minulého spuštění nelze obnovit:"),
+                    e);
+        return;
+    }
+    const bool resume = Dialogs().Question(this, QStringLiteral("Pokračovat v rozehrané partii?"));
+    if (EndingSession_)
+        return; // the session ended while it asked: the copy stays for the next start
+    if (!resume) {
+        RemoveLeftover(*leftover);
+        return;
+    }
+    // This instance's own copy holds the game from here on.
+    if (LoadGameData(std::move(saved)))
+        RemoveLeftover(*leftover);
+}
+
+void TMainForm::EndSession() {
+    if (EndingSession_)
+        return;
+    EndingSession_ = true;
+    // No computer move comes after the copy: a turn under way is saved with its seat to move.
+    if (PlaySession.Game != nullptr)
+        PlaySession.Game->StopWorkers();
+    if (Recovery_ != nullptr)
+        Recovery_->Flush();
+    // Every loop ends, those of open dialogs too; nothing is asked on the way out.
+    QCoreApplication::exit(0);
 }
 
 // ---- internal operations ------------------------------------------------------------------
@@ -379,6 +445,7 @@ TSession TMainForm::MakeViewSession() {
 
 std::unique_ptr<TGame> TMainForm::MakeGame() const {
     auto game = std::make_unique<TGame>();
+    game->Recovery = Recovery_.get();
     for (QAction* a : MoznostiRychlostAI->actions())
         if (a->isChecked())
             game->ComputerDelay = a->property("Tag").toInt();
@@ -417,6 +484,9 @@ bool TMainForm::ReplaceGame(QWidget* owner) {
 }
 
 void TMainForm::StartPlay() {
+    // The copy of the game that this one replaced goes.
+    if (Recovery_ != nullptr)
+        Recovery_->Discard();
     ReplayRunning = false;
     WinnerAnnouncePending = true;
     PlaySession.Game->StartGame();
@@ -476,7 +546,8 @@ void TMainForm::SetBoardSize(int width, int height) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     bool close = true;
-    Guarded(this, [&] { close = FormCloseQuery(); });
+    if (!EndingSession_)
+        Guarded(this, [&] { close = FormCloseQuery(); });
     if (!close) {
         event->ignore();
         return;
@@ -484,23 +555,39 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // Nothing may outlive the main window: the replay window ends here, the help with it.
     RestoreAfterReplay();
     CloseHelp();
+    // The question was answered (saved, or Ne): the game is left and no copy of it stays. Its
+    // worker stops first, so that no later move writes one again.
+    if (!EndingSession_ && Recovery_ != nullptr) {
+        if (PlaySession.Game != nullptr)
+            PlaySession.Game->StopWorkers();
+        Recovery_->Discard();
+    }
     event->accept();
 }
 
 bool TMainForm::FormCloseQuery() {
-    if (SaveOffered() &&
-        Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
-        // The person asked to keep the game: a save that failed keeps the window open, so
-        // that it can be saved elsewhere. A cancelled save dialog closes all the same.
-        return SaveWithDialog() != TSaveOutcome::Failed;
-    return true;
+    return !SaveOffered() || OfferToSave();
 }
 
 bool TMainForm::SaveOffered() const {
-    // New game, Load and closing offer to save exactly when Save could be chosen: a person to
-    // move (a stalled one too), no worker, no winner, no replay.
+    // A played game without a winner, whoever is to move (a computer too: its game is saved
+    // with its seat to move). During a replay the played game has been won.
     return ReplaySession.Empty() && PlaySession.Game != nullptr && PlaySession.View != nullptr &&
-           PlaySession.View->Commands()[TCommand::Save];
+           WinnerOf(*PlaySession.View) == 0;
+}
+
+bool TMainForm::OfferToSave() {
+    switch (Dialogs().Ask(this, QStringLiteral("Chcete uložit rozehranou partii?"))) {
+    case TAnswer::Yes:
+        // The person asked to keep the game: unless it was saved, the command stops and the
+        // game stays, so that it can be saved elsewhere.
+        return SaveWithDialog() == TSaveOutcome::Saved;
+    case TAnswer::No:
+        return true;
+    case TAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 bool TMainForm::LeaveCurrentGame() {
@@ -509,8 +596,7 @@ bool TMainForm::LeaveCurrentGame() {
             return false;
         RestoreAfterReplay();
     } else if (SaveOffered()) {
-        if (Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
-            HraUlozitClick();
+        return OfferToSave();
     }
     return true;
 }
@@ -525,17 +611,9 @@ void TMainForm::HraNovaClick() {
 void TMainForm::HraNahratClick() {
     if (!LeaveCurrentGame())
         return;
-    const QString file = Dialogs().ChooseFile(*OpenDialog1);
+    const QString file = ChooseGameFile(OpenDialog1);
     if (file.isEmpty())
         return;
-    // The new view is made aside: a missing picture leaves the running game as it is.
-    TSession fresh;
-    try {
-        fresh = MakeViewSession();
-    } catch (const std::exception& e) {
-        ShowFailure(this, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
-        return;
-    }
     // The file is read and checked once, before the running game is touched.
     TSavedGame saved;
     try {
@@ -543,6 +621,18 @@ void TMainForm::HraNahratClick() {
     } catch (const std::exception& e) {
         ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
         return;
+    }
+    LoadGameData(std::move(saved));
+}
+
+bool TMainForm::LoadGameData(TSavedGame saved) {
+    // The new view is made aside: a missing picture leaves the running game as it is.
+    TSession fresh;
+    try {
+        fresh = MakeViewSession();
+    } catch (const std::exception& e) {
+        ShowFailure(this, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
+        return false;
     }
     ReplacePlaySession(std::move(fresh));
     CreateGame();
@@ -555,7 +645,7 @@ void TMainForm::HraNahratClick() {
         ReplacePlaySession(TSession());
         SyncWithView(true);
         ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
-        return;
+        return false;
     }
     // A loaded game announces its winner once, like a new one.
     WinnerAnnouncePending = true;
@@ -567,6 +657,19 @@ void TMainForm::HraNahratClick() {
     const std::size_t madeMedium = PlaySession.Game->SeatsMadeMedium().size();
     for (std::size_t i = 0; i < madeMedium; ++i)
         Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
+    return true;
+}
+
+QString TMainForm::ChooseGameFile(QFileDialog*& dialog) {
+    // A save folder removed meanwhile is made again, where it is the user's.
+    if (InUserFolders_) {
+        try {
+            MakeUserFolder(SaveDir.toStdString());
+        } catch (const EInOutError&) {
+        }
+    }
+    dialog = RenewGameFileDialog(*dialog, SaveDir);
+    return Dialogs().ChooseFile(*dialog);
 }
 
 void TMainForm::HraUlozitClick() {
@@ -576,7 +679,7 @@ void TMainForm::HraUlozitClick() {
 TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
     if (Game() == nullptr)
         return TSaveOutcome::Cancelled;
-    const QString file = Dialogs().ChooseFile(*SaveDialog1);
+    const QString file = ChooseGameFile(SaveDialog1);
     if (file.isEmpty())
         return TSaveOutcome::Cancelled;
     try {
