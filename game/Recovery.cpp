@@ -44,11 +44,19 @@ TRecovery::TRecovery(std::string folder) : Folder_(std::move(folder)) {
     const long long started = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
                                   .count();
-    const std::string stem =
+    // A name that no other instance uses: the lock file is made exclusively.
+    const std::string base =
         Folder_ + Prefix + std::to_string(getpid()) + "-" + std::to_string(started);
-    File_ = stem + CopySuffix;
-    LockFile_ = stem + LockSuffix;
-    LockFd_ = open(LockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    for (int n = 0;; ++n) {
+        const std::string stem = n == 0 ? base : base + "-" + std::to_string(n);
+        LockFd_ = open((stem + LockSuffix).c_str(),
+                       O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (LockFd_ >= 0 || errno != EEXIST || n == 100) {
+            File_ = stem + CopySuffix;
+            LockFile_ = stem + LockSuffix;
+            break;
+        }
+    }
     if (LockFd_ < 0 || flock(LockFd_, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (LockFd_ >= 0)

@@ -425,8 +425,7 @@ void TMainForm::EndSession() {
         PlaySession.Game->StopWorkers();
     if (Recovery_ != nullptr)
         Recovery_->Flush();
-    // Every loop ends, those of open dialogs too; nothing is asked on the way out.
-    QCoreApplication::exit(0);
+    close(); // asks nothing and keeps the copy
 }
 
 // ---- internal operations ------------------------------------------------------------------

@@ -49,8 +49,11 @@ public:
     // loads it as Load game does, Ne removes it. A damaged copy is removed with one message.
     void OfferRecovery();
     // The end of the desktop session or a signal to end: the recovery copy is brought up to
-    // date and kept, and the program ends without asking anything.
+    // date and kept, and the window closes without asking anything. (The caller ends the
+    // loops of dialogs that are open, ui/SessionEnd.h.)
     void EndSession();
+    // This instance's recovery copy; null when its folder cannot be written.
+    TRecovery* Recovery() const { return Recovery_.get(); }
 
     // Internal operations, also used by the new-game dialog.
     // A fresh view first; only once it exists are the old controller (its worker stopped) and

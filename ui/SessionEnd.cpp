@@ -3,6 +3,7 @@
 #include "ui/Guard.h"
 #include "ui/Main.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -27,6 +28,13 @@ extern "C" void NoteSignal(int) {
     errno = saved;
 }
 
+// The window closes keeping the copy; every loop ends, those of open dialogs too, and no
+// dialog opened on the way out waits.
+void EndNow(TMainForm& form) {
+    form.EndSession();
+    QCoreApplication::exit(0);
+}
+
 } // namespace
 
 TSessionEnd::TSessionEnd(TMainForm& form) {
@@ -36,7 +44,7 @@ TSessionEnd::TSessionEnd(TMainForm& form) {
                     char bytes[16];
                     while (read(Pipe[0], bytes, sizeof bytes) > 0) {
                     }
-                    form.EndSession();
+                    EndNow(form);
                 }));
         struct sigaction action {};
         action.sa_handler = NoteSignal;
@@ -47,7 +55,7 @@ TSessionEnd::TSessionEnd(TMainForm& form) {
     }
     // The session manager asks before the desktop session ends; there is nobody to ask then.
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
-            GuardedSlot(&form, [&form] { form.EndSession(); }));
+            GuardedSlot(&form, [&form] { EndNow(form); }));
 }
 
 TSessionEnd::~TSessionEnd() {
