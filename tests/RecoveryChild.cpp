@@ -5,8 +5,10 @@
 // for every recovery copy written.
 //
 //   recovery_child FOLDER MODE SEED
-// MODE "wait": runs until a signal ends it. "throw": after the second person's move, an error
-// escapes a thread at a random moment of the computer's turn (the program crashes).
+// MODE "wait": runs until a signal ends it. "asking": after the second person's move it closes,
+// and the save question stays open (a loop of its own) until a signal ends it. "throw": after
+// the second person's move, an error escapes a thread at a random moment of the computer's turn
+// (the program crashes).
 
 #include "game/SaveFormat.h"
 #include "ui/Dialogs.h"
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QSettings>
 #include <QTimer>
@@ -30,17 +33,26 @@
 
 namespace {
 
-// Nobody answers: Ne, nothing chosen.
+// Nobody answers: Ne, nothing chosen; or, with Waits, the question with Storno stays open.
 class TNobody final : public orv::IDialogs {
 public:
     bool Question(QWidget*, const QString&) override { return false; }
-    orv::TAnswer Ask(QWidget*, const QString&) override { return orv::TAnswer::No; }
+    orv::TAnswer Ask(QWidget*, const QString&) override {
+        if (!Waits)
+            return orv::TAnswer::No;
+        std::printf("Q\n");
+        std::fflush(stdout);
+        QEventLoop open;
+        open.exec();
+        return orv::TAnswer::Cancel; // as a box that the loop's end closed
+    }
     void Message(QWidget*, orv::TMessageKind, const QString& text) override {
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
     }
     void Announce(QWidget*, const QString&) override {}
     QString ChooseFile(QFileDialog&) override { return {}; }
     int Exec(QDialog&) override { return QDialog::Rejected; }
+    bool Waits = false;
 };
 
 } // namespace
@@ -56,6 +68,7 @@ int main(int argc, char** argv) {
         QSettings::setPath(format, QSettings::UserScope, folder);
     orv::TApplication app(argc, argv);
     TNobody nobody;
+    nobody.Waits = mode == "asking";
     const orv::TScopedDialogs scope(nobody);
     orv::TMainForm form(folder);
     orv::TNewGameForm newGame(form);
@@ -100,6 +113,10 @@ int main(int argc, char** argv) {
         ++personMoves;
         std::printf("T\n");
         std::fflush(stdout);
+        if (mode == "asking" && personMoves == 2) {
+            play.stop();
+            QTimer::singleShot(0, &form, [&form] { form.HraKonecClick(); });
+        }
         if (mode == "throw" && personMoves == 2) {
             const int after = std::uniform_int_distribution<int>(0, 350)(random);
             std::thread([after] {

@@ -247,6 +247,7 @@ TEST_F(TUiTest, AGameEndedBySigtermSigkillOrACrashDuringAComputersTurnIsOfferedA
     };
     const TCase cases[] = {
         {"SIGTERM", "wait", SIGTERM},
+        {"SIGTERM while the save question is open", "asking", SIGTERM},
         {"SIGKILL", "wait", SIGKILL},
         {"a thrown error", "throw", 0},
     };
@@ -262,18 +263,24 @@ TEST_F(TUiTest, AGameEndedBySigtermSigkillOrACrashDuringAComputersTurnIsOfferedA
         int turns = 0;
         // The computer's turn after the fifth person's move (after the undo), or the second one
         // where the child crashes by itself.
-        const int wanted = c.Signal != 0 ? std::uniform_int_distribution<int>(2, 5)(random) : 99;
-        while (turns < wanted) {
+        const bool asking = std::string(c.Mode) == "asking";
+        const int wanted = asking          ? 99
+                           : c.Signal != 0 ? std::uniform_int_distribution<int>(2, 5)(random)
+                                           : 99;
+        bool questionOpen = false;
+        while (turns < wanted && !questionOpen) {
             const std::optional<std::string> line = child.Line();
             if (!line)
                 break;
             if (*line == "T")
                 ++turns;
+            else if (*line == "Q")
+                questionOpen = true;
             else if (line->rfind("W ", 0) == 0)
                 lastWritten = line->substr(2);
         }
         if (c.Signal != 0) {
-            ASSERT_EQ(turns, wanted);
+            ASSERT_TRUE(asking ? questionOpen : turns == wanted);
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
             kill(child.Pid, c.Signal);
