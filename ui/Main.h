@@ -166,6 +166,9 @@ private:
     void SetBoardSize(int width, int height);
     // Gives the views the two options of showing moves, as the menu has them.
     void ApplyMoveDisplay();
+    // Offers the two options only where the graphics folder has their pictures: otherwise
+    // they are shown off and disabled, and what the person chose is kept for a later run.
+    void OfferMoveDisplay(bool available);
 
     uint64_t NextViewHostId_ = 1;
     int SavedHelpContext_ = 4;
