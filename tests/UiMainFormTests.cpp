@@ -972,6 +972,21 @@ TEST_F(TUiTest, AboutIsAFreshBoxEveryTimeAndEnterClosesIt) {
     EXPECT_EQ(Form->findChild<QDialog*>(QStringLiteral("AboutForm")), nullptr);
 }
 
+// Guards against a notice that keeps an old year: it carries the year of the release that the
+// metainfo announces.
+TEST_F(TUiTest, TheAboutNoticeCarriesTheReleaseYear) {
+    QFile metainfo(QStringLiteral(ORVANTA_TEST_SOURCE_DIR "/packaging/orvanta.metainfo.xml.in"));
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch release =
+        QRegularExpression(QStringLiteral("<release [^>]*date=\"(\\d{4})-"))
+            .match(QString::fromUtf8(metainfo.readAll()));
+    ASSERT_TRUE(release.hasMatch());
+    const TAboutForm about;
+    EXPECT_TRUE(about.Copyright->text().startsWith(QStringLiteral("© ") + release.captured(1) +
+                                                   QLatin1Char(' ')))
+        << about.Copyright->text().toStdString();
+}
+
 TEST_F(TUiTest, TheAboutNoteIsTwoFittingLinesInADoubleBevel) {
     TAboutForm about;
     const QStringList lines = about.Comments->text().split(QLatin1Char('\n'));

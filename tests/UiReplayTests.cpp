@@ -10,7 +10,10 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace orv::test {
 namespace {
@@ -173,20 +176,32 @@ TEST_F(TReplayTest, TheWidthIsHeldAndTheHeightHasAFloor) {
 }
 
 TEST_F(TReplayTest, ClosingGivesThePlayedGameBack) {
-    R->DalsiButton->click();
-    R->ZavritButton->click();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Form->ReplayForm, nullptr);
-    EXPECT_FALSE(Form->ReplayRunning);
-    EXPECT_EQ(Form->Game(), Played);
-    EXPECT_EQ(Form->ReplaySession.Game, nullptr);
-    EXPECT_TRUE(Form->HraPrehrat->isEnabled());
-    EXPECT_EQ(Form->HelpContext, 4);
-    EXPECT_EQ(Played->History.Count(), PlayedMoves);
-    // A second replay opens as the first did.
-    Form->HraPrehratClick();
-    ASSERT_NE(Form->ReplayForm, nullptr);
-    EXPECT_EQ(Replay().Position, -1);
+    // "Zavřít", and Escape wherever the keyboard is in the window; each time a second replay
+    // opens as the first did.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Zavřít", [this] { R->ZavritButton->click(); }},
+        {"Escape on a button", [this] { QTest::keyClick(R->DalsiButton, Qt::Key_Escape); }},
+        {"Escape in the list", [this] { QTest::keyClick(R->ReplayFrame1, Qt::Key_Escape); }},
+    };
+    for (const auto& [name, close] : ways) {
+        SCOPED_TRACE(name);
+        if (Form->ReplayForm == nullptr) {
+            Form->HraPrehratClick();
+            ASSERT_NE(Form->ReplayForm, nullptr);
+            R = Form->ReplayForm.get();
+            EXPECT_EQ(Replay().Position, -1);
+        }
+        R->DalsiButton->click();
+        close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Form->ReplayForm, nullptr);
+        EXPECT_FALSE(Form->ReplayRunning);
+        EXPECT_EQ(Form->Game(), Played);
+        EXPECT_EQ(Form->ReplaySession.Game, nullptr);
+        EXPECT_TRUE(Form->HraPrehrat->isEnabled());
+        EXPECT_EQ(Form->HelpContext, 4);
+        EXPECT_EQ(Played->History.Count(), PlayedMoves);
+    }
 }
 
 TEST_F(TReplayTest, NewGameDuringAReplayAsksToEndItFirst) {

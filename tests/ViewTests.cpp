@@ -13,10 +13,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace orv::test {
 namespace {
@@ -254,14 +259,30 @@ TEST_F(ViewFrame, PiecesAndParticlesAtTheEdgeAreClipped) {
 // halfway through an operation would show half of it.
 TEST_F(ViewFrame, AFrameWaitsForAStateOperationInProgress) {
     std::atomic<bool> done{false};
+    std::atomic<pid_t> painterId{0};
     std::thread painter;
     {
         const std::lock_guard<std::mutex> operation(view->Lock());
         painter = std::thread([&] {
+            painterId = static_cast<pid_t>(syscall(SYS_gettid));
             view->ComposeFrame();
             done = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The painter has gone to sleep on its way into the frame: it waits for the lock.
+        const auto asleep = [&] {
+            const pid_t id = painterId.load();
+            if (id == 0)
+                return false;
+            std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t end = line.rfind(')'); // the name may hold anything
+            return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+        };
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!asleep() && !done && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        EXPECT_TRUE(asleep());
         EXPECT_FALSE(done.load());
         view->Sprites[1][1] = TSpriteSlot{true, 7, 0, 0}; // the operation completes
     }

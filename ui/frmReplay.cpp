@@ -7,6 +7,7 @@
 #include "ui/frameReplay.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -246,6 +247,16 @@ void TReplayForm::closeEvent(QCloseEvent* event) {
     event->accept();
     if (Closed_)
         Closed_();
+}
+
+void TReplayForm::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the window as "Zavřít" does, wherever the keyboard is in it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        Guarded(this, [this] { ZavritButtonClick(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TReplayForm::resizeEvent(QResizeEvent* event) {
