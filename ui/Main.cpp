@@ -212,7 +212,7 @@ TMainForm::TMainForm(const QString& baseDir)
         TBoardIntf::HasMoveDisplayPictures((BaseDir + QStringLiteral("graphics/")).toStdString()));
 
     adjustSize();
-    KeepCentredOnDesktop(*this);
+    CentreOnDesktopOnce(*this);
 
     FormCreate();
 }
