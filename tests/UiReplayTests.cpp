@@ -4,6 +4,7 @@
 #include "UiFixture.h"
 
 #include "game/Replay.h"
+#include "ui/Placement.h"
 #include "ui/frameReplay.h"
 #include "ui/frmReplay.h"
 
@@ -53,9 +54,13 @@ TEST_F(TReplayTest, OpensBesideTheMainWindowAtTheStartStopped) {
     EXPECT_EQ(Form->PlaySession.Game.get(), Played);
     EXPECT_EQ(Form->HelpContext, 8);
     EXPECT_EQ(R->windowTitle(), QStringLiteral("Přehrávání partie"));
-    EXPECT_EQ(R->frameGeometry().right() + 1, Form->frameGeometry().left());
-    EXPECT_EQ(R->frameGeometry().top(), Form->frameGeometry().top());
-    EXPECT_EQ(R->frameGeometry().height(), Form->frameGeometry().height());
+    // Flush left of the main window with its top and outer height; moved into the screen where
+    // there is no room beside it (the offscreen screen is 800 pixels wide: the pair does not
+    // fit side by side, so here it stands at the screen's left edge).
+    const QRect main = Form->frameGeometry();
+    const QRect beside(main.left() - TReplayForm::OuterWidth, main.top(), TReplayForm::OuterWidth,
+                       main.height());
+    EXPECT_EQ(R->frameGeometry(), QRect(FitInto(beside, AvailableArea(*Form)), beside.size()));
     EXPECT_EQ(R->Timer1->interval(), 800);
     EXPECT_FALSE(R->Timer1->isActive());
     EXPECT_TRUE(R->Rychlost2RB->isChecked());
