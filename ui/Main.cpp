@@ -230,9 +230,11 @@ TMainForm::TMainForm(const TProgramFolders& folders)
     OpenDialog1->setWindowTitle(QStringLiteral("Nahrát hru"));
 
     BindHelpKey(this, [this] { return HelpContext; });
+    OfferMoveDisplay(
+        TBoardIntf::HasMoveDisplayPictures((BaseDir + QStringLiteral("graphics/")).toStdString()));
 
     adjustSize();
-    KeepCentredOnDesktop(*this);
+    CentreOnDesktopOnce(*this);
 
     FormCreate();
 }
@@ -438,8 +440,19 @@ TSession TMainForm::MakeViewSession() {
     session.View->PitchX = 22;
     session.View->PitchY = 30;
     session.View->Tolerance = 13;
+    OfferMoveDisplay(session.View->MoveDisplayAvailable());
     session.View->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
     return session;
+}
+
+void TMainForm::OfferMoveDisplay(bool available) {
+    if (MoznostiPosledniTah->isEnabled() == available)
+        return;
+    const QSettings settings = UserSettings();
+    MoznostiPosledniTah->setEnabled(available);
+    MoznostiAnimovat->setEnabled(available);
+    MoznostiPosledniTah->setChecked(available && settings.value(ShowLastMoveKey, false).toBool());
+    MoznostiAnimovat->setChecked(available && settings.value(AnimateMovesKey, false).toBool());
 }
 
 std::unique_ptr<TGame> TMainForm::MakeGame() const {

@@ -192,6 +192,9 @@ private:
     void SetBoardSize(int width, int height);
     // Gives the views the two options of showing moves, as the menu has them.
     void ApplyMoveDisplay();
+    // Offers the two options only where the graphics folder has their pictures: otherwise
+    // they are shown off and disabled, and what the person chose is kept for a later run.
+    void OfferMoveDisplay(bool available);
 
     std::unique_ptr<TRecovery> Recovery_; // none when its folder cannot be used
     bool EndingSession_ = false;
