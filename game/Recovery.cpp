@@ -28,17 +28,35 @@ bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-// Whether the instance that holds `lockFile` has ended: nobody holds its lock (or it is gone).
-bool Ended(const std::string& lockFile) {
-    const int fd = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+// Takes the lock of an instance that has ended (nobody holds it); the descriptor, or -1 while
+// another process holds it. A copy whose lock file is gone gets one made, so that it can be
+// claimed as well.
+int Claim(const std::string& lockFile) {
+    const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return errno == ENOENT;
-    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    close(fd); // lets go of the lock taken to look
-    return free;
+        return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
+
+TLockHold::~TLockHold() {
+    if (Fd_ >= 0)
+        close(Fd_);
+}
+
+TLockHold& TLockHold::operator=(TLockHold&& other) noexcept {
+    if (this != &other) {
+        if (Fd_ >= 0)
+            close(Fd_);
+        Fd_ = std::exchange(other.Fd_, -1);
+    }
+    return *this;
+}
 
 TRecovery::TRecovery(std::string folder) : Folder_(std::move(folder)) {
     const long long started = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -148,24 +166,31 @@ std::optional<TLeftover> FindLeftover(const std::string& folder) {
             struct stat lock {};
             if (lstat((folder + stem + CopySuffix).c_str(), &copy) != 0 &&
                 lstat((folder + name).c_str(), &lock) == 0 &&
-                lock.st_mtim.tv_sec + 60 < time(nullptr) && Ended(folder + name))
-                staleLocks.push_back(folder + name);
+                lock.st_mtim.tv_sec + 60 < time(nullptr)) {
+                if (const int fd = Claim(folder + name); fd >= 0) {
+                    staleLocks.push_back(folder + name);
+                    close(fd);
+                }
+            }
             continue;
         }
         if (!EndsWith(name, CopySuffix))
             continue;
         const std::string stem = name.substr(0, name.size() - std::string(CopySuffix).size());
-        TLeftover found{folder + name, folder + stem + LockSuffix};
+        TLeftover found{folder + name, folder + stem + LockSuffix, TLockHold()};
         struct stat info {};
-        if (lstat(found.File.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            !Ended(found.LockFile))
+        if (lstat(found.File.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         const timespec t = info.st_mtim;
-        if (!newest || t.tv_sec > newestTime.tv_sec ||
-            (t.tv_sec == newestTime.tv_sec && t.tv_nsec > newestTime.tv_nsec)) {
-            newest = std::move(found);
-            newestTime = t;
-        }
+        if (newest && (t.tv_sec < newestTime.tv_sec ||
+                       (t.tv_sec == newestTime.tv_sec && t.tv_nsec <= newestTime.tv_nsec)))
+            continue;
+        const int fd = Claim(found.LockFile);
+        if (fd < 0)
+            continue;                // its instance runs, or another start has it
+        found.Claim = TLockHold(fd); // an older one claimed before is let go
+        newest = std::move(found);
+        newestTime = t;
     }
     for (const std::string& lock : staleLocks)
         unlink(lock.c_str());

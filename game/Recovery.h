@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace orv {
 
@@ -79,14 +80,29 @@ private:
     std::thread Writer_;
 };
 
-// The copy of an instance that no longer runs.
+// The copy of an instance that no longer runs, claimed: its lock is held for as long as this
+// object lives, so that a second start at the same time never offers it as well.
+class TLockHold {
+public:
+    explicit TLockHold(int fd = -1) : Fd_(fd) {}
+    ~TLockHold();
+    TLockHold(TLockHold&& other) noexcept : Fd_(std::exchange(other.Fd_, -1)) {}
+    TLockHold& operator=(TLockHold&& other) noexcept;
+    TLockHold(const TLockHold&) = delete;
+    TLockHold& operator=(const TLockHold&) = delete;
+
+private:
+    int Fd_;
+};
+
 struct TLeftover {
     std::string File;
     std::string LockFile;
+    TLockHold Claim;
 };
 
-// The newest leftover copy in `folder` (by modification time), if any; the copies of running
-// instances are skipped. Older leftovers stay for a later start.
+// The newest leftover copy in `folder` (by modification time) that no running instance and no
+// other start holds, claimed; none if there is none. Older leftovers stay for a later start.
 std::optional<TLeftover> FindLeftover(const std::string& folder);
 // Removes the copy and its lock file; a file that is gone already is no error.
 void RemoveLeftover(const TLeftover& leftover);

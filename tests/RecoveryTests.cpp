@@ -190,10 +190,13 @@ TEST_F(RecoveryTest, TwoInstancesKeepTwoCopiesAndTheNewestOfEndedOnesIsOffered) 
     left = FindLeftover(Dir);
     ASSERT_TRUE(left.has_value());
     EXPECT_EQ(ReadSavedGame(left->File), b->SavedCopy()) << "the newest";
+    // Claimed by this start, it is offered to no second one at the same time.
+    EXPECT_FALSE(FindLeftover(Dir).has_value() && FindLeftover(Dir)->File == left->File);
     RemoveLeftover(*left);
     left = FindLeftover(Dir);
     ASSERT_TRUE(left.has_value());
     EXPECT_EQ(ReadSavedGame(left->File), a->SavedCopy());
+    EXPECT_FALSE(FindLeftover(Dir).has_value()) << "the only one left is claimed";
 }
 
 TEST_F(RecoveryTest, AWriteThatFailsIsToldAndTheNextOneWorksAgain) {

@@ -298,9 +298,12 @@ TEST_F(TUiTest, AGameEndedBySigtermSigkillOrACrashDuringAComputersTurnIsOfferedA
         ASSERT_FALSE(lastWritten.empty());
         const TSavedGame written = ParseSavedGame(FromHex(lastWritten));
 
-        const std::optional<TLeftover> leftover = FindLeftover(folder.Path().toStdString());
-        ASSERT_TRUE(leftover.has_value());
-        const TSavedGame copy = ReadSavedGame(leftover->File);
+        const TSavedGame copy = [&] {
+            const std::optional<TLeftover> leftover = FindLeftover(folder.Path().toStdString());
+            EXPECT_TRUE(leftover.has_value());
+            return leftover ? ReadSavedGame(leftover->File) : TSavedGame();
+        }(); // let go of, so that the start below may claim it
+        ASSERT_FALSE(copy.Seats.empty());
         if (c.Signal == SIGTERM) {
             EXPECT_EQ(copy, written) << "brought up to date before the end";
         } else if (copy != written) {
