@@ -108,19 +108,21 @@ std::vector<TListedFile> ListedRows(QFileDialog& dialog, int expected) {
 // Guards against the dialogs of an installed game listing only a "/" row of kind "Disk" in a save
 // folder that the game had made in this run: the dialogs' file model had read the working folder
 // (the home folder) before the folder existed, and dropped the folder's path when that reading
-// arrived.
+// arrived. A model also kept a folder removed and made again as it had first read it.
 TEST_F(TUiTest, TheInstalledGamesDialogsListTheSavedGamesWhateverTheFolder) {
     struct TCase {
         const char* Situation;
         const char* DataHome; // XDG_DATA_HOME below the home folder; empty: not set
         const char* LinkedTo; // DataHome is a symbolic link to this folder below home
         bool MadeEarlier;     // the save folder held the game when the program started
+        bool Remade = false;  // removed after the dialogs had listed it, and made again
     };
     const TCase cases[] = {
         {"made in this run below the hidden .local", "", "", false},
         {"made earlier, holding the game", "", "", true},
         {"spaces and non-ASCII letters", "Moje data/Uložené hry ěščřž", "", false},
         {"through a symbolic link", "odkaz", ".skutečná data", false},
+        {"removed after it was listed, and made again", "", "", false, true},
     };
     const TInstalledTree installed;
     for (const TCase& c : cases) {
@@ -158,6 +160,15 @@ TEST_F(TUiTest, TheInstalledGamesDialogsListTheSavedGamesWhateverTheFolder) {
             // A game saved by a typed name, Ctrl+S.
             StartNewGame(2);
             Fake.Files = {file};
+            Form->HraUlozitClick();
+            ASSERT_TRUE(QFile::exists(file));
+        }
+        if (c.Remade) {
+            for (QFileDialog* dialog : {Form->SaveDialog1, Form->OpenDialog1})
+                EXPECT_EQ(ListedRows(*dialog, 1).size(), 1u);
+            ASSERT_TRUE(QDir(saveDir).removeRecursively());
+            QTest::qWait(200);   // the dialogs' models see it go
+            Fake.Files = {file}; // the game makes the folder again and saves there
             Form->HraUlozitClick();
             ASSERT_TRUE(QFile::exists(file));
         }
