@@ -191,7 +191,11 @@ TEST_F(RecoveryTest, TwoInstancesKeepTwoCopiesAndTheNewestOfEndedOnesIsOffered) 
     ASSERT_TRUE(left.has_value());
     EXPECT_EQ(ReadSavedGame(left->File), b->SavedCopy()) << "the newest";
     // Claimed by this start, it is offered to no second one at the same time.
-    EXPECT_FALSE(FindLeftover(Dir).has_value() && FindLeftover(Dir)->File == left->File);
+    {
+        const std::optional<TLeftover> other = FindLeftover(Dir);
+        ASSERT_TRUE(other.has_value());
+        EXPECT_EQ(other->File, firstFile);
+    }
     RemoveLeftover(*left);
     left = FindLeftover(Dir);
     ASSERT_TRUE(left.has_value());
