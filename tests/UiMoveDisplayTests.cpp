@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenu>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ protected:
         Forget();
     }
     static void Forget() {
-        QSettings(QStringLiteral("orvanta"), QStringLiteral("orvanta")).clear();
+        QFile::remove(QFile::decodeName(qgetenv("XDG_CONFIG_HOME")) +
+                      QStringLiteral("/orvanta/orvanta.conf"));
     }
     std::pair<bool, bool> ViewOptions() const {
         const std::lock_guard<std::mutex> g(Form->View()->Lock());

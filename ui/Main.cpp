@@ -10,6 +10,7 @@
 #include "ui/FileDialog.h"
 #include "ui/Guard.h"
 #include "ui/Help.h"
+#include "ui/Options.h"
 #include "ui/Placement.h"
 #include "ui/Startup.h"
 #include "ui/frmAbout.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -29,7 +31,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -93,10 +94,6 @@ int WinnerOf(const TBoardIntf& view) {
     return view.Winner;
 }
 
-// The options remembered between runs, in the user's configuration folder.
-QSettings UserSettings() {
-    return QSettings(QStringLiteral("orvanta"), QStringLiteral("orvanta"));
-}
 const QString ShowLastMoveKey = QStringLiteral("Moznosti/ZobrazovatPosledniTah");
 const QString AnimateMovesKey = QStringLiteral("Moznosti/AnimovatTahy");
 
@@ -104,6 +101,14 @@ QString WithSlash(QString dir) {
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
+}
+
+// A path of the system for Qt, and back: byte for byte where the bytes are no valid UTF-8.
+QString QtPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+std::string SystemPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 // The program's icon from the hicolor tree that the build draws beside bin/ and the package
@@ -142,22 +147,32 @@ void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) 
 
 // ---- TMainForm ---------------------------------------------------------------------------
 
-TMainForm::TMainForm(const QString& baseDir)
+TProgramFolders TMainForm::FoldersFor(const QString& baseDir) {
+    if (baseDir.isEmpty())
+        return FindProgramFolders(SystemPath(WithSlash(QCoreApplication::applicationDirPath())),
+                                  ProcessEnvironment());
+    TProgramFolders folders;
+    folders.Data = SystemPath(WithSlash(baseDir));
+    folders.Save = folders.Data + "save/";
+    folders.Logs = folders.Data + "logs/";
+    return folders;
+}
+
+TMainForm::TMainForm(const QString& baseDir) : TMainForm(FoldersFor(baseDir)) {}
+
+TMainForm::TMainForm(const TProgramFolders& folders)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    if (baseDir.isEmpty()) {
-        const TProgramFolders folders = FindProgramFolders(
-            WithSlash(QCoreApplication::applicationDirPath()).toStdString(), ProcessEnvironment());
-        BaseDir = QString::fromStdString(folders.Data);
-        SaveDir = QString::fromStdString(folders.Save);
-        LogsDir = QString::fromStdString(folders.Logs);
-        InUserFolders_ = folders.InUserFolders;
-    } else {
-        BaseDir = WithSlash(baseDir);
-        SaveDir = BaseDir + QStringLiteral("save/");
-        LogsDir = BaseDir + QStringLiteral("logs/");
-    }
+    // The paths the program writes stay bytes: Qt's strings cannot hold a folder name that is
+    // no valid UTF-8.
+    BaseDir = QtPath(folders.Data);
+    SavePath_ = folders.Save;
+    LogsPath_ = folders.Logs;
+    InUserFolders_ = folders.InUserFolders;
+    SaveDir = QtPath(SavePath_);
+    LogsDir = QtPath(LogsPath_);
+    Options_ = std::make_unique<TUserOptions>(OptionsFile(ProcessEnvironment()));
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Orvanta v1.0"));
     // The application's icon, so that the dialogs, the replay window and the help viewer carry
@@ -296,16 +311,22 @@ void TMainForm::BuildMenu() {
 
     // Both off for a fresh user, so the board looks exactly as it always did.
     separator(MoznostiMenu, "N7");
-    const QSettings settings = UserSettings();
+    std::string unreadable;
+    if (!Options_->Read(unreadable)) {
+        OptionsTold_ = true;
+        ShowErrorLater(QStringLiteral("Uložené možnosti nelze načíst:\n%1\nHra pokračuje s "
+                                      "výchozími možnostmi a jejich změny si nezapamatuje.")
+                           .arg(QString::fromStdString(unreadable)));
+    }
     MoznostiPosledniTah =
         item(MoznostiMenu, "MoznostiPosledniTah", QStringLiteral("Zobrazovat &poslední tah"), {},
              &TMainForm::MoznostiPosledniTahClick);
     MoznostiPosledniTah->setCheckable(true);
-    MoznostiPosledniTah->setChecked(settings.value(ShowLastMoveKey, false).toBool());
+    MoznostiPosledniTah->setChecked(Options_->Value(ShowLastMoveKey, false));
     MoznostiAnimovat = item(MoznostiMenu, "MoznostiAnimovat", QStringLiteral("&Animovat tahy"), {},
                             &TMainForm::MoznostiAnimovatClick);
     MoznostiAnimovat->setCheckable(true);
-    MoznostiAnimovat->setChecked(settings.value(AnimateMovesKey, false).toBool());
+    MoznostiAnimovat->setChecked(Options_->Value(AnimateMovesKey, false));
 
     NapovedaMenu = menu("NapovedaMenu", QStringLiteral("&Nápověda"));
     NapovedaObsah = item(NapovedaMenu, "NapovedaObsah", QStringLiteral("&Obsah"),
@@ -331,7 +352,7 @@ void TMainForm::FormCreate() {
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     // The folders of the logs, the help file and the dialogs: beside the executable in the
     // build tree, else the user's.
-    SetLogDir(LogsDir.toStdString());
+    SetLogDir(LogsPath_);
     // A log that cannot be written is told once, later: the failing write may be a worker's, or
     // in the middle of a move.
     SetLogFailureHandler(this, [this](const std::exception& e) {
@@ -344,22 +365,28 @@ void TMainForm::FormCreate() {
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
     if (InUserFolders_) {
         try {
-            MakeUserFolder(SaveDir.toStdString());
+            MakeUserFolder(SavePath_);
         } catch (const EInOutError&) {
             // The dialogs then open in the working folder; a save there still works.
         }
     }
     OpenDialog1->setDirectory(SaveDir);
     SaveDialog1->setDirectory(SaveDir);
-    // Empty the logs. A failure is told once the window is up; it opens all the same.
+    // Empty the logs. The logs are diagnostics: with logging off (the default) a failure says
+    // nothing; with logging on it is told once the window is up, and logging is off from then
+    // on, as after a failed write. The window opens all the same.
     try {
         if (InUserFolders_)
-            MakeUserFolder(LogsDir.toStdString());
+            MakeUserFolder(LogsPath_);
         ResetLogFiles();
     } catch (const EInOutError& e) {
-        const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
-                                 .arg(QString::fromStdString(ExceptionText(e)));
-        ShowErrorLater(text);
+        if (LogEnabledByEnvironment()) {
+            SwitchLoggingOff();
+            ShowErrorLater(QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1\n"
+                                          "Protokolování je vypnuto až do ukončení programu, "
+                                          "hra pokračuje.")
+                               .arg(QString::fromStdString(ExceptionText(e))));
+        }
     }
 }
 
@@ -368,8 +395,8 @@ void TMainForm::FormCreate() {
 TSession TMainForm::MakeViewSession() {
     TSession session;
     session.Host = std::make_unique<TViewHost>(*this, NextViewHostId_++);
-    session.View = std::make_unique<TBoardIntf>(
-        session.Host.get(), (BaseDir + QStringLiteral("graphics/")).toStdString());
+    session.View = std::make_unique<TBoardIntf>(session.Host.get(),
+                                                SystemPath(BaseDir + QStringLiteral("graphics/")));
     session.View->PitchX = 22;
     session.View->PitchY = 30;
     session.View->Tolerance = 13;
@@ -661,13 +688,25 @@ void TMainForm::Rychlost1Click(QAction* sender) {
 }
 
 void TMainForm::MoznostiPosledniTahClick() {
-    UserSettings().setValue(ShowLastMoveKey, MoznostiPosledniTah->isChecked());
+    RememberOption(ShowLastMoveKey, MoznostiPosledniTah->isChecked());
     ApplyMoveDisplay();
 }
 
 void TMainForm::MoznostiAnimovatClick() {
-    UserSettings().setValue(AnimateMovesKey, MoznostiAnimovat->isChecked());
+    RememberOption(AnimateMovesKey, MoznostiAnimovat->isChecked());
     ApplyMoveDisplay();
+}
+
+void TMainForm::RememberOption(const QString& key, bool value) {
+    std::string why;
+    if (Options_->Set(key, value, why) || OptionsTold_)
+        return;
+    // Once: the options hold for the run all the same.
+    OptionsTold_ = true;
+    Dialogs().Message(this, TMessageKind::Error,
+                      QStringLiteral("Možnosti nelze uložit:\n%1\nZměna platí jen do ukončení "
+                                     "programu.")
+                          .arg(QString::fromStdString(why)));
 }
 
 void TMainForm::ApplyMoveDisplay() {

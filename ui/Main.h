@@ -10,6 +10,7 @@
 // ui/ViewHost.h).
 
 #include "game/Game.h"
+#include "platform/Folders.h"
 #include "ui/Session.h"
 #include "view/GameIntf.h"
 
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
 class QActionGroup;
@@ -32,12 +34,15 @@ namespace orv {
 
 class TNewGameForm;
 class TReplayForm;
+class TUserOptions;
 
 class TMainForm : public QMainWindow {
 public:
     // `baseDir` is a folder holding graphics/, logs/, save/ and help/; empty for the program's
     // own folders (platform/Folders.h). FormCreate runs here.
     explicit TMainForm(const QString& baseDir = QString());
+    // The same with the folders given: Save and Logs are made first when InUserFolders.
+    explicit TMainForm(const TProgramFolders& folders);
     ~TMainForm() override;
 
     // Internal operations, also used by the new-game dialog.
@@ -138,6 +143,7 @@ protected:
 private:
     friend class TViewHost;
     void FormCreate();
+    static TProgramFolders FoldersFor(const QString& baseDir);
     // An error box once the window thread is back in its event loop; callable from any thread.
     void ShowErrorLater(const QString& text);
     // Whether the window may close: not when the person asked to save and the save failed.
@@ -166,11 +172,18 @@ private:
     void SetBoardSize(int width, int height);
     // Gives the views the two options of showing moves, as the menu has them.
     void ApplyMoveDisplay();
+    // Keeps a changed option in the options file; a file that cannot keep it is told once.
+    void RememberOption(const QString& key, bool value);
 
     uint64_t NextViewHostId_ = 1;
     int SavedHelpContext_ = 4;
     bool Closing_ = false;
     bool InUserFolders_ = false; // SaveDir and LogsDir are made on first use
+    // SaveDir and LogsDir as the system has them, byte for byte.
+    std::string SavePath_;
+    std::string LogsPath_;
+    std::unique_ptr<TUserOptions> Options_;
+    bool OptionsTold_ = false; // that the options cannot be read or kept has been said
 };
 
 } // namespace orv
