@@ -155,8 +155,9 @@ TEST(Log, AFifoInPlaceOfALogIsRefusedWithoutWaiting) {
         EXPECT_TRUE(guard.StillThere());
         // The files before it are emptied, those after it left alone.
         for (std::size_t j = 0; j < 4; ++j) {
-            if (j != k)
+            if (j != k) {
                 EXPECT_EQ(logs.Text(names[j]), j < k ? "" : "old line\r\n") << names[j];
+            }
         }
         // A line for it is refused the same way, and all.log is not written.
         if (k < 2) {

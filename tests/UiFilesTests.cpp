@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orv::test {
 namespace {
@@ -54,6 +58,7 @@ protected:
     void TearDown() override {
         TUiTest::TearDown();
         SetLogDir("");
+        SetSaveStateFolder("");
     }
     void Open(const QString& base) {
         Scope.reset(); // before the next one, which puts back what was current
@@ -196,6 +201,90 @@ TEST_F(TFilesTest, OptionsThatCannotBeReadOrKeptAreToldOnceAndPlayGoesOn) {
         Form.reset();
         NewGame.reset();
     }
+}
+
+// Seats 1 and 4 have moved their tenth piece and then back and forth `pairs` times; about
+// 64 B per pair.
+TSavedGame LongSavedGame(int pairs) {
+    TSavedGame g;
+    g.CurrentSeat = 1;
+    g.Seats.push_back({1,
+                       0,
+                       1,
+                       {{{0, -8},
+                         {1, -7},
+                         {-1, -7},
+                         {2, -6},
+                         {0, -6},
+                         {-2, -6},
+                         {3, -5},
+                         {1, -5},
+                         {-1, -5},
+                         {-2, -4}}}});
+    g.Seats.push_back(
+        {4,
+         0,
+         4,
+         {{{0, 8}, {-1, 7}, {1, 7}, {-2, 6}, {0, 6}, {2, 6}, {-3, 5}, {-1, 5}, {1, 5}, {2, 4}}}});
+    g.History = {{{-3, -5}, {-2, -4}}, {{3, 5}, {2, 4}}};
+    for (int i = 0; i < pairs; ++i) {
+        g.History.push_back({{-2, -4}, {-3, -5}});
+        g.History.push_back({{2, 4}, {3, 5}});
+        g.History.push_back({{-3, -5}, {-2, -4}});
+        g.History.push_back({{3, 5}, {2, 4}});
+    }
+    return g;
+}
+
+void KillWhenPartWritten(TSaveStep step, const std::string&) {
+    if (step == TSaveStep::PartWritten)
+        ::raise(SIGKILL);
+}
+
+// An in-place save (a file with a second hard link) killed half way: the next start says where
+// the earlier content is, once, and loading the torn file is refused with the same news.
+TEST_F(TFilesTest, ASaveCutOffByACrashIsToldAtTheNextStartAndItsFileIsNotLoaded) {
+    const std::string file = Root() + "save/hra.sav", copy = file + ".zaloha";
+    const TSavedGame before = LongSavedGame(100), after = LongSavedGame(30000);
+    WriteSavedGame(file, before);
+    fs::create_hard_link(file, Root() + "save/odkaz.sav");
+    SetSaveStateFolder(Root());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SetSaveStepHookForTesting(KillWhenPartWritten);
+        WriteSavedGame(file, after);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    SetSaveStateFolder("");
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    Open(Folder.Path());
+    EXPECT_EQ(
+        Fake.Texts(QStringLiteral("error")),
+        std::vector<QString>{QStringLiteral("Ukládání hry do souboru %1 bylo přerušeno a "
+                                            "soubor nemusí být celý.\nPředchozí obsah "
+                                            "souboru je uložen v %2.")
+                                 .arg(QString::fromStdString(file), QString::fromStdString(copy))});
+    Load(file);
+    EXPECT_EQ(Form->Game(), nullptr);
+    ASSERT_EQ(Fake.Texts(QStringLiteral("error")).size(), 2u);
+    EXPECT_EQ(Fake.Texts(QStringLiteral("error"))[1],
+              QStringLiteral("Hru nelze nahrát:\n%1: ukládání do souboru bylo přerušeno, soubor "
+                             "nemusí být celý; předchozí obsah souboru je uložen v %2")
+                  .arg(QString::fromStdString(file), QString::fromStdString(copy)));
+    // The copy is the earlier game.
+    Load(copy);
+    ASSERT_NE(Form->Game(), nullptr);
+    EXPECT_EQ(Form->Game()->History.Count(), static_cast<int>(before.History.size()));
+
+    // Told once: the next start says nothing more.
+    Form.reset();
+    NewGame.reset();
+    Fake.Shown.clear();
+    Open(Folder.Path());
+    EXPECT_TRUE(Fake.Texts(QStringLiteral("error")).empty());
 }
 
 // The window's logs folder named by bytes that are no UTF-8 was made and written as U+FFFD.

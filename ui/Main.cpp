@@ -111,6 +111,14 @@ std::string SystemPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+// The folder that holds the logs folder ("<state>/orvanta/" for "<state>/orvanta/logs/").
+std::string StateFolderOf(std::string logs) {
+    while (!logs.empty() && logs.back() == '/')
+        logs.pop_back();
+    const std::size_t slash = logs.rfind('/');
+    return slash == std::string::npos ? std::string(".") : logs.substr(0, slash + 1);
+}
+
 // The program's icon from the hicolor tree that the build draws beside bin/ and the package
 // installs beside share/orvanta: ../icons/hicolor from the data folder. Without it, the picture
 // of the About box.
@@ -372,6 +380,19 @@ void TMainForm::FormCreate() {
     }
     OpenDialog1->setDirectory(SaveDir);
     SaveDialog1->setDirectory(SaveDir);
+    // The state folder holds the logs folder: an in-place save keeps its copy there when the
+    // target's folder takes no new file. A save that a crash cut off is told once.
+    SetSaveStateFolder(StateFolderOf(LogsPath_));
+    for (const TInterruptedSave& cut : FindInterruptedSaves()) {
+        QString text = QStringLiteral("Ukládání hry do souboru %1 bylo přerušeno a soubor nemusí "
+                                      "být celý.\n")
+                           .arg(QtPath(cut.File));
+        text +=
+            cut.Copy.empty()
+                ? QStringLiteral("Jeho předchozí obsah se nezachoval.")
+                : QStringLiteral("Předchozí obsah souboru je uložen v %1.").arg(QtPath(cut.Copy));
+        ShowErrorLater(text);
+    }
     // Empty the logs. The logs are diagnostics: with logging off (the default) a failure says
     // nothing; with logging on it is told once the window is up, and logging is off from then
     // on, as after a failed write. The window opens all the same.
