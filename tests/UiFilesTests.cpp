@@ -6,10 +6,13 @@
 #include "tests/UiFixture.h"
 
 #include "diagnostics/Log.h"
+#include "ui/Help.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,20 @@ TEST_F(TFilesTest, AFifoInPlaceOfALogNeverStopsTheStart) {
     EXPECT_TRUE(Fake.Texts(QStringLiteral("error")).empty());
     EXPECT_EQ(fs::file_size(Root() + "logs/thrd.log"), 0u);
     EXPECT_TRUE(fifo.StillThere());
+}
+
+// The help file is the program's own, but a FIFO in its place made the window wait too.
+TEST_F(TFilesTest, AFifoInPlaceOfTheHelpFileIsToldWithoutWaiting) {
+    Open(Folder.Path());
+    CloseHelp();
+    fs::remove(Root() + "help/orvhelp.hlp");
+    TFifoGuard fifo(Root() + "help/orvhelp.hlp");
+    ASSERT_TRUE(fifo.Made());
+    Form->NapovedaObsahClick();
+    EXPECT_TRUE(fifo.Done()) << "the help waited on the FIFO";
+    EXPECT_EQ(Fake.Texts(QStringLiteral("error")),
+              std::vector<QString>{QStringLiteral("Soubor nápovědy nelze otevřít:\n%1")
+                                       .arg(Folder.File(QStringLiteral("help/orvhelp.hlp")))});
 }
 
 // The options file is read at the start and written at every change of an option. A FIFO in
@@ -285,6 +302,39 @@ TEST_F(TFilesTest, ASaveCutOffByACrashIsToldAtTheNextStartAndItsFileIsNotLoaded)
     Fake.Shown.clear();
     Open(Folder.Path());
     EXPECT_TRUE(Fake.Texts(QStringLiteral("error")).empty());
+}
+
+// A message with a 5,000-byte path was wider than the screen, its OK button off the screen.
+TEST_F(TFilesTest, BoxesWithLongPathsFitTheScreen) {
+    QString path = QStringLiteral("/home/hrac/");
+    for (const char* part : {"velmi-dlouha-slozka-stavu/", "abcdefghijklmnopqrstuvwxyz"})
+        while (path.size() < 2500 * (part[0] == 'v' ? 1 : 2))
+            path += QLatin1String(part);
+    const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1/logs/thrd.log: "
+                                        "Název souboru je příliš dlouhý\nHra pokračuje.")
+                             .arg(path);
+    std::vector<std::unique_ptr<QMessageBox>> boxes;
+    boxes.push_back(MakeMessageBox(nullptr, TMessageKind::Error, text));
+    boxes.push_back(MakeQuestionBox(nullptr, text));
+    for (const auto& box : boxes) {
+        box->show();
+        QCoreApplication::processEvents();
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_LE(box->frameGeometry().width(), screen.width());
+        EXPECT_LE(box->frameGeometry().height(), screen.height());
+        const QString shown = box->text().remove(QChar(0x200B));
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Soubory protokolu nelze vyprázdnit:\n/home/"
+                                                    "hrac/velmi-dlouha")))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(
+            QStringLiteral("xyz/logs/thrd.log: Název souboru je příliš dlouhý\nHra pokračuje.")))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))); // shortened in the middle
+        box->hide();
+    }
+    // Short texts stay as they are.
+    EXPECT_EQ(MakeMessageBox(nullptr, TMessageKind::Error, QStringLiteral("/tmp/a.sav: x"))->text(),
+              QStringLiteral("/tmp/a.sav: x"));
 }
 
 // The window's logs folder named by bytes that are no UTF-8 was made and written as U+FFFD.
