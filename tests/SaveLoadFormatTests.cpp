@@ -126,6 +126,18 @@ TEST(SaveFormat, SeatsAreWrittenInSeatOrderAndUndoneKeepsItsOrder) {
     EXPECT_EQ(back.Seats[1].Number, 4);
     EXPECT_EQ(back.Undone, g.Undone);
     EXPECT_TRUE(back.History.empty());
+
+    // A file with seat 4's block before seat 1's is accepted, and the reader keeps the file's
+    // order; written again, the seats are in seat order.
+    std::vector<int32_t> swapped = {ExampleInts[0]};
+    swapped.insert(swapped.end(), ExampleInts.begin() + Seat4, ExampleInts.begin() + Sentinel888);
+    swapped.insert(swapped.end(), ExampleInts.begin() + Seat1, ExampleInts.begin() + Seat4);
+    swapped.insert(swapped.end(), ExampleInts.begin() + Sentinel888, ExampleInts.end());
+    const TSavedGame read = ParseSavedGame(Bytes(swapped));
+    ASSERT_EQ(read.Seats.size(), 2u);
+    EXPECT_EQ(read.Seats[0].Number, 4);
+    EXPECT_EQ(read.Seats[1].Number, 1);
+    EXPECT_EQ(EncodeSavedGame(read), Bytes(ExampleInts));
 }
 
 TEST(SaveFormat, GameBeforeAnyMoveHoldsOnlySeatsAndSentinels) {
