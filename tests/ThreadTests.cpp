@@ -34,7 +34,10 @@ class TFakeHost : public ITurnHost {
 public:
     TFakeHost() : From(Board.NodeAt(1, -5)), To(Board.NodeAt(2, -4)) {}
 
-    std::recursive_mutex& TurnLockRef() override { return Lock; }
+    std::recursive_mutex& TurnLockRef() override {
+        LockAsked = true; // the worker takes it next
+        return Lock;
+    }
     std::optional<TMove> ComputeComputerMove(const std::atomic<bool>* stop) override {
         Record("search", LockHeldElsewhere());
         if (SearchFails)
@@ -79,6 +82,7 @@ public:
     TNode* To;
     TPlayer Player{Board, 2};
     std::recursive_mutex Lock;
+    std::atomic<bool> LockAsked{false};
     std::atomic<bool> SearchUntilStopped{false};
     std::atomic<bool> SearchFails{false};
     std::atomic<int> Clicks{0};
@@ -152,16 +156,25 @@ TEST(Worker, AStopMakesNoFurtherClick) {
             previous.lock();
         TAIThread worker(host, host.Player, false, 60'000);
         worker.Start();
-        if (when == Pause)
-            ASSERT_TRUE([&] {
-                for (auto end = TClock::now() + 30s; TClock::now() < end;
-                     std::this_thread::sleep_for(1ms))
-                    if (host.Clicks == 1)
-                        return true;
-                return false;
-            }());
-        else
-            std::this_thread::sleep_for(20ms);
+        // The stop comes once the worker is where the case says, however slow the machine.
+        const auto reached = [&] {
+            switch (when) {
+            case Pause:
+                return host.Clicks == 1;
+            case Search:
+                return !host.TakeCalls().empty();
+            case Lock:
+                return host.LockAsked.load();
+            }
+            return false;
+        };
+        ASSERT_TRUE([&] {
+            for (auto end = TClock::now() + 30s; TClock::now() < end;
+                 std::this_thread::sleep_for(1ms))
+                if (reached())
+                    return true;
+            return false;
+        }()) << when;
         const auto t0 = TClock::now();
         worker.Terminate();
         if (previous.owns_lock())

@@ -6,6 +6,7 @@
 #include "diagnostics/SystemError.h"
 #include "ui/FileDialog.h"
 #include "ui/Help.h"
+#include "ui/Placement.h"
 #include "ui/frmAbout.h"
 
 #include <QAction>
@@ -956,6 +957,41 @@ TEST_F(TUiTest, AboutIsAFreshBoxEveryTimeAndEnterClosesIt) {
     Form->NapovedaOProgramuClick();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(Form->findChild<QDialog*>(QStringLiteral("AboutForm")), nullptr);
+}
+
+// Guards against a window placed with its title bar and menu off the screen (a scale factor
+// of 2 on a 1280 x 1024 screen put the main window at y = -30).
+TEST(Placement, AFrameIsMovedIntoTheAreaAndOneThatDoesNotFitGoesToItsTopLeft) {
+    const QRect area(0, 20, 1280, 1004);
+    struct Case {
+        const char* what;
+        QRect frame;
+        QPoint corner;
+    };
+    const Case cases[] = {
+        {"inside", {100, 200, 573, 582}, {100, 200}},
+        {"out on the left", {-90, 200, 240, 582}, {0, 200}},
+        {"out below and right", {900, 700, 573, 582}, {707, 442}},
+        {"too high", {68, -30, 1144, 1143}, {0, 20}},
+        {"too wide", {-10, 100, 1300, 400}, {0, 20}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitInto(c.frame, area), c.corner) << c.what;
+}
+
+// Guards against a notice that keeps an old year: it carries the year of the release that the
+// metainfo announces.
+TEST_F(TUiTest, TheAboutNoticeCarriesTheReleaseYear) {
+    QFile metainfo(QStringLiteral(ORVANTA_TEST_SOURCE_DIR "/packaging/orvanta.metainfo.xml.in"));
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch release =
+        QRegularExpression(QStringLiteral("<release [^>]*date=\"(\\d{4})-"))
+            .match(QString::fromUtf8(metainfo.readAll()));
+    ASSERT_TRUE(release.hasMatch());
+    const TAboutForm about;
+    EXPECT_TRUE(about.Copyright->text().startsWith(QStringLiteral("© ") + release.captured(1) +
+                                                   QLatin1Char(' ')))
+        << about.Copyright->text().toStdString();
 }
 
 TEST_F(TUiTest, TheAboutNoteIsTwoFittingLinesInADoubleBevel) {

@@ -28,6 +28,12 @@ add_dependencies(ui_wm_tests orvanta_graphics orvanta_layout)
 add_test(NAME ui_wm_tests
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wm/run-under-openbox.sh $<TARGET_FILE:ui_wm_tests>)
 set_tests_properties(ui_wm_tests PROPERTIES LABELS "ui;wm" TIMEOUT 600)
+# The main window at twice the size, larger than the 1280 x 1024 screen: at its top-left.
+add_test(NAME ui_wm_scaled_tests
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wm/run-under-openbox.sh $<TARGET_FILE:ui_wm_tests>
+                 --gtest_filter=TWmTest.TheMainWindow*)
+set_tests_properties(ui_wm_scaled_tests PROPERTIES LABELS "ui;wm" TIMEOUT 600
+    ENVIRONMENT QT_SCALE_FACTOR=2)
 # The keyboard again, with an openbox that gives new windows no focus by itself.
 add_test(NAME ui_wm_keyboard_tests
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wm/run-under-openbox.sh $<TARGET_FILE:ui_wm_tests>

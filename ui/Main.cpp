@@ -231,9 +231,11 @@ TMainForm::TMainForm(const TProgramFolders& folders)
     OpenDialog1->setWindowTitle(QStringLiteral("Nahrát hru"));
 
     BindHelpKey(this, [this] { return HelpContext; });
+    OfferMoveDisplay(
+        TBoardIntf::HasMoveDisplayPictures((BaseDir + QStringLiteral("graphics/")).toStdString()));
 
     adjustSize();
-    KeepCentredOnDesktop(*this);
+    CentreOnDesktopOnce(*this);
 
     FormCreate();
 }
@@ -421,8 +423,18 @@ TSession TMainForm::MakeViewSession() {
     session.View->PitchX = 22;
     session.View->PitchY = 30;
     session.View->Tolerance = 13;
+    OfferMoveDisplay(session.View->MoveDisplayAvailable());
     session.View->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
     return session;
+}
+
+void TMainForm::OfferMoveDisplay(bool available) {
+    if (MoznostiPosledniTah->isEnabled() == available)
+        return;
+    MoznostiPosledniTah->setEnabled(available);
+    MoznostiAnimovat->setEnabled(available);
+    MoznostiPosledniTah->setChecked(available && Options_->Value(ShowLastMoveKey, false));
+    MoznostiAnimovat->setChecked(available && Options_->Value(AnimateMovesKey, false));
 }
 
 std::unique_ptr<TGame> TMainForm::MakeGame() const {

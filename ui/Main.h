@@ -174,6 +174,9 @@ private:
     void ApplyMoveDisplay();
     // Keeps a changed option in the options file; a file that cannot keep it is told once.
     void RememberOption(const QString& key, bool value);
+    // Offers the two options only where the graphics folder has their pictures: otherwise
+    // they are shown off and disabled, and what the person chose is kept for a later run.
+    void OfferMoveDisplay(bool available);
 
     uint64_t NextViewHostId_ = 1;
     int SavedHelpContext_ = 4;
