@@ -232,7 +232,7 @@ TMainForm::TMainForm(const TProgramFolders& folders)
 
     BindHelpKey(this, [this] { return HelpContext; });
     OfferMoveDisplay(
-        TBoardIntf::HasMoveDisplayPictures((BaseDir + QStringLiteral("graphics/")).toStdString()));
+        TBoardIntf::HasMoveDisplayPictures(SystemPath(BaseDir + QStringLiteral("graphics/"))));
 
     adjustSize();
     CentreOnDesktopOnce(*this);
@@ -599,7 +599,7 @@ void TMainForm::HraNahratClick() {
     // The file is read and checked once, before the running game is touched.
     TSavedGame saved;
     try {
-        saved = ReadSavedGame(file.toStdString());
+        saved = ReadSavedGame(SystemPath(file));
     } catch (const std::exception& e) {
         ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
         return;
@@ -640,7 +640,7 @@ TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
     if (file.isEmpty())
         return TSaveOutcome::Cancelled;
     try {
-        Game()->SaveGame(file.toStdString());
+        Game()->SaveGame(SystemPath(file));
     } catch (const std::exception& e) {
         ShowFailure(this, QStringLiteral("Hru nelze uložit:"), e);
         return TSaveOutcome::Failed;
