@@ -548,6 +548,8 @@ TEST_F(SaveFileTest, AFileWithHardLinksIsWrittenInPlace) {
         EXPECT_THROW(WriteSavedGame(a.string(), big), EInOutError);
     }
     EXPECT_EQ(Contents(b), Bytes(ExampleInts));
+    EXPECT_EQ(Entries().size(), 2u); // the copy of the earlier content went with the failure
+    EXPECT_EQ(ReadSavedGame(a.string()), ExampleGame());
 }
 
 // The temporary name was the target's name plus a suffix (a 255-byte name could not be saved)
