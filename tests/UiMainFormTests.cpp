@@ -1009,20 +1009,6 @@ TEST_F(TUiTest, TheFastestSpeedReachesTheRunningAndLaterGames) {
     EXPECT_EQ(Form->Game()->ComputerDelay, 30);
 }
 
-TEST_F(TUiTest, AnErrorEmptyingTheLogsIsShownOnceAndTheWindowOpens) {
-    TProgramFolder noLogs;
-    QDir(noLogs.File(QStringLiteral("logs"))).removeRecursively();
-    Form.reset();
-    Fake.Shown.clear();
-    MakeWindow(noLogs.Path());
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Fake.Texts(QStringLiteral("error")).size(), 1u);
-    EXPECT_TRUE(Form->isVisible());
-    StartNewGame(2);
-    EXPECT_NE(Form->Game(), nullptr);
-}
-
 TEST_F(TUiTest, F1OpensTheTopicOfTheWindowsHelpContext) {
     auto pressF1 = [](QWidget* w) {
         auto* key = w->findChild<QShortcut*>(QStringLiteral("HelpKey"));

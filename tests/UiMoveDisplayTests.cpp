@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenu>
 #include <QSettings>
 
@@ -26,9 +27,11 @@ protected:
         TUiTest::TearDown();
         Forget();
     }
-    static void Forget() {
-        QSettings(QStringLiteral("orvanta"), QStringLiteral("orvanta")).clear();
+    static QString OptionsFile() {
+        return QFile::decodeName(qgetenv("XDG_CONFIG_HOME")) +
+               QStringLiteral("/orvanta/orvanta.conf");
     }
+    static void Forget() { QFile::remove(OptionsFile()); }
     std::pair<bool, bool> ViewOptions() const {
         const std::lock_guard<std::mutex> g(Form->View()->Lock());
         return {Form->View()->ShowLastMove, Form->View()->AnimateMoves};
@@ -125,7 +128,7 @@ TEST_F(TMoveDisplayTest, AComputersMoveTravelsAndANewGameReleasesItAtOnce) {
 // ("Hrací plochu nelze vytvořit: ... odkud1.bmp"): the game plays as it always did, and the two
 // options are shown off and disabled, without forgetting what the person chose.
 TEST_F(TMoveDisplayTest, WithTheNineteenOriginalPicturesTheGamePlaysWithBothOptionsDisabled) {
-    QSettings(QStringLiteral("orvanta"), QStringLiteral("orvanta"))
+    QSettings(OptionsFile(), QSettings::IniFormat)
         .setValue(QStringLiteral("Moznosti/AnimovatTahy"), true);
     const TProgramFolder original;
     QFile::remove(original.File(QStringLiteral("graphics"))); // the link to the full set
@@ -158,7 +161,7 @@ TEST_F(TMoveDisplayTest, WithTheNineteenOriginalPicturesTheGamePlaysWithBothOpti
     EXPECT_FALSE(Form->View()->IsAnimating());
     EXPECT_FALSE(Form->AnimationTimer->isActive());
     EXPECT_FALSE(Form->MoznostiAnimovat->isEnabled());
-    EXPECT_TRUE(QSettings(QStringLiteral("orvanta"), QStringLiteral("orvanta"))
+    EXPECT_TRUE(QSettings(OptionsFile(), QSettings::IniFormat)
                     .value(QStringLiteral("Moznosti/AnimovatTahy"))
                     .toBool());
 }

@@ -5,8 +5,8 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 foreach(t main_form replay)
     set(target ui_${t}_tests)
     if(t STREQUAL main_form)
-        set(source UiMainFormTests.cpp UiMoveDisplayTests.cpp UiSavedGameFoldersTests.cpp
-                   UiRecoveryTests.cpp)
+        set(source UiMainFormTests.cpp UiMoveDisplayTests.cpp UiFilesTests.cpp FifoGuard.h
+                   UiSavedGameFoldersTests.cpp UiRecoveryTests.cpp)
     else()
         set(source UiReplayTests.cpp)
     endif()

@@ -10,6 +10,7 @@
 #include "ui/FileDialog.h"
 #include "ui/Guard.h"
 #include "ui/Help.h"
+#include "ui/Options.h"
 #include "ui/Placement.h"
 #include "ui/Startup.h"
 #include "ui/frmAbout.h"
@@ -22,6 +23,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -30,7 +32,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -94,10 +95,6 @@ int WinnerOf(const TBoardIntf& view) {
     return view.Winner;
 }
 
-// The options remembered between runs, in the user's configuration folder.
-QSettings UserSettings() {
-    return QSettings(QStringLiteral("orvanta"), QStringLiteral("orvanta"));
-}
 const QString ShowLastMoveKey = QStringLiteral("Moznosti/ZobrazovatPosledniTah");
 const QString AnimateMovesKey = QStringLiteral("Moznosti/AnimovatTahy");
 
@@ -105,6 +102,22 @@ QString WithSlash(QString dir) {
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
+}
+
+// A path of the system for Qt, and back: byte for byte where the bytes are no valid UTF-8.
+QString QtPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+std::string SystemPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// The folder that holds the logs folder ("<state>/orvanta/" for "<state>/orvanta/logs/").
+std::string StateFolderOf(std::string logs) {
+    while (!logs.empty() && logs.back() == '/')
+        logs.pop_back();
+    const std::size_t slash = logs.rfind('/');
+    return slash == std::string::npos ? std::string(".") : logs.substr(0, slash + 1);
 }
 
 // The program's icon from the hicolor tree that the build draws beside bin/ and the package
@@ -143,20 +156,16 @@ void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) 
 
 // ---- TMainForm ---------------------------------------------------------------------------
 
-namespace {
-
-TProgramFolders FoldersFor(const QString& baseDir) {
+TProgramFolders TMainForm::FoldersFor(const QString& baseDir) {
     if (baseDir.isEmpty())
-        return FindProgramFolders(WithSlash(QCoreApplication::applicationDirPath()).toStdString(),
+        return FindProgramFolders(SystemPath(WithSlash(QCoreApplication::applicationDirPath())),
                                   ProcessEnvironment());
     TProgramFolders folders;
-    folders.Data = WithSlash(baseDir).toStdString();
+    folders.Data = SystemPath(WithSlash(baseDir));
     folders.Save = folders.Data + "save/";
     folders.Logs = folders.Data + "logs/";
     return folders;
 }
-
-} // namespace
 
 TMainForm::TMainForm(const QString& baseDir) : TMainForm(FoldersFor(baseDir)) {}
 
@@ -164,17 +173,22 @@ TMainForm::TMainForm(const TProgramFolders& folders)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    BaseDir = QString::fromStdString(folders.Data);
-    SaveDir = QString::fromStdString(folders.Save);
-    LogsDir = QString::fromStdString(folders.Logs);
+    // The paths the program writes stay bytes: Qt's strings cannot hold a folder name that is
+    // no valid UTF-8.
+    BaseDir = QtPath(folders.Data);
+    SavePath_ = folders.Save;
+    LogsPath_ = folders.Logs;
     // The recovery copy lies beside the logs folder.
-    RecoveryDir = WithSlash(QDir::cleanPath(LogsDir + QStringLiteral("..")));
+    RecoveryPath_ = StateFolderOf(LogsPath_);
     InUserFolders_ = folders.InUserFolders;
+    SaveDir = QtPath(SavePath_);
+    LogsDir = QtPath(LogsPath_);
+    Options_ = std::make_unique<TUserOptions>(OptionsFile(ProcessEnvironment()));
     // The save folder before the dialogs: a dialog made first would read the working folder
     // (a launcher's is the home folder) from before the save folder existed.
     if (InUserFolders_) {
         try {
-            MakeUserFolder(SaveDir.toStdString());
+            MakeUserFolder(SavePath_);
         } catch (const EInOutError&) {
             // The dialogs then open in the working folder; a save there still works.
         }
@@ -231,7 +245,7 @@ TMainForm::TMainForm(const TProgramFolders& folders)
 
     BindHelpKey(this, [this] { return HelpContext; });
     OfferMoveDisplay(
-        TBoardIntf::HasMoveDisplayPictures((BaseDir + QStringLiteral("graphics/")).toStdString()));
+        TBoardIntf::HasMoveDisplayPictures(SystemPath(BaseDir + QStringLiteral("graphics/"))));
 
     adjustSize();
     CentreOnDesktopOnce(*this);
@@ -320,16 +334,22 @@ void TMainForm::BuildMenu() {
 
     // Both off for a fresh user, so the board looks exactly as it always did.
     separator(MoznostiMenu, "N7");
-    const QSettings settings = UserSettings();
+    std::string unreadable;
+    if (!Options_->Read(unreadable)) {
+        OptionsTold_ = true;
+        ShowErrorLater(QStringLiteral("Uložené možnosti nelze načíst:\n%1\nHra pokračuje s "
+                                      "výchozími možnostmi a jejich změny si nezapamatuje.")
+                           .arg(QString::fromStdString(unreadable)));
+    }
     MoznostiPosledniTah =
         item(MoznostiMenu, "MoznostiPosledniTah", QStringLiteral("Zobrazovat &poslední tah"), {},
              &TMainForm::MoznostiPosledniTahClick);
     MoznostiPosledniTah->setCheckable(true);
-    MoznostiPosledniTah->setChecked(settings.value(ShowLastMoveKey, false).toBool());
+    MoznostiPosledniTah->setChecked(Options_->Value(ShowLastMoveKey, false));
     MoznostiAnimovat = item(MoznostiMenu, "MoznostiAnimovat", QStringLiteral("&Animovat tahy"), {},
                             &TMainForm::MoznostiAnimovatClick);
     MoznostiAnimovat->setCheckable(true);
-    MoznostiAnimovat->setChecked(settings.value(AnimateMovesKey, false).toBool());
+    MoznostiAnimovat->setChecked(Options_->Value(AnimateMovesKey, false));
 
     NapovedaMenu = menu("NapovedaMenu", QStringLiteral("&Nápověda"));
     NapovedaObsah = item(NapovedaMenu, "NapovedaObsah", QStringLiteral("&Obsah"),
@@ -355,7 +375,7 @@ void TMainForm::FormCreate() {
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     // The folders of the logs, the help file and the dialogs: beside the executable in the
     // build tree, else the user's.
-    SetLogDir(LogsDir.toStdString());
+    SetLogDir(LogsPath_);
     // A log that cannot be written is told once, later: the failing write may be a worker's, or
     // in the middle of a move.
     SetLogFailureHandler(this, [this](const std::exception& e) {
@@ -368,15 +388,34 @@ void TMainForm::FormCreate() {
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
     OpenDialog1->setDirectory(SaveDir);
     SaveDialog1->setDirectory(SaveDir);
-    // Empty the logs. A failure is told once the window is up; it opens all the same.
+    // The state folder holds the logs folder: an in-place save keeps its copy there when the
+    // target's folder takes no new file. A save that a crash cut off is told once.
+    SetSaveStateFolder(StateFolderOf(LogsPath_));
+    for (const TInterruptedSave& cut : FindInterruptedSaves()) {
+        QString text = QStringLiteral("Ukládání hry do souboru %1 bylo přerušeno a soubor nemusí "
+                                      "být celý.\n")
+                           .arg(QtPath(cut.File));
+        text +=
+            cut.Copy.empty()
+                ? QStringLiteral("Jeho předchozí obsah se nezachoval.")
+                : QStringLiteral("Předchozí obsah souboru je uložen v %1.").arg(QtPath(cut.Copy));
+        ShowErrorLater(text);
+    }
+    // Empty the logs. The logs are diagnostics: with logging off (the default) a failure says
+    // nothing; with logging on it is told once the window is up, and logging is off from then
+    // on, as after a failed write. The window opens all the same.
     try {
         if (InUserFolders_)
-            MakeUserFolder(LogsDir.toStdString());
+            MakeUserFolder(LogsPath_);
         ResetLogFiles();
     } catch (const EInOutError& e) {
-        const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
-                                 .arg(QString::fromStdString(ExceptionText(e)));
-        ShowErrorLater(text);
+        if (LogEnabledByEnvironment()) {
+            SwitchLoggingOff();
+            ShowErrorLater(QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1\n"
+                                          "Protokolování je vypnuto až do ukončení programu, "
+                                          "hra pokračuje.")
+                               .arg(QString::fromStdString(ExceptionText(e))));
+        }
     }
     MakeRecovery();
 }
@@ -384,8 +423,8 @@ void TMainForm::FormCreate() {
 void TMainForm::MakeRecovery() {
     try {
         if (InUserFolders_)
-            MakeUserFolder(RecoveryDir.toStdString());
-        Recovery_ = std::make_unique<TRecovery>(RecoveryDir.toStdString());
+            MakeUserFolder(RecoveryPath_);
+        Recovery_ = std::make_unique<TRecovery>(RecoveryPath_);
     } catch (const std::exception&) {
         // A folder that cannot be written: the game is played without a recovery copy, as a
         // log that cannot be written is no reason to stop either.
@@ -394,7 +433,7 @@ void TMainForm::MakeRecovery() {
 }
 
 void TMainForm::OfferRecovery() {
-    const std::optional<TLeftover> leftover = FindLeftover(RecoveryDir.toStdString());
+    const std::optional<TLeftover> leftover = FindLeftover(RecoveryPath_);
     if (!leftover)
         return;
     TSavedGame saved;
@@ -435,8 +474,8 @@ void TMainForm::EndSession() {
 TSession TMainForm::MakeViewSession() {
     TSession session;
     session.Host = std::make_unique<TViewHost>(*this, NextViewHostId_++);
-    session.View = std::make_unique<TBoardIntf>(
-        session.Host.get(), (BaseDir + QStringLiteral("graphics/")).toStdString());
+    session.View = std::make_unique<TBoardIntf>(session.Host.get(),
+                                                SystemPath(BaseDir + QStringLiteral("graphics/")));
     session.View->PitchX = 22;
     session.View->PitchY = 30;
     session.View->Tolerance = 13;
@@ -448,11 +487,10 @@ TSession TMainForm::MakeViewSession() {
 void TMainForm::OfferMoveDisplay(bool available) {
     if (MoznostiPosledniTah->isEnabled() == available)
         return;
-    const QSettings settings = UserSettings();
     MoznostiPosledniTah->setEnabled(available);
     MoznostiAnimovat->setEnabled(available);
-    MoznostiPosledniTah->setChecked(available && settings.value(ShowLastMoveKey, false).toBool());
-    MoznostiAnimovat->setChecked(available && settings.value(AnimateMovesKey, false).toBool());
+    MoznostiPosledniTah->setChecked(available && Options_->Value(ShowLastMoveKey, false));
+    MoznostiAnimovat->setChecked(available && Options_->Value(AnimateMovesKey, false));
 }
 
 std::unique_ptr<TGame> TMainForm::MakeGame() const {
@@ -629,7 +667,7 @@ void TMainForm::HraNahratClick() {
     // The file is read and checked once, before the running game is touched.
     TSavedGame saved;
     try {
-        saved = ReadSavedGame(file.toStdString());
+        saved = ReadSavedGame(SystemPath(file));
     } catch (const std::exception& e) {
         ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
         return;
@@ -676,7 +714,7 @@ QString TMainForm::ChooseGameFile(QFileDialog*& dialog) {
     // A save folder removed meanwhile is made again, where it is the user's.
     if (InUserFolders_) {
         try {
-            MakeUserFolder(SaveDir.toStdString());
+            MakeUserFolder(SavePath_);
         } catch (const EInOutError&) {
         }
     }
@@ -695,7 +733,7 @@ TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
     if (file.isEmpty())
         return TSaveOutcome::Cancelled;
     try {
-        Game()->SaveGame(file.toStdString());
+        Game()->SaveGame(SystemPath(file));
     } catch (const std::exception& e) {
         ShowFailure(this, QStringLiteral("Hru nelze uložit:"), e);
         return TSaveOutcome::Failed;
@@ -776,13 +814,25 @@ void TMainForm::Rychlost1Click(QAction* sender) {
 }
 
 void TMainForm::MoznostiPosledniTahClick() {
-    UserSettings().setValue(ShowLastMoveKey, MoznostiPosledniTah->isChecked());
+    RememberOption(ShowLastMoveKey, MoznostiPosledniTah->isChecked());
     ApplyMoveDisplay();
 }
 
 void TMainForm::MoznostiAnimovatClick() {
-    UserSettings().setValue(AnimateMovesKey, MoznostiAnimovat->isChecked());
+    RememberOption(AnimateMovesKey, MoznostiAnimovat->isChecked());
     ApplyMoveDisplay();
+}
+
+void TMainForm::RememberOption(const QString& key, bool value) {
+    std::string why;
+    if (Options_->Set(key, value, why) || OptionsTold_)
+        return;
+    // Once: the options hold for the run all the same.
+    OptionsTold_ = true;
+    Dialogs().Message(this, TMessageKind::Error,
+                      QStringLiteral("Možnosti nelze uložit:\n%1\nZměna platí jen do ukončení "
+                                     "programu.")
+                          .arg(QString::fromStdString(why)));
 }
 
 void TMainForm::ApplyMoveDisplay() {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
 class QActionGroup;
@@ -34,13 +35,14 @@ namespace orv {
 
 class TNewGameForm;
 class TReplayForm;
+class TUserOptions;
 
 class TMainForm : public QMainWindow {
 public:
     // `baseDir` is a folder holding graphics/, logs/, save/ and help/; empty for the program's
     // own folders (platform/Folders.h). FormCreate runs here.
     explicit TMainForm(const QString& baseDir = QString());
-    // The same with the folders given (an installed tree, say).
+    // The same with the folders given: Save and Logs are made first when InUserFolders.
     explicit TMainForm(const TProgramFolders& folders);
     ~TMainForm() override;
 
@@ -105,7 +107,6 @@ public:
     QString BaseDir; // holds graphics/ and help/; every folder path ends in '/'
     QString SaveDir;
     QString LogsDir;
-    QString RecoveryDir; // beside the logs: the state folder, or the build tree's own
 
     // Components, named as their objects.
     QMenu* HraMenu;
@@ -154,6 +155,7 @@ protected:
 private:
     friend class TViewHost;
     void FormCreate();
+    static TProgramFolders FoldersFor(const QString& baseDir);
     // An error box once the window thread is back in its event loop; callable from any thread.
     void ShowErrorLater(const QString& text);
     // Whether the window may close: not on Storno, nor when the person asked to save and the
@@ -192,16 +194,24 @@ private:
     void SetBoardSize(int width, int height);
     // Gives the views the two options of showing moves, as the menu has them.
     void ApplyMoveDisplay();
+    // Keeps a changed option in the options file; a file that cannot keep it is told once.
+    void RememberOption(const QString& key, bool value);
     // Offers the two options only where the graphics folder has their pictures: otherwise
     // they are shown off and disabled, and what the person chose is kept for a later run.
     void OfferMoveDisplay(bool available);
 
+    std::string RecoveryPath_;            // beside the logs folder
     std::unique_ptr<TRecovery> Recovery_; // none when its folder cannot be used
     bool EndingSession_ = false;
     uint64_t NextViewHostId_ = 1;
     int SavedHelpContext_ = 4;
     bool Closing_ = false;
     bool InUserFolders_ = false; // SaveDir and LogsDir are made on first use
+    // SaveDir and LogsDir as the system has them, byte for byte.
+    std::string SavePath_;
+    std::string LogsPath_;
+    std::unique_ptr<TUserOptions> Options_;
+    bool OptionsTold_ = false; // that the options cannot be read or kept has been said
 };
 
 } // namespace orv
