@@ -17,6 +17,8 @@ import traceback
 import pyatspi
 from gi.repository import GLib
 
+import savedgame
+
 STEP_TIMEOUT = float(os.environ.get("A11Y_STEP_TIMEOUT", "30"))
 
 
@@ -59,7 +61,7 @@ def _labels_under(obj, depth=0):
 
 class Client:
     def __init__(self, program, log=print):
-        self.program = program
+        self.program = savedgame.private_program(program)
         self.log = log
         self.events = queue.Queue()
         self.seen = []  # every event kept, for the failure report

@@ -54,7 +54,7 @@ def key(*names):
 
 
 def main():
-    program = sys.argv[1]
+    program = savedgame.private_program(sys.argv[1])
     folder = tempfile.mkdtemp()
     saved = os.path.join(folder, "blizko.sav")
     savedgame.write_near_win(saved, seat4_control=1)

@@ -37,3 +37,26 @@ SEAT4_NEAR_WIN = [(0, -8), (-1, -7), (1, -7), (-2, -6), (0, -6), (2, -6), (-3, -
 
 def write_near_win(path, seat4_control=1):
     write_saved(path, 1, [(1, 0, SEAT1_NEAR_WIN), (4, seat4_control, SEAT4_NEAR_WIN)])
+
+
+def private_program(program):
+    """A copy of the built game in a folder of the test's own, with the pictures and the help
+    beside it as in the build tree: what the game keeps beside itself there (saved games, logs,
+    the recovery copy of an unfinished game) then stays with this test, and a game the test
+    ends by a kill leaves nothing for the next one."""
+    import os
+    import shutil
+    import tempfile
+    base = os.environ.get("ORVANTA_A11Y_WORK") or tempfile.mkdtemp()
+    folder = os.path.join(base, "game")
+    os.makedirs(folder, exist_ok=True)
+    source = os.path.dirname(os.path.abspath(program))
+    copy = os.path.join(folder, os.path.basename(program))
+    shutil.copy2(program, copy)
+    for data in ("graphics", "help"):
+        target = os.path.join(folder, data)
+        if not os.path.exists(target):
+            os.symlink(os.path.join(source, data), target)
+    for own in ("save", "logs"):
+        os.makedirs(os.path.join(folder, own), exist_ok=True)
+    return copy
