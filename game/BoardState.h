@@ -176,8 +176,14 @@ public:
     // Something the frame shows has changed: the window composes and copies a new frame at its
     // next tick. Every operation above that changes the tables calls it; so may anything else
     // that changes the picture (fireworks, animations). Any thread, with or without Lock().
-    void RequestFrame() { FrameRequested_ = true; }
+    void RequestFrame() {
+        FrameRequested_ = true;
+        ++Changes_;
+    }
     bool FrameRequested() const { return FrameRequested_; }
+    // Counts the frame requests: while it stays the same, nothing the board shows has changed
+    // (what is read from the tables may be kept). Any thread.
+    uint64_t ChangeCount() const { return Changes_; }
     // Called by the drawing under Lock(), before it composes: a request made after this is
     // drawn by the frame after.
     void FrameTaken() { FrameRequested_ = false; }
@@ -210,6 +216,7 @@ private:
     TCommandStates Commands_{};
     mutable std::mutex Lock_;
     std::atomic<bool> FrameRequested_{true}; // a new view has never been drawn
+    std::atomic<uint64_t> Changes_{0};
 };
 
 } // namespace orv

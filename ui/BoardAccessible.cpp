@@ -136,7 +136,7 @@ QString THoleAccessible::text(QAccessible::Text t) const {
         return {};
     switch (t) {
     case QAccessible::Name: {
-        const std::vector<THoleFacts> holes = owner->Source().Holes();
+        const std::vector<THoleFacts>& holes = owner->Source().Holes();
         if (Index_ >= static_cast<int>(holes.size()))
             return {};
         const QString name =
@@ -270,7 +270,7 @@ void TBoardAccessibility::Refresh() {
     if (!QAccessible::isActive())
         return;
     // Only the names a client has read can be out of date in its cache.
-    const std::vector<THoleFacts> holes = Source_.Holes();
+    const std::vector<THoleFacts>& holes = Source_.Holes();
     for (std::size_t i = 0; i < Told_.size() && i < holes.size(); ++i) {
         if (Told_[i].isEmpty())
             continue;

@@ -28,7 +28,8 @@ class IBoardSource {
 public:
     virtual ~IBoardSource() = default;
     // The 121 holes in reading order (view/BoardCursor.h), all empty before the first game.
-    virtual std::vector<THoleFacts> Holes() const = 0;
+    // Valid until the next call.
+    virtual const std::vector<THoleFacts>& Holes() const = 0;
     // The cursor's place in reading order; -1 before the first game.
     virtual int CursorIndex() const = 0;
     virtual bool BoardHasFocus() const = 0;

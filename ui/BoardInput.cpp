@@ -67,6 +67,7 @@ TBoardIntf* TBoardInput::View() const {
 }
 
 void TBoardInput::GameShown(bool takeFocus) {
+    Holes_.clear(); // another view, which may stand where a freed one stood
     if (TBoardIntf* view = View(); view != nullptr)
         view->MoveCursorTo(LastCursor_.X, LastCursor_.Y);
     if (takeFocus)
@@ -333,13 +334,19 @@ void TBoardInput::ShowChanges() {
 
 // ---- IBoardSource ---------------------------------------------------------------------------
 
-std::vector<THoleFacts> TBoardInput::Holes() const {
+const std::vector<THoleFacts>& TBoardInput::Holes() const {
     const TBoardIntf* view = View();
+    const uint64_t change = view != nullptr ? view->ChangeCount() : 0;
+    if (!Holes_.empty() && view == HolesView_ && change == HolesChange_)
+        return Holes_;
+    // The count is taken before the tables are read: a change meanwhile is read next time.
+    HolesView_ = view;
+    HolesChange_ = change;
     if (view == nullptr) {
-        std::vector<THoleFacts> empty;
+        Holes_.clear();
         for (const TCursorHole& h : ReadingOrderHoles())
-            empty.push_back({.X = h.X, .Y = h.Y});
-        return empty;
+            Holes_.push_back({.X = h.X, .Y = h.Y});
+        return Holes_;
     }
     std::array<TCursorHole, 2> hint{};
     bool hinted = false;
@@ -350,7 +357,8 @@ std::vector<THoleFacts> TBoardInput::Holes() const {
             hinted = true;
         }
     }
-    return view->DescribeHoles(hinted ? &hint : nullptr);
+    Holes_ = view->DescribeHoles(hinted ? &hint : nullptr);
+    return Holes_;
 }
 
 int TBoardInput::CursorIndex() const {

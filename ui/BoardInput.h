@@ -60,7 +60,7 @@ public:
     QString TurnSummary() const;
 
     // IBoardSource.
-    std::vector<THoleFacts> Holes() const override;
+    const std::vector<THoleFacts>& Holes() const override;
     int CursorIndex() const override;
     bool BoardHasFocus() const override;
     QRect HoleRect(int index) const override;
@@ -89,6 +89,11 @@ private:
     TBoardAccessibility Access_;
     bool KeyboardLast_ = false;
     TCursorHole LastCursor_{};
+    // The holes as last read, and what they were read from: a reader asks for the 121 names
+    // one by one, and each would otherwise read the whole board again.
+    mutable std::vector<THoleFacts> Holes_;
+    mutable const TBoardIntf* HolesView_ = nullptr;
+    mutable uint64_t HolesChange_ = 0;
     // A press on a piece that may turn into a drag.
     bool Pressed_ = false;
     bool Dragging_ = false;

@@ -76,7 +76,15 @@ def main():
                     raise
         subprocess.run(["xdotool", "type", "--delay", "20", saved], check=True)
         key("Return")
-        speech.expect(r"^\(0,0\) prázdná push button")
+        # The board takes the focus with the loaded game. Should Orca have been busy with the
+        # closing dialog and let that pass, the cursor steps off and back.
+        try:
+            speech.expect(r"^\(0,0\) prázdná push button", timeout=10)
+        except AssertionError:
+            key("Left")
+            speech.expect(r"^\(-2,0\) prázdná push button")
+            key("Right")
+            speech.expect(r"^\(0,0\) prázdná push button")
         # The cursor walks from the centre to seat 1's piece on (5, 3).
         for k, said in [("Down", r"^\(1,1\) prázdná"), ("Down", r"^\(0,2\) prázdná"),
                         ("Down", r"^\(1,3\) prázdná"), ("Right", r"^\(3,3\) prázdná"),
