@@ -14,7 +14,8 @@ if(NOT ORVANTA_SANITIZE)
     add_test(NAME a11y_keys_whole_game
              COMMAND ${A11Y_SESSION} /usr/bin/python3 ${A11Y_DIR}/atspi_board_test.py
                      $<TARGET_FILE:orvanta> game)
-    set_tests_properties(a11y_keys_whole_game PROPERTIES LABELS "a11y" TIMEOUT 600)
+    set_tests_properties(a11y_keys_whole_game PROPERTIES LABELS "a11y" TIMEOUT 1200
+                         ENVIRONMENT A11Y_TEST_TIMEOUT=1100)
 endif()
 # Orca itself plays a short game against the computer; its log shows what it said.
 add_test(NAME a11y_orca_game

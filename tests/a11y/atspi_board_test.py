@@ -7,6 +7,7 @@
                                       alone (the hint, then C and Enter, for every move)
 Runs inside tests/a11y/run-a11y-session.sh."""
 
+import os
 import re
 import sys
 import time
@@ -103,10 +104,25 @@ def is_box(e, words):
 
 
 def game(c):
+    # Greedy play can lock a game: a seat's last pieces walled in at home, which is the other
+    # seat's target, and nobody can win. Such a game (a move of seat 1 played a fourth time) is
+    # given up and a fresh one started, a few times.
+    for attempt in range(1, 5):
+        if attempt > 1:
+            print("a locked game: starting afresh", flush=True)
+            c.restart_program()
+        if one_game(c):
+            return
+    raise TestFailure("four games locked without a winner")
+
+
+def one_game(c):
+    """A game to its winner; False when it locked."""
     new_game(c, computer_seat4=True)
     # The computer's quickest pace: Options, speed, the fastest.
     keys("alt+m", "r", "e")
     c.expect("focus", lambda e: (e[2] or "").startswith("("))
+    played = {}
     for move in range(1, 400):
         hint = None
         for _ in range(5):
@@ -123,9 +139,12 @@ def game(c):
         keys("c")
         c.expect_focus(target)
         keys("Return")
-        played = c.expect("say", lambda e: e[1].startswith("Hráč č. 1 táhl z %s" % origin)
-                          and e[1].endswith("na %s." % target))
-        print(move, played[1], flush=True)
+        said = c.expect("say", lambda e: e[1].startswith("Hráč č. 1 táhl z %s" % origin)
+                        and e[1].endswith("na %s." % target))
+        print(move, said[1], flush=True)
+        played[said[1]] = played.get(said[1], 0) + 1
+        if played[said[1]] >= int(os.environ.get("A11Y_LOCK_REPEATS", "4")):
+            return False
         # The computer's reply, or a box: the winner (or a seat without a move).
         while True:
             event = c.events.get(timeout=STEP_TIMEOUT)
@@ -149,8 +168,8 @@ def game(c):
             if "zvítězil" not in text:
                 raise TestFailure("a box instead of the winner: %r" % text)
             print("the winner after %d moves of seat 1: %s" % (move, text))
-            return
-    raise TestFailure("no winner after 400 moves")
+            return True
+    return False
 
 
 def main():

@@ -61,6 +61,7 @@ def _labels_under(obj, depth=0):
 
 class Client:
     def __init__(self, program, log=print):
+        self.source = program
         self.program = savedgame.private_program(program)
         self.log = log
         self.events = queue.Queue()
@@ -167,6 +168,15 @@ class Client:
         return self.call(lambda: [board.getChildAtIndex(i).name for i in range(121)])
 
     # ---- running ------------------------------------------------------------------------------
+
+    def restart_program(self):
+        """Ends the game and starts a fresh copy in a folder of its own (nothing of the ended
+        game is offered again)."""
+        self.process.kill()
+        self.process.wait()
+        self.program = savedgame.private_program(self.source, fresh=True)
+        self.drain()
+        self.start_program()
 
     def start_program(self):
         self.process = subprocess.Popen([self.program])

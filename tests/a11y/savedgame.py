@@ -39,7 +39,7 @@ def write_near_win(path, seat4_control=1):
     write_saved(path, 1, [(1, 0, SEAT1_NEAR_WIN), (4, seat4_control, SEAT4_NEAR_WIN)])
 
 
-def private_program(program):
+def private_program(program, fresh=False):
     """A copy of the built game in a folder of the test's own, with the pictures and the help
     beside it as in the build tree: what the game keeps beside itself there (saved games, logs,
     the recovery copy of an unfinished game) then stays with this test, and a game the test
@@ -48,7 +48,7 @@ def private_program(program):
     import shutil
     import tempfile
     base = os.environ.get("ORVANTA_A11Y_WORK") or tempfile.mkdtemp()
-    folder = os.path.join(base, "game")
+    folder = tempfile.mkdtemp(dir=base, prefix="game-") if fresh else os.path.join(base, "game")
     os.makedirs(folder, exist_ok=True)
     source = os.path.dirname(os.path.abspath(program))
     copy = os.path.join(folder, os.path.basename(program))
