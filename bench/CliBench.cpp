@@ -37,7 +37,7 @@ std::string StartFile(const std::vector<int32_t>& seats) {
         game.SetWorkersEnabled(false);
         game.LogEnabled = false;
         for (const int32_t s : seats)
-            game.AddPlayer(s, 0, s);
+            game.AddPlayer(s, TControl::Person, s);
         game.StartGame();
         game.SaveGame(path);
     }

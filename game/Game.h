@@ -75,7 +75,7 @@ public:
     TGame& operator=(const TGame&) = delete;
 
     // Throws std::invalid_argument for a seat number outside 1..6 or one already present.
-    void AddPlayer(int32_t seat, uint8_t controlType, int32_t skin);
+    void AddPlayer(int32_t seat, TControl control, int32_t skin);
     int32_t StartGame();
 
     // The one entry for every change of the game by a click: selects an own piece (9), moves

@@ -287,7 +287,7 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
         const int32_t t = in.Read(Cat("typ ovládání hráče ", s));
         if (t < 0 || t > 2)
             Refuse(Msg::ControlType(at, s, t));
-        seat.ControlType = static_cast<uint8_t>(t);
+        seat.ControlType = static_cast<TControl>(t);
         at = in.Position();
         seat.Skin = in.Read(Cat("vzhled hráče ", s));
         if (seat.Skin < 1 || seat.Skin > 6)
@@ -401,7 +401,7 @@ std::vector<unsigned char> EncodeSavedGame(const TSavedGame& game) {
             if (seat.Number != n)
                 continue;
             Encode(out, seat.Number);
-            Encode(out, seat.ControlType);
+            Encode(out, static_cast<int32_t>(seat.ControlType));
             Encode(out, seat.Skin);
             for (const TSavedSquare& p : seat.Pieces) {
                 Encode(out, p.X);

@@ -10,6 +10,7 @@
 // keeps state; any thread.
 
 #include "diagnostics/InOutError.h"
+#include "rules/GameCls.h"
 
 #include <array>
 #include <cstdint>
@@ -47,7 +48,7 @@ struct TSavedMove {
 
 struct TSavedSeat {
     int32_t Number = 0;
-    uint8_t ControlType = 0;
+    TControl ControlType = TControl::Person;
     int32_t Skin = 0;
     std::array<TSavedSquare, 10> Pieces{}; // pieces 1..10 in slot order
     bool operator==(const TSavedSeat&) const = default;

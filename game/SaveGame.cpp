@@ -72,12 +72,12 @@ int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
     SeatsMadeMedium_.clear();
     for (const TSavedSeat& s : saved.Seats) {
         auto player = std::make_unique<TPlayer>(*Board, s.Number);
-        uint8_t controlType = s.ControlType;
-        if (controlType == 2 && !highAllowed) {
-            controlType = 1;
+        TControl control = s.ControlType;
+        if (control == TControl::High && !highAllowed) {
+            control = TControl::Medium;
             SeatsMadeMedium_.push_back(s.Number);
         }
-        player->SetControlType(controlType);
+        player->SetControlType(control);
         player->Skin = s.Skin;
         for (const TSavedSquare& p : s.Pieces) {
             [[maybe_unused]] const TAddPiece added = player->AddPieceAt(p.X, p.Y);

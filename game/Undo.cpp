@@ -6,7 +6,7 @@ namespace orv {
 namespace {
 
 bool IsHuman(const TPlayer* p) {
-    return p != nullptr && p->ControlType == 0;
+    return p != nullptr && p->IsPerson();
 }
 
 } // namespace

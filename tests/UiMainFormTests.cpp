@@ -367,7 +367,7 @@ std::string WriteStalledGame(const std::string& path) {
     TGame g;
     g.SetWorkersEnabled(false);
     for (int32_t seat : {1, 3, 4})
-        g.AddPlayer(seat, 0, seat);
+        g.AddPlayer(seat, TControl::Person, seat);
     const std::vector<std::pair<int, int>> wall = {{-4, -4}, {-2, -4}, {0, -4},  {2, -4},
                                                    {4, -4},  {-5, -3}, {-3, -3}, {-1, -3},
                                                    {1, -3},  {3, -3},  {5, -3}};
@@ -623,22 +623,22 @@ TEST_F(TUiTest, HighStrengthFallsBackToMediumOutsideTwoPlayers) {
     StartNewGame(3, {0, 0, 0, 2, 0, 0, 0});
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")), std::vector<QString>{fallback});
     EXPECT_EQ(Fake.Shown.back().Owner, NewGame.get());
-    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, 1);
+    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, TControl::Medium);
     EXPECT_EQ(NewGame->ComboBoxes[3]->currentIndex(), 1);
 
     // Two players, both high: no message.
     Fake.Shown.clear();
     StartNewGame(2, {0, 2, 0, 0, 2, 0, 0});
     EXPECT_TRUE(Fake.Texts(QStringLiteral("information")).empty());
-    EXPECT_EQ(Form->Game()->Seat(1)->ControlType, 2);
-    EXPECT_EQ(Form->Game()->Seat(4)->ControlType, 2);
+    EXPECT_EQ(Form->Game()->Seat(1)->ControlType, TControl::High);
+    EXPECT_EQ(Form->Game()->Seat(4)->ControlType, TControl::High);
 
     // Six players, all high: six messages, six medium seats.
     Fake.Shown.clear();
     StartNewGame(6, {0, 2, 2, 2, 2, 2, 2});
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")).size(), 6u);
     for (int s = 1; s <= 6; ++s)
-        EXPECT_EQ(Form->Game()->Seat(s)->ControlType, 1);
+        EXPECT_EQ(Form->Game()->Seat(s)->ControlType, TControl::Medium);
 }
 
 TEST_F(TUiTest, ADisabledSeatKeepsItsChoiceButDoesNotPlay) {
@@ -760,7 +760,7 @@ TEST_F(TUiTest, HighStrengthInALoadedLargerGameIsToldOncePerSeat) {
     TGame made;
     made.SetWorkersEnabled(false);
     for (const auto& [seat, type] : {std::pair{1, 0}, {3, 2}, {5, 2}})
-        made.AddPlayer(seat, static_cast<uint8_t>(type), seat);
+        made.AddPlayer(seat, static_cast<TControl>(type), seat);
     made.StartGame();
     const std::string path = Folder.File(QStringLiteral("three.sav")).toStdString();
     made.SaveGame(path);
@@ -770,8 +770,8 @@ TEST_F(TUiTest, HighStrengthInALoadedLargerGameIsToldOncePerSeat) {
               (std::vector<QString>{HighStrengthNotice(), HighStrengthNotice()}));
     EXPECT_TRUE(HighStrengthNotice().startsWith(
         QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.")));
-    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, 1);
-    EXPECT_EQ(Form->Game()->Seat(5)->ControlType, 1);
+    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, TControl::Medium);
+    EXPECT_EQ(Form->Game()->Seat(5)->ControlType, TControl::Medium);
 }
 
 TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {

@@ -386,7 +386,7 @@ public:
         {
             const std::lock_guard<std::recursive_mutex> state(StateLock);
             played = History.Count();
-            type = Seat(CurrentSeat)->ControlType;
+            type = static_cast<uint8_t>(Seat(CurrentSeat)->ControlType);
         }
         // The worker makes no click for an empty answer: the game rests where it is.
         if (played >= MaxMoves_) {
@@ -467,7 +467,7 @@ int RunSelfPlay(const TCommandLine& line, std::ostream& out) {
         game->LogEnabled = false;
         game->ComputerDelay = 0;
         for (const auto& [seat, type] : seats)
-            game->AddPlayer(seat, type, seat);
+            game->AddPlayer(seat, static_cast<TControl>(type), seat);
         game->StartGame();
         const int32_t winner = end.Wait();
         // Every worker has ended once this returns: the lists can be read on this thread.

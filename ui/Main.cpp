@@ -6,6 +6,7 @@
 #include "game/Replay.h"
 #include "game/SaveFormat.h"
 #include "platform/Folders.h"
+#include "rules/HoleGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDialog.h"
 #include "ui/Guard.h"
@@ -420,9 +421,9 @@ TSession TMainForm::MakeViewSession() {
     session.Host = std::make_unique<TViewHost>(*this, NextViewHostId_++);
     session.View = std::make_unique<TBoardIntf>(session.Host.get(),
                                                 SystemPath(BaseDir + QStringLiteral("graphics/")));
-    session.View->PitchX = 22;
-    session.View->PitchY = 30;
-    session.View->Tolerance = 13;
+    session.View->PitchX = HoleGrid.PitchX;
+    session.View->PitchY = HoleGrid.PitchY;
+    session.View->Tolerance = HoleGrid.Tolerance;
     OfferMoveDisplay(session.View->MoveDisplayAvailable());
     session.View->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
     return session;

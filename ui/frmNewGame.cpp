@@ -128,11 +128,13 @@ void TNewGameForm::OKBitBtnClick() {
         QComboBox* combo = ComboBoxes[static_cast<std::size_t>(i)];
         if (!combo->isEnabled())
             continue;
-        if (combo->currentIndex() == 2 && !Players2RB->isChecked()) {
+        // The list's rows are the control values in their order.
+        if (static_cast<TControl>(combo->currentIndex()) == TControl::High &&
+            !Players2RB->isChecked()) {
             Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
-            combo->setCurrentIndex(1);
+            combo->setCurrentIndex(static_cast<int>(TControl::Medium));
         }
-        MainForm_.Game()->AddPlayer(i, static_cast<uint8_t>(combo->currentIndex()), i);
+        MainForm_.Game()->AddPlayer(i, static_cast<TControl>(combo->currentIndex()), i);
     }
     MainForm_.StartPlay();
     accept();
