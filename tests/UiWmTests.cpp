@@ -363,5 +363,23 @@ TEST_F(TWmKeyboardTest, EveryMessageBoxTakesTheKeyboardWhateverOtherWindowIsOpen
     }
 }
 
+// Guards against Escape at the save question ending the program and the game with it: under
+// the window manager, Escape and Alt+S keep the window, Alt+N lets it close.
+TEST_F(TWmKeyboardTest, TheSaveQuestionAtClosingAnswersItsKeys) {
+    StartNewGame(2);
+    const TScopedDialogs real(QtDialogs());
+    const std::pair<const char*, bool> keys[] = {
+        {"Escape", false}, {"alt+s", false}, {"alt+n", true}};
+    for (const auto& [key, closes] : keys) {
+        SCOPED_TRACE(key);
+        std::string outcome = "not shown";
+        QTimer::singleShot(0, Form.get(), [&, key = key] { outcome = PressOnTheBox(key); });
+        Form->close();
+        EXPECT_EQ(outcome, "");
+        EXPECT_EQ(Form->isVisible(), !closes);
+        EXPECT_NE(Form->Game(), nullptr);
+    }
+}
+
 } // namespace
 } // namespace orv::test

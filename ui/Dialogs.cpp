@@ -76,6 +76,16 @@ public:
         return box->clickedButton() == box->button(QMessageBox::Yes);
     }
 
+    TAnswer Ask(QWidget* owner, const QString& text) override {
+        const std::unique_ptr<QMessageBox> box = MakeQuestionBox(owner, text, true);
+        box->exec();
+        if (box->clickedButton() == box->button(QMessageBox::Yes))
+            return TAnswer::Yes;
+        if (box->clickedButton() == box->button(QMessageBox::No))
+            return TAnswer::No;
+        return TAnswer::Cancel;
+    }
+
     void Message(QWidget* owner, TMessageKind kind, const QString& text) override {
         const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, kind, text);
         box->exec();
@@ -180,20 +190,27 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, TMessageKind kind,
     box->setIcon(kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::Information);
     box->setText(FitToScreen(text, *box));
     box->setStandardButtons(QMessageBox::Ok);
-    box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box->button(QMessageBox::Ok)->setText(QStringLiteral("&OK"));
     return box;
 }
 
-std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& text) {
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& text, bool cancel) {
     auto box = std::make_unique<QMessageBox>(owner);
     HoldKeyboardWhileShown(*box);
     box->setObjectName(QStringLiteral("MessageBox"));
     box->setWindowTitle(QStringLiteral("Orvanta"));
     box->setIcon(QMessageBox::Question);
     box->setText(FitToScreen(text, *box));
-    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box->button(QMessageBox::Yes)->setText(QStringLiteral("Ano"));
-    box->button(QMessageBox::No)->setText(QStringLiteral("Ne"));
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No |
+                            (cancel ? QMessageBox::Cancel : QMessageBox::NoButton));
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("&Ano"));
+    box->button(QMessageBox::No)->setText(QStringLiteral("&Ne"));
+    if (cancel) {
+        box->button(QMessageBox::Cancel)->setText(QStringLiteral("&Storno"));
+        box->setEscapeButton(QMessageBox::Cancel);
+    } else {
+        box->setEscapeButton(QMessageBox::No);
+    }
     box->setDefaultButton(QMessageBox::Yes);
     return box;
 }

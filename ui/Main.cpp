@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -178,10 +179,21 @@ TMainForm::TMainForm(const TProgramFolders& folders)
     BaseDir = QtPath(folders.Data);
     SavePath_ = folders.Save;
     LogsPath_ = folders.Logs;
+    // The recovery copy lies beside the logs folder.
+    RecoveryPath_ = StateFolderOf(LogsPath_);
     InUserFolders_ = folders.InUserFolders;
     SaveDir = QtPath(SavePath_);
     LogsDir = QtPath(LogsPath_);
     Options_ = std::make_unique<TUserOptions>(OptionsFile(ProcessEnvironment()));
+    // The save folder before the dialogs: a dialog made first would read the working folder
+    // (a launcher's is the home folder) from before the save folder existed.
+    if (InUserFolders_) {
+        try {
+            MakeUserFolder(SavePath_);
+        } catch (const EInOutError&) {
+            // The dialogs then open in the working folder; a save there still works.
+        }
+    }
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Orvanta v1.0"));
     // The application's icon, so that the dialogs, the replay window and the help viewer carry
@@ -220,12 +232,13 @@ TMainForm::TMainForm(const TProgramFolders& folders)
     connect(AnimationTimer, &QTimer::timeout, this,
             GuardedSlot(this, [this] { AnimationTimerTimer(); }));
 
-    SaveDialog1 = new QFileDialog(this);
+    const QString dialogsDir = QDir(SaveDir).exists() ? SaveDir : QString();
+    SaveDialog1 = new QFileDialog(this, QString(), dialogsDir);
     SetUpGameFileDialog(*SaveDialog1, "SaveDialog1");
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setWindowTitle(QStringLiteral("Uložit hru"));
-    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1 = new QFileDialog(this, QString(), dialogsDir);
     SetUpGameFileDialog(*OpenDialog1, "OpenDialog1");
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
@@ -374,13 +387,6 @@ void TMainForm::FormCreate() {
         ShowErrorLater(text);
     });
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
-    if (InUserFolders_) {
-        try {
-            MakeUserFolder(SavePath_);
-        } catch (const EInOutError&) {
-            // The dialogs then open in the working folder; a save there still works.
-        }
-    }
     OpenDialog1->setDirectory(SaveDir);
     SaveDialog1->setDirectory(SaveDir);
     // The state folder holds the logs folder: an in-place save keeps its copy there when the
@@ -412,6 +418,56 @@ void TMainForm::FormCreate() {
                                .arg(QString::fromStdString(ExceptionText(e))));
         }
     }
+    MakeRecovery();
+}
+
+void TMainForm::MakeRecovery() {
+    try {
+        if (InUserFolders_)
+            MakeUserFolder(RecoveryPath_);
+        Recovery_ = std::make_unique<TRecovery>(RecoveryPath_);
+    } catch (const std::exception&) {
+        // A folder that cannot be written: the game is played without a recovery copy, as a
+        // log that cannot be written is no reason to stop either.
+        Recovery_.reset();
+    }
+}
+
+void TMainForm::OfferRecovery() {
+    const std::optional<TLeftover> leftover = FindLeftover(RecoveryPath_);
+    if (!leftover)
+        return;
+    TSavedGame saved;
+    try {
+        saved = ReadSavedGame(leftover->File);
+    } catch (const std::exception& e) {
+        RemoveLeftover(*leftover);
+        ShowFailure(this, QStringLiteral("Rozehranou partii z minulého spuštění nelze obnovit:"),
+                    e);
+        return;
+    }
+    const bool resume = Dialogs().Question(this, QStringLiteral("Pokračovat v rozehrané partii?"));
+    if (EndingSession_)
+        return; // the session ended while it asked: the copy stays for the next start
+    if (!resume) {
+        RemoveLeftover(*leftover);
+        return;
+    }
+    // This instance's own copy holds the game from here on.
+    if (LoadGameData(std::move(saved)))
+        RemoveLeftover(*leftover);
+}
+
+void TMainForm::EndSession() {
+    if (EndingSession_)
+        return;
+    EndingSession_ = true;
+    // No computer move comes after the copy: a turn under way is saved with its seat to move.
+    if (PlaySession.Game != nullptr)
+        PlaySession.Game->StopWorkers();
+    if (Recovery_ != nullptr)
+        Recovery_->Flush();
+    close(); // asks nothing and keeps the copy
 }
 
 // ---- internal operations ------------------------------------------------------------------
@@ -440,6 +496,7 @@ void TMainForm::OfferMoveDisplay(bool available) {
 
 std::unique_ptr<TGame> TMainForm::MakeGame() const {
     auto game = std::make_unique<TGame>();
+    game->Recovery = Recovery_.get();
     for (QAction* a : MoznostiRychlostAI->actions())
         if (a->isChecked())
             game->ComputerDelay = a->property("Tag").toInt();
@@ -478,6 +535,9 @@ bool TMainForm::ReplaceGame(QWidget* owner) {
 }
 
 void TMainForm::StartPlay() {
+    // The copy of the game that this one replaced goes.
+    if (Recovery_ != nullptr)
+        Recovery_->Discard();
     ReplayRunning = false;
     WinnerAnnouncePending = true;
     PlaySession.Game->StartGame();
@@ -537,7 +597,8 @@ void TMainForm::SetBoardSize(int width, int height) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     bool close = true;
-    Guarded(this, [&] { close = FormCloseQuery(); });
+    if (!EndingSession_)
+        Guarded(this, [&] { close = FormCloseQuery(); });
     if (!close) {
         event->ignore();
         return;
@@ -545,23 +606,39 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // Nothing may outlive the main window: the replay window ends here, the help with it.
     RestoreAfterReplay();
     CloseHelp();
+    // The question was answered (saved, or Ne): the game is left and no copy of it stays. Its
+    // worker stops first, so that no later move writes one again.
+    if (!EndingSession_ && Recovery_ != nullptr) {
+        if (PlaySession.Game != nullptr)
+            PlaySession.Game->StopWorkers();
+        Recovery_->Discard();
+    }
     event->accept();
 }
 
 bool TMainForm::FormCloseQuery() {
-    if (SaveOffered() &&
-        Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
-        // The person asked to keep the game: a save that failed keeps the window open, so
-        // that it can be saved elsewhere. A cancelled save dialog closes all the same.
-        return SaveWithDialog() != TSaveOutcome::Failed;
-    return true;
+    return !SaveOffered() || OfferToSave();
 }
 
 bool TMainForm::SaveOffered() const {
-    // New game, Load and closing offer to save exactly when Save could be chosen: a person to
-    // move (a stalled one too), no worker, no winner, no replay.
+    // A played game without a winner, whoever is to move (a computer too: its game is saved
+    // with its seat to move). During a replay the played game has been won.
     return ReplaySession.Empty() && PlaySession.Game != nullptr && PlaySession.View != nullptr &&
-           PlaySession.View->Commands()[TCommand::Save];
+           WinnerOf(*PlaySession.View) == 0;
+}
+
+bool TMainForm::OfferToSave() {
+    switch (Dialogs().Ask(this, QStringLiteral("Chcete uložit rozehranou partii?"))) {
+    case TAnswer::Yes:
+        // The person asked to keep the game: unless it was saved, the command stops and the
+        // game stays, so that it can be saved elsewhere.
+        return SaveWithDialog() == TSaveOutcome::Saved;
+    case TAnswer::No:
+        return true;
+    case TAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 bool TMainForm::LeaveCurrentGame() {
@@ -570,8 +647,7 @@ bool TMainForm::LeaveCurrentGame() {
             return false;
         RestoreAfterReplay();
     } else if (SaveOffered()) {
-        if (Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
-            HraUlozitClick();
+        return OfferToSave();
     }
     return true;
 }
@@ -586,17 +662,9 @@ void TMainForm::HraNovaClick() {
 void TMainForm::HraNahratClick() {
     if (!LeaveCurrentGame())
         return;
-    const QString file = Dialogs().ChooseFile(*OpenDialog1);
+    const QString file = ChooseGameFile(OpenDialog1);
     if (file.isEmpty())
         return;
-    // The new view is made aside: a missing picture leaves the running game as it is.
-    TSession fresh;
-    try {
-        fresh = MakeViewSession();
-    } catch (const std::exception& e) {
-        ShowFailure(this, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
-        return;
-    }
     // The file is read and checked once, before the running game is touched.
     TSavedGame saved;
     try {
@@ -604,6 +672,18 @@ void TMainForm::HraNahratClick() {
     } catch (const std::exception& e) {
         ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
         return;
+    }
+    LoadGameData(std::move(saved));
+}
+
+bool TMainForm::LoadGameData(TSavedGame saved) {
+    // The new view is made aside: a missing picture leaves the running game as it is.
+    TSession fresh;
+    try {
+        fresh = MakeViewSession();
+    } catch (const std::exception& e) {
+        ShowFailure(this, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
+        return false;
     }
     ReplacePlaySession(std::move(fresh));
     CreateGame();
@@ -616,7 +696,7 @@ void TMainForm::HraNahratClick() {
         ReplacePlaySession(TSession());
         SyncWithView(true);
         ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
-        return;
+        return false;
     }
     // A loaded game announces its winner once, like a new one.
     WinnerAnnouncePending = true;
@@ -628,6 +708,19 @@ void TMainForm::HraNahratClick() {
     const std::size_t madeMedium = PlaySession.Game->SeatsMadeMedium().size();
     for (std::size_t i = 0; i < madeMedium; ++i)
         Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
+    return true;
+}
+
+QString TMainForm::ChooseGameFile(QFileDialog*& dialog) {
+    // A save folder removed meanwhile is made again, where it is the user's.
+    if (InUserFolders_) {
+        try {
+            MakeUserFolder(SavePath_);
+        } catch (const EInOutError&) {
+        }
+    }
+    dialog = RenewGameFileDialog(*dialog, SaveDir);
+    return Dialogs().ChooseFile(*dialog);
 }
 
 void TMainForm::HraUlozitClick() {
@@ -637,7 +730,7 @@ void TMainForm::HraUlozitClick() {
 TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
     if (Game() == nullptr)
         return TSaveOutcome::Cancelled;
-    const QString file = Dialogs().ChooseFile(*SaveDialog1);
+    const QString file = ChooseGameFile(SaveDialog1);
     if (file.isEmpty())
         return TSaveOutcome::Cancelled;
     try {
