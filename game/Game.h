@@ -3,6 +3,10 @@
 // selections and moves, passes the turn, starts computer turns, undoes and redoes, saves and
 // loads. Every visible change is reported to the linked view (game/BoardState.h).
 //
+// Its sources: Game.cpp (seats, clicks, moves, turns, the computer's turn), GameUndo.cpp (undo
+// and redo), GameSaveLoad.cpp (the saved game and the recovery copy in and out of the
+// controller; the file itself is game/SaveFormat.h).
+//
 // Threads: the window thread calls the controller during a person's turn (clicks, hint, undo,
 // redo) and at any time to save, load or close; during a computer turn one worker
 // (ai/AIThread.h) makes the turn's two clicks. Destroying the controller (or StopWorkers) asks

@@ -1,4 +1,5 @@
-// Saving and loading of TGame; the file format itself is in game/SaveFormat.h.
+// Saving and loading of TGame (game/Game.h), and its recovery copy; the file format itself is in
+// game/SaveFormat.h.
 
 #include "game/BoardState.h"
 #include "game/Game.h"

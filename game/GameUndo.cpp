@@ -1,3 +1,5 @@
+// Undo and redo of TGame (game/Game.h).
+
 #include "game/BoardState.h"
 #include "game/Game.h"
 
