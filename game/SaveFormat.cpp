@@ -263,105 +263,125 @@ std::size_t MovesRoom(uint64_t sizeHint, std::size_t position) {
     return bytes > used ? static_cast<std::size_t>((bytes - used) / 16) : 0;
 }
 
-TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
-    TReader in(source);
-    TSavedGame game;
-    TPresentSeats present;
-    TOccupancy board;
+// The parse in the order of the file: the seats, the played moves, the undone moves; then the
+// two walks that check the moves against the stored position. Each step refuses the first fault
+// it meets, so the message names the first wrong place in the file.
+class TParser {
+public:
+    TParser(TByteSource& source, uint64_t sizeHint) : In_(source), SizeHint_(sizeHint) {}
 
-    // The seat to move; checked once the seats are known.
-    game.CurrentSeat = in.Read("hráč na tahu");
+    TSavedGame Run() {
+        ReadSeats();
+        ReadHistory();
+        ReadUndone();
+        CheckTakeBack();
+        CheckReplay();
+        return std::move(Game_);
+    }
 
-    // The seat blocks up to 888: at least two, none of them with a won position.
-    std::size_t at = in.Position();
-    int32_t s = in.Read("číslo hráče nebo oddělovač 888");
-    while (s != SeatsEnd) {
-        if (s < 1 || s > 6)
-            Refuse(Msg::SeatNumber(at, s));
-        if (present.Has(s))
-            Refuse(Msg::SeatRepeated(at, s));
-        present.Add(s);
+private:
+    // The seat to move, and the seat blocks up to 888: at least two, none of them with a won
+    // position; the seat to move among them.
+    void ReadSeats() {
+        Game_.CurrentSeat = In_.Read("hráč na tahu");
+        std::size_t at = In_.Position();
+        int32_t s = In_.Read("číslo hráče nebo oddělovač 888");
+        while (s != SeatsEnd) {
+            if (s < 1 || s > 6)
+                Refuse(Msg::SeatNumber(at, s));
+            if (Present_.Has(s))
+                Refuse(Msg::SeatRepeated(at, s));
+            Present_.Add(s);
+            Game_.Seats.push_back(ReadSeat(s));
+            at = In_.Position();
+            s = In_.Read("číslo dalšího hráče nebo oddělovač 888");
+        }
+        if (Game_.Seats.size() < 2)
+            Refuse(Msg::TooFewSeats(Game_.Seats.size(), at));
+        if (!Present_.Has(Game_.CurrentSeat))
+            Refuse(Msg::SeatToMove(Game_.CurrentSeat));
+        for (const TSavedSeat& seat : Game_.Seats)
+            if (Board_.HasWon(seat.Number))
+                Refuse(Msg::AlreadyWon(seat.Number));
+    }
+
+    // The rest of seat s's block: its control type, its skin and its ten pieces, each on a free
+    // hole, put on the board as they come.
+    TSavedSeat ReadSeat(int32_t s) {
         TSavedSeat seat;
         seat.Number = s;
-        at = in.Position();
-        const int32_t t = in.Read(Cat("typ ovládání hráče ", s));
+        std::size_t at = In_.Position();
+        const int32_t t = In_.Read(Cat("typ ovládání hráče ", s));
         if (t < 0 || t > 2)
             Refuse(Msg::ControlType(at, s, t));
         seat.ControlType = static_cast<TControl>(t);
-        at = in.Position();
-        seat.Skin = in.Read(Cat("vzhled hráče ", s));
+        at = In_.Position();
+        seat.Skin = In_.Read(Cat("vzhled hráče ", s));
         if (seat.Skin < 1 || seat.Skin > 6)
             Refuse(Msg::Skin(at, s, seat.Skin));
         for (int piece = 1; piece <= 10; ++piece) {
             const std::string what = Cat("souřadnice figurky ", piece, " hráče ", s);
-            at = in.Position();
+            at = In_.Position();
             TSavedSquare& p = seat.Pieces[static_cast<std::size_t>(piece - 1)];
-            p.X = in.Read(what);
-            p.Y = in.Read(what);
+            p.X = In_.Read(what);
+            p.Y = In_.Read(what);
             if (!OnBoard(p))
                 Refuse(Msg::PieceNoHole(at, piece, s, p));
-            if (board.At(p) != 0)
+            if (Board_.At(p) != 0)
                 Refuse(Msg::PieceOccupied(at, piece, s, p));
-            board.Put(p, s);
+            Board_.Put(p, s);
         }
-        game.Seats.push_back(seat);
-        at = in.Position();
-        s = in.Read("číslo dalšího hráče nebo oddělovač 888");
+        return seat;
     }
-    if (game.Seats.size() < 2)
-        Refuse(Msg::TooFewSeats(game.Seats.size(), at));
-    if (!present.Has(game.CurrentSeat))
-        Refuse(Msg::SeatToMove(game.CurrentSeat));
-    for (const TSavedSeat& seat : game.Seats)
-        if (board.HasWon(seat.Number))
-            Refuse(Msg::AlreadyWon(seat.Number));
 
     // The played moves up to 999, each between two holes. A single other integer that ends
     // the file is dropped.
-    const std::size_t historyAt = in.Position();
-    game.History.reserve(MovesRoom(sizeHint, historyAt));
-    int32_t a = in.Read("odehraný tah nebo oddělovač 999");
-    while (a != HistoryEnd && !in.AtEnd()) {
-        const int move = static_cast<int>(game.History.size()) + 1;
-        const TSavedMove& m = game.History.emplace_back(
-            ReadMove(in, a, [move] { return Cat("zbytek odehraného tahu č. ", move); }));
-        if (!OnBoard(m.From) || !OnBoard(m.To))
-            Refuse(Msg::MoveNoHole(Msg::MoveName(true, move, historyAt + 4 * (move - 1), m)));
-        a = in.Read("další odehraný tah nebo oddělovač 999");
+    void ReadHistory() {
+        HistoryAt_ = In_.Position();
+        Game_.History.reserve(MovesRoom(SizeHint_, HistoryAt_));
+        int32_t a = In_.Read("odehraný tah nebo oddělovač 999");
+        while (a != HistoryEnd && !In_.AtEnd()) {
+            const int move = static_cast<int>(Game_.History.size()) + 1;
+            const TSavedMove& m = Game_.History.emplace_back(
+                ReadMove(In_, a, [move] { return Cat("zbytek odehraného tahu č. ", move); }));
+            if (!OnBoard(m.From) || !OnBoard(m.To))
+                Refuse(Msg::MoveNoHole(Msg::MoveName(true, move, HistoryAt_ + 4 * (move - 1), m)));
+            a = In_.Read("další odehraný tah nebo oddělovač 999");
+        }
     }
 
     // The undone moves, whole records to the end of the file, each between two holes.
-    const std::size_t undoneAt = in.Position();
-    game.Undone.reserve(MovesRoom(sizeHint, undoneAt - 1));
-    while (!in.AtEnd()) {
-        const int move = static_cast<int>(game.Undone.size()) + 1;
-        // The next integer of the move, `have` of its four being read already.
-        auto rest = [&](std::size_t have) {
-            if (in.AtEnd())
-                Refuse(Msg::PartialUndone(move, have));
-            return in.Read("vrácený tah");
-        };
-        const int32_t x = in.Read("vrácený tah");
-        // Braced initialisers are evaluated in order.
-        const TSavedMove m{{x, rest(1)}, {rest(2), rest(3)}};
-        if (!OnBoard(m.From) || !OnBoard(m.To))
-            Refuse(Msg::MoveNoHole(Msg::MoveName(false, move, undoneAt + 4 * (move - 1), m)));
-        game.Undone.push_back(m);
+    void ReadUndone() {
+        UndoneAt_ = In_.Position();
+        Game_.Undone.reserve(MovesRoom(SizeHint_, UndoneAt_ - 1));
+        while (!In_.AtEnd()) {
+            const int move = static_cast<int>(Game_.Undone.size()) + 1;
+            // The next integer of the move, `have` of its four being read already.
+            auto rest = [&](std::size_t have) {
+                if (In_.AtEnd())
+                    Refuse(Msg::PartialUndone(move, have));
+                return In_.Read("vrácený tah");
+            };
+            const int32_t x = In_.Read("vrácený tah");
+            // Braced initialisers are evaluated in order.
+            const TSavedMove m{{x, rest(1)}, {rest(2), rest(3)}};
+            if (!OnBoard(m.From) || !OnBoard(m.To))
+                Refuse(Msg::MoveNoHole(Msg::MoveName(false, move, UndoneAt_ + 4 * (move - 1), m)));
+            Game_.Undone.push_back(m);
+        }
     }
 
     // The played moves taken back from the stored position, newest first, each by the seat
-    // before the one that followed it; then the undone moves played again from the stored
-    // position, the last entry first, starting with the seat to move. This is exactly what
-    // undo and redo will do on the controller's board. No position on the way may hold a
-    // won game: play ends with the win.
-    {
-        TOccupancy scratch = board;
-        int32_t seat = game.CurrentSeat;
-        for (std::size_t k = game.History.size(); k-- > 0;) {
-            seat = PreviousSeat(present, seat);
-            const TSavedMove& m = game.History[k];
+    // before the one that followed it, as undo will do on the controller's board. No position
+    // on the way may hold a won game: play ends with the win.
+    void CheckTakeBack() const {
+        TOccupancy scratch = Board_;
+        int32_t seat = Game_.CurrentSeat;
+        for (std::size_t k = Game_.History.size(); k-- > 0;) {
+            seat = PreviousSeat(Present_, seat);
+            const TSavedMove& m = Game_.History[k];
             auto name = [&] {
-                return Msg::MoveName(true, static_cast<int>(k) + 1, historyAt + 4 * k, m);
+                return Msg::MoveName(true, static_cast<int>(k) + 1, HistoryAt_ + 4 * k, m);
             };
             const bool pieceMissing = scratch.At(m.To) != seat;
             if (pieceMissing || scratch.At(m.From) != 0)
@@ -371,23 +391,37 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
                 Refuse(Msg::WonBefore(name(), seat));
         }
     }
-    {
-        TOccupancy scratch = board;
-        int32_t seat = game.CurrentSeat;
-        for (std::size_t k = game.Undone.size(); k-- > 0;) {
-            const TSavedMove& m = game.Undone[k];
+
+    // The undone moves played again from the stored position, the last entry first, starting
+    // with the seat to move, as redo will do. None of them may win.
+    void CheckReplay() const {
+        TOccupancy scratch = Board_;
+        int32_t seat = Game_.CurrentSeat;
+        for (std::size_t k = Game_.Undone.size(); k-- > 0;) {
+            const TSavedMove& m = Game_.Undone[k];
             auto name = [&] {
-                return Msg::MoveName(false, static_cast<int>(k) + 1, undoneAt + 4 * k, m);
+                return Msg::MoveName(false, static_cast<int>(k) + 1, UndoneAt_ + 4 * k, m);
             };
             const bool pieceMissing = scratch.At(m.From) != seat;
             if (pieceMissing || scratch.At(m.To) != 0)
                 Refuse(Msg::CannotReplay(name(), pieceMissing ? m.From : m.To, seat, pieceMissing));
             if (scratch.Step(m.From, m.To))
                 Refuse(Msg::WinsOnReplay(name(), seat));
-            seat = NextSeat(present, seat);
+            seat = NextSeat(Present_, seat);
         }
     }
-    return game;
+
+    TReader In_;
+    const uint64_t SizeHint_;
+    TSavedGame Game_;
+    TPresentSeats Present_;
+    TOccupancy Board_;          // the stored position, as the seats' blocks put it
+    std::size_t HistoryAt_ = 0; // 1-based position of the first played move's integer
+    std::size_t UndoneAt_ = 0;  // likewise of the first undone move
+};
+
+TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
+    return TParser(source, sizeHint).Run();
 }
 
 } // namespace
