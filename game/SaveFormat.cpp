@@ -1,24 +1,13 @@
 #include "game/SaveFormat.h"
 
-#include "diagnostics/InOutError.h"
-#include "diagnostics/SystemError.h"
-#include "game/SaveFile.h"
 #include "rules/GameCls.h"
 #include "rules/SeatOrder.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <random>
 #include <sstream>
 #include <type_traits>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orv {
 namespace {
@@ -168,13 +157,6 @@ public:
 private:
     std::array<int8_t, 17 * 25> Cells_{};
     std::array<int, 7> InTarget_{};
-};
-
-// Where the bytes come from: Read fills up to `size` bytes and returns how many, 0 at the end.
-class TByteSource {
-public:
-    virtual ~TByteSource() = default;
-    virtual std::size_t Read(unsigned char* into, std::size_t size) = 0;
 };
 
 class TSpanSource final : public TByteSource {
@@ -465,273 +447,12 @@ TSavedGame ParseSavedGame(std::span<const unsigned char> bytes) {
     return Parse(source, bytes.size());
 }
 
-namespace {
-
-// Closes a descriptor on every path.
-class TDescriptor {
-public:
-    explicit TDescriptor(int fd) : Fd_(fd) {}
-    ~TDescriptor() {
-        if (Fd_ >= 0)
-            ::close(Fd_);
-    }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    int Get() const { return Fd_; }
-    // Closes now and reports the outcome; a second call and the destructor then do nothing.
-    int Close() {
-        if (Fd_ < 0)
-            return 0;
-        const int r = ::close(Fd_);
-        Fd_ = -1;
-        return r;
-    }
-
-private:
-    int Fd_;
-};
-
-// A file opened without blocking: data that is not there at once ends the load, and no file
-// is read beyond the size limit, whatever its size said.
-class TFileSource final : public TByteSource {
-public:
-    TFileSource(const std::string& fileName, int fd) : Name_(fileName), Fd_(fd) {}
-    std::size_t Read(unsigned char* into, std::size_t size) override {
-        for (;;) {
-            const ssize_t got = ::read(Fd_, into, size);
-            if (got >= 0) {
-                Total_ += static_cast<uint64_t>(got);
-                if (Total_ > MaxSavedGameBytes)
-                    Refuse(Msg::TooLarge(Total_));
-                return static_cast<std::size_t>(got);
-            }
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                throw EInOutError(Name_ + ": soubor nelze přečíst bez čekání na data");
-            throw EInOutError(FileErrorText(Name_, errno));
-        }
-    }
-
-private:
-    const std::string& Name_;
-    int Fd_;
-    uint64_t Total_ = 0;
-};
-
-// The folder part of a path, "." for a bare name.
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+TSavedGame ParseSavedGame(TByteSource& source, uint64_t sizeHint) {
+    return Parse(source, sizeHint);
 }
 
-// The path after every symbolic link at its end has been followed (a link that points nowhere
-// gives the path it points to). Too many links in a row: ELOOP.
-std::string FollowLinks(const std::string& fileName) {
-    std::string path = fileName;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n < 0)
-            throw EInOutError(FileErrorText(fileName, errno));
-        if (static_cast<std::size_t>(n) >= link.size())
-            throw EInOutError(FileErrorText(fileName, ENAMETOOLONG));
-        link.resize(static_cast<std::size_t>(n));
-        path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
-    }
-    throw EInOutError(FileErrorText(fileName, ELOOP));
-}
-
-// Writes everything from the descriptor's current offset; 0 or the errno of the failure.
-int WriteAll(int fd, std::span<const unsigned char> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
-// A new file in `folder` with a short name of its own, made exclusively, so that it never
-// reuses a file that is there; a collision is retried with another name. The descriptor, or
-// -1 with `error` set.
-int CreateTemporary(const std::string& folder, std::string& path, int& error) {
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 random{
-        std::random_device{}() ^ static_cast<uint64_t>(::getpid()) << 32 ^
-        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = ".orv";
-        for (int k = 0; k < 8; ++k)
-            name += Letters[letter(random)];
-        path = folder + "/" + name + ".tmp";
-        // Created with the mode of any new file (0666 less the umask); an existing target's
-        // bits are set before any content is written.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            // Held while the save runs, so that another instance's cleaning leaves it alone.
-            (void)::flock(fd, LOCK_EX | LOCK_NB);
-            return fd;
-        }
-        error = errno;
-        if (error != EEXIST)
-            return -1;
-    }
-    return -1;
-}
-
-// Overwrites the existing plain file `target` with the bytes and cuts it to their length,
-// crash-safely (game/SaveFile.h). The room is claimed first, so that a full disk leaves the
-// earlier content as it was.
-void WriteInPlace(const std::string& fileName, const std::string& target,
-                  std::span<const unsigned char> bytes) {
-    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        throw EInOutError(FileErrorText(fileName, errno));
-    TDescriptor file(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw EInOutError(FileErrorText(fileName, errno));
-    if (!S_ISREG(st.st_mode))
-        throw EInOutError(fileName + ": není to obyčejný soubor, hru do něj nelze uložit");
-    savefile::WriteInPlace(fileName, target, fd, bytes);
-    if (file.Close() != 0)
-        throw EInOutError(FileErrorText(fileName, errno));
-    savefile::RemoveLeftoverTemporaries(FolderOf(target));
-}
-
-// Makes the rename itself last; a folder that cannot be synced changes nothing.
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
-} // namespace
-
-TSavedGame ReadSavedGame(const std::string& fileName) {
-    // Opened without blocking and judged by what the descriptor is, not by the name: a pipe or
-    // a device would block the open or never end, and some files of the system look like
-    // plain empty files yet wait for data.
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw EInOutError(FileErrorText(fileName, errno));
-    const TDescriptor file(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw EInOutError(FileErrorText(fileName, errno));
-    if (S_ISDIR(st.st_mode))
-        throw EInOutError(FileErrorText(fileName, EISDIR));
-    if (!S_ISREG(st.st_mode))
-        throw EInOutError(fileName + ": není to obyčejný soubor");
-    if (static_cast<uint64_t>(st.st_size) > MaxSavedGameBytes)
-        Refuse(Msg::TooLarge(static_cast<uint64_t>(st.st_size)));
-    // A file that an in-place save did not finish may look like a game nobody saved.
-    std::string folder;
-    try {
-        folder = FolderOf(FollowLinks(fileName));
-    } catch (const EInOutError&) {
-        folder = FolderOf(fileName);
-    }
-    savefile::RefuseInterrupted(fileName, folder, fd, st);
-    TFileSource source(fileName, fd);
-    return Parse(source, static_cast<uint64_t>(st.st_size));
-}
-
-void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
-    // The whole content first, so that nothing on the disk changes before it is complete.
-    const std::vector<unsigned char> bytes = EncodeSavedGame(game);
-
-    // The file that the name stands for: through symbolic links, so that the file a link
-    // points to is replaced and the link stays.
-    const std::string target = FollowLinks(fileName);
-    struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        throw EInOutError(FileErrorText(fileName, errno));
-
-    // What an in-place write could not do is refused, rather than done by the rename.
-    if (exists) {
-        if (S_ISDIR(st.st_mode))
-            throw EInOutError(FileErrorText(fileName, EISDIR));
-        if (!S_ISREG(st.st_mode))
-            throw EInOutError(fileName + ": není to obyčejný soubor, hru do něj nelze uložit");
-        if ((st.st_mode & 0222) == 0)
-            throw EInOutError(fileName + ": soubor je jen pro čtení");
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            throw EInOutError(FileErrorText(fileName, errno));
-    }
-
-    // A file with further hard links keeps its identity: written in place.
-    if (exists && st.st_nlink > 1) {
-        WriteInPlace(fileName, target, bytes);
-        return;
-    }
-
-    // A fresh temporary file beside the target; where none can be made, an existing file is
-    // written in place.
-    const std::string folder = FolderOf(target);
-    std::string temp;
-    int error = 0;
-    const int fd = CreateTemporary(folder, temp, error);
-    if (fd < 0) {
-        if (exists) {
-            WriteInPlace(fileName, target, bytes);
-            return;
-        }
-        throw EInOutError(FileErrorText(fileName, error));
-    }
-    TDescriptor file(fd);
-    auto fail = [&](int err) {
-        file.Close();
-        ::unlink(temp.c_str());
-        throw EInOutError(FileErrorText(fileName, err != 0 ? err : EIO));
-    };
-
-    // The target's owner, group and permission bits, as far as this process may set them,
-    // before any content is in it.
-    if (exists) {
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-        if (::fchmod(fd, st.st_mode & 07777) != 0)
-            fail(errno);
-    }
-
-    // The content, on the disk, then the rename over the target in one step.
-    if (const int err = WriteAll(fd, bytes); err != 0)
-        fail(err);
-    if (::fsync(fd) != 0)
-        fail(errno);
-    savefile::ReachedStep(TSaveStep::TemporaryWritten, temp);
-    if (file.Close() != 0)
-        fail(errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        // A sticky folder may forbid replacing a file that this process may still write.
-        if (exists && (err == EPERM || err == EACCES)) {
-            WriteInPlace(fileName, target, bytes);
-            return;
-        }
-        throw EInOutError(FileErrorText(fileName, err));
-    }
-    SyncFolder(folder);
-    // The file replaced whole ends what an interrupted in-place save of it left.
-    if (exists)
-        savefile::ForgetInterrupted(st, folder);
-    savefile::RemoveLeftoverTemporaries(folder);
+void RefuseTooLargeSavedGame(uint64_t bytes) {
+    Refuse(Msg::TooLarge(bytes));
 }
 
 } // namespace orv
