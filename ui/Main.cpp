@@ -474,7 +474,8 @@ void TMainForm::EndSession() {
 
 TSession TMainForm::MakeViewSession() {
     TSession session;
-    session.Host = std::make_unique<TViewHost>(*this, NextViewHostId_++);
+    IViewWindow& window = *this;
+    session.Host = std::make_unique<TViewHost>(window, NextViewHostId_++);
     session.View = std::make_unique<TBoardIntf>(session.Host.get(),
                                                 SystemPath(BaseDir + QStringLiteral("graphics/")));
     session.View->PitchX = HoleGrid.PitchX;
@@ -586,6 +587,17 @@ void TMainForm::ApplyCommands(const TCommandStates& states) {
     MoznostiOpakovat->setEnabled(states[TCommand::Redo]);
     MoznostiNejlepsiTah->setEnabled(states[TCommand::Hint]);
     HraPrehrat->setEnabled(states[TCommand::Replay]);
+}
+
+void TMainForm::ShowSeatChanged() {
+    StatusPanel0->update();
+    StatusPanel1->clear();
+}
+
+void TMainForm::ShowAnimationStarted() {
+    if (!AnimationTimer->isActive())
+        AnimationTimer->start();
+    Image1->update();
 }
 
 void TMainForm::SetBoardSize(int width, int height) {

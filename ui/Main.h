@@ -37,7 +37,7 @@ class TNewGameForm;
 class TReplayForm;
 class TUserOptions;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private IViewWindow {
 public:
     // `baseDir` is a folder holding graphics/, logs/, save/ and help/; empty for the program's
     // own folders (platform/Folders.h). FormCreate runs here.
@@ -153,7 +153,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    friend class TViewHost;
     void FormCreate();
     static TProgramFolders FoldersFor(const QString& baseDir);
     // An error box once the window thread is back in its event loop; callable from any thread.
@@ -188,10 +187,15 @@ private:
     void ReplayFormClosed();
     // Shows the current view's commands, seat colour and (when `clearText`) an empty status text.
     void SyncWithView(bool clearText);
-    void ApplyCommands(const TCommandStates& states);
-    void ReportFromView(uint64_t id, const std::function<void()>& apply);
-    bool IsCurrentView(uint64_t id) const { return Shown().Shows(id); }
-    void SetBoardSize(int width, int height);
+    // What the views' hosts report to (ui/ViewHost.h).
+    QWidget* Window() override { return this; }
+    void ApplyCommands(const TCommandStates& states) override;
+    void ApplyShownViewCommands() override { ApplyCommands(View()->Commands()); }
+    void ReportFromView(uint64_t id, const std::function<void()>& apply) override;
+    bool IsCurrentView(uint64_t id) const override { return Shown().Shows(id); }
+    void ShowSeatChanged() override;
+    void ShowAnimationStarted() override;
+    void SetBoardSize(int width, int height) override;
     // Gives the views the two options of showing moves, as the menu has them.
     void ApplyMoveDisplay();
     // Keeps a changed option in the options file; a file that cannot keep it is told once.
