@@ -13,6 +13,7 @@
 #include "game/Recovery.h"
 #include "platform/Folders.h"
 #include "ui/Session.h"
+#include "ui/frmNewGame.h"
 #include "view/GameIntf.h"
 
 #include <QMainWindow>
@@ -33,11 +34,10 @@ class QTimer;
 
 namespace orv {
 
-class TNewGameForm;
 class TReplayForm;
 class TUserOptions;
 
-class TMainForm : public QMainWindow, private IViewWindow {
+class TMainForm : public QMainWindow, public INewGameHost, private IViewWindow {
 public:
     // `baseDir` is a folder holding graphics/, logs/, save/ and help/; empty for the program's
     // own folders (platform/Folders.h). FormCreate runs here.
@@ -63,13 +63,17 @@ public:
     void CreateBoardView();
     void CreateGame();
     void LinkGameAndView();
-    void StartPlay();
+    void StartPlay() override;
+    // A seat of the played game (INewGameHost).
+    void AddPlayer(int32_t seat, TControl control, int32_t skin) override {
+        Game()->AddPlayer(seat, control, skin);
+    }
     // Ends a running replay: the replay window, then the replay's controller and view go; the
     // played game, which stayed as it was, is shown again.
     void RestoreAfterReplay();
     // CreateBoardView, CreateGame and LinkGameAndView; a failure is shown in a message box
     // owned by `owner` and leaves everything as it was (false).
-    bool ReplaceGame(QWidget* owner);
+    bool ReplaceGame(QWidget* owner) override;
 
     // Events.
     void HraNovaClick();

@@ -1,10 +1,8 @@
 #include "ui/frmNewGame.h"
 
-#include "game/Game.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/Help.h"
-#include "ui/Main.h"
 #include "ui/Placement.h"
 
 #include <QComboBox>
@@ -20,7 +18,7 @@ QString HighStrengthNotice() {
                           "Pro počítačové hráče bude použita normální obtížnost.");
 }
 
-TNewGameForm::TNewGameForm(TMainForm& mainForm)
+TNewGameForm::TNewGameForm(INewGameHost& mainForm)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       MainForm_(mainForm) {
@@ -134,7 +132,7 @@ void TNewGameForm::OKBitBtnClick() {
             Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
             combo->setCurrentIndex(static_cast<int>(TControl::Medium));
         }
-        MainForm_.Game()->AddPlayer(i, static_cast<TControl>(combo->currentIndex()), i);
+        MainForm_.AddPlayer(i, static_cast<TControl>(combo->currentIndex()), i);
     }
     MainForm_.StartPlay();
     accept();
