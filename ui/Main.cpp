@@ -268,58 +268,128 @@ TMainForm::~TMainForm() {
 void TMainForm::BuildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    auto menu = [&](const char* name, const QString& caption) {
-        QMenu* m = bar->addMenu(caption);
-        m->setObjectName(QLatin1String(name));
-        return m;
+    // Both options off for a fresh user, so the board looks exactly as it always did.
+    std::string unreadable;
+    if (!Options_->Read(unreadable)) {
+        OptionsTold_ = true;
+        ShowErrorLater(QStringLiteral("Uložené možnosti nelze načíst:\n%1\nHra pokračuje s "
+                                      "výchozími možnostmi a jejich změny si nezapamatuje.")
+                           .arg(QString::fromStdString(unreadable)));
+    }
+
+    // The menu as it reads from top to bottom: a Menu row opens the menu that the rows after it
+    // go into; Speeds is the submenu of the computer's speed.
+    enum class TRow { Menu, Item, Separator, Speeds };
+    struct TMenuRow {
+        TRow Kind;
+        const char* Name;
+        QString Caption;
+        QKeySequence Shortcut;
+        void (TMainForm::*Handler)();
+        QAction* TMainForm::*Action;
+        QMenu* TMainForm::*Menu;
     };
-    auto item = [&](QMenu* m, const char* name, const QString& caption, const QKeySequence& key,
-                    void (TMainForm::*handler)()) {
-        QAction* a = m->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(key);
-        if (handler != nullptr)
-            connect(a, &QAction::triggered, this,
-                    GuardedSlot(this, [this, handler] { (this->*handler)(); }));
-        return a;
+    auto menu = [](const char* name, const QString& caption, QMenu* TMainForm::*kept) {
+        return TMenuRow{TRow::Menu, name, caption, {}, nullptr, nullptr, kept};
     };
-    auto separator = [&](QMenu* m, const char* name) {
-        m->addSeparator()->setObjectName(QLatin1String(name));
+    auto item = [](const char* name, const QString& caption, const QKeySequence& key,
+                   void (TMainForm::*handler)(), QAction* TMainForm::*kept) {
+        return TMenuRow{TRow::Item, name, caption, key, handler, kept, nullptr};
+    };
+    auto separator = [](const char* name) {
+        return TMenuRow{TRow::Separator, name, {}, {}, nullptr, nullptr, nullptr};
+    };
+    const TMenuRow rows[] = {
+        menu("HraMenu", QStringLiteral("&Hra"), &TMainForm::HraMenu),
+        item("HraNova", QStringLiteral("&Nová hra..."), Qt::Key_F2, &TMainForm::HraNovaClick,
+             &TMainForm::HraNova),
+        separator("N2"),
+        item("HraNahrat", QStringLiteral("&Nahrát hru..."), QKeySequence(Qt::CTRL | Qt::Key_L),
+             &TMainForm::HraNahratClick, &TMainForm::HraNahrat),
+        item("HraUlozit", QStringLiteral("&Uložit hru..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+             &TMainForm::HraUlozitClick, &TMainForm::HraUlozit),
+        separator("N5"),
+        item("HraPrehrat", QStringLiteral("&Přehrát partii od začátku"), {},
+             &TMainForm::HraPrehratClick, &TMainForm::HraPrehrat),
+        separator("N1"),
+        item("HraKonec", QStringLiteral("&Konec"), {}, &TMainForm::HraKonecClick,
+             &TMainForm::HraKonec),
+
+        menu("MoznostiMenu", QStringLiteral("&Možnosti"), &TMainForm::MoznostiMenu),
+        item("MoznostiZpet", QStringLiteral("&Zpět"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+             &TMainForm::MoznostiZpetClick, &TMainForm::MoznostiZpet),
+        item("MoznostiOpakovat", QStringLiteral("&Opakovat"), QKeySequence(Qt::CTRL | Qt::Key_Y),
+             &TMainForm::MoznostiOpakovatClick, &TMainForm::MoznostiOpakovat),
+        separator("N3"),
+        item("MoznostiNejlepsiTah", QStringLiteral("Nápověda nejlepšího &tahu"), {},
+             &TMainForm::MoznostiNejlepsiTahClick, &TMainForm::MoznostiNejlepsiTah),
+        separator("N6"),
+        item("Nastaven1", QStringLiteral("&Nastavení..."), {}, nullptr, &TMainForm::Nastaven1),
+        {TRow::Speeds,
+         "MoznostiRychlostAI",
+         QStringLiteral("&Rychlost počítačových hráčů"),
+         {},
+         nullptr,
+         nullptr,
+         &TMainForm::MoznostiRychlostAI},
+        separator("N7"),
+        item("MoznostiPosledniTah", QStringLiteral("Zobrazovat &poslední tah"), {},
+             &TMainForm::MoznostiPosledniTahClick, &TMainForm::MoznostiPosledniTah),
+        item("MoznostiAnimovat", QStringLiteral("&Animovat tahy"), {},
+             &TMainForm::MoznostiAnimovatClick, &TMainForm::MoznostiAnimovat),
+
+        menu("NapovedaMenu", QStringLiteral("&Nápověda"), &TMainForm::NapovedaMenu),
+        item("NapovedaObsah", QStringLiteral("&Obsah"), QKeySequence(Qt::CTRL | Qt::Key_F1),
+             &TMainForm::NapovedaObsahClick, &TMainForm::NapovedaObsah),
+        separator("N4"),
+        item("NapovedaOProgramu", QStringLiteral("O &programu"), {},
+             &TMainForm::NapovedaOProgramuClick, &TMainForm::NapovedaOProgramu),
     };
 
-    HraMenu = menu("HraMenu", QStringLiteral("&Hra"));
-    HraNova = item(HraMenu, "HraNova", QStringLiteral("&Nová hra..."), Qt::Key_F2,
-                   &TMainForm::HraNovaClick);
-    separator(HraMenu, "N2");
-    HraNahrat = item(HraMenu, "HraNahrat", QStringLiteral("&Nahrát hru..."),
-                     QKeySequence(Qt::CTRL | Qt::Key_L), &TMainForm::HraNahratClick);
-    HraUlozit = item(HraMenu, "HraUlozit", QStringLiteral("&Uložit hru..."),
-                     QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::HraUlozitClick);
-    separator(HraMenu, "N5");
-    HraPrehrat = item(HraMenu, "HraPrehrat", QStringLiteral("&Přehrát partii od začátku"), {},
-                      &TMainForm::HraPrehratClick);
-    separator(HraMenu, "N1");
-    HraKonec = item(HraMenu, "HraKonec", QStringLiteral("&Konec"), {}, &TMainForm::HraKonecClick);
+    QMenu* current = nullptr;
+    for (const TMenuRow& row : rows) {
+        switch (row.Kind) {
+        case TRow::Menu:
+            current = bar->addMenu(row.Caption);
+            current->setObjectName(QLatin1String(row.Name));
+            this->*row.Menu = current;
+            break;
+        case TRow::Item: {
+            QAction* a = current->addAction(row.Caption);
+            a->setObjectName(QLatin1String(row.Name));
+            a->setShortcut(row.Shortcut);
+            if (row.Handler != nullptr)
+                connect(a, &QAction::triggered, this,
+                        GuardedSlot(this, [this, handler = row.Handler] { (this->*handler)(); }));
+            this->*row.Action = a;
+            break;
+        }
+        case TRow::Separator:
+            current->addSeparator()->setObjectName(QLatin1String(row.Name));
+            break;
+        case TRow::Speeds:
+            this->*row.Menu = current->addMenu(row.Caption);
+            (this->*row.Menu)->setObjectName(QLatin1String(row.Name));
+            BuildSpeedMenu(this->*row.Menu);
+            break;
+        }
+    }
 
-    MoznostiMenu = menu("MoznostiMenu", QStringLiteral("&Možnosti"));
-    MoznostiZpet = item(MoznostiMenu, "MoznostiZpet", QStringLiteral("&Zpět"),
-                        QKeySequence(Qt::CTRL | Qt::Key_Z), &TMainForm::MoznostiZpetClick);
-    MoznostiOpakovat = item(MoznostiMenu, "MoznostiOpakovat", QStringLiteral("&Opakovat"),
-                            QKeySequence(Qt::CTRL | Qt::Key_Y), &TMainForm::MoznostiOpakovatClick);
-    separator(MoznostiMenu, "N3");
-    MoznostiNejlepsiTah =
-        item(MoznostiMenu, "MoznostiNejlepsiTah", QStringLiteral("Nápověda nejlepšího &tahu"), {},
-             &TMainForm::MoznostiNejlepsiTahClick);
-    separator(MoznostiMenu, "N6");
-    Nastaven1 = item(MoznostiMenu, "Nastaven1", QStringLiteral("&Nastavení..."), {}, nullptr);
     Nastaven1->setVisible(false);
-    MoznostiRychlostAI = MoznostiMenu->addMenu(QStringLiteral("&Rychlost počítačových hráčů"));
-    MoznostiRychlostAI->setObjectName(QStringLiteral("MoznostiRychlostAI"));
+    MoznostiPosledniTah->setCheckable(true);
+    MoznostiPosledniTah->setChecked(Options_->Value(ShowLastMoveKey, false));
+    MoznostiAnimovat->setCheckable(true);
+    MoznostiAnimovat->setChecked(Options_->Value(AnimateMovesKey, false));
+    for (QAction* a : {HraUlozit, HraPrehrat, MoznostiZpet, MoznostiOpakovat, MoznostiNejlepsiTah})
+        a->setEnabled(false);
+}
+
+void TMainForm::BuildSpeedMenu(QMenu* menu) {
     RychlostGroup = new QActionGroup(this);
     RychlostGroup->setObjectName(QStringLiteral("RychlostGroup"));
     RychlostGroup->setExclusive(true);
     auto speed = [&](const char* name, const QString& caption, int tag) {
-        QAction* a = MoznostiRychlostAI->addAction(caption);
+        QAction* a = menu->addAction(caption);
         a->setObjectName(QLatin1String(name));
         a->setCheckable(true);
         a->setProperty("Tag", tag);
@@ -332,35 +402,6 @@ void TMainForm::BuildMenu() {
     Rychlost3 = speed("Rychlost3", QStringLiteral("&Vysoká"), 300);
     Rychlost4 = speed("Rychlost4", QStringLiteral("N&ejvyšší"), 30);
     Rychlost2->setChecked(true);
-
-    // Both off for a fresh user, so the board looks exactly as it always did.
-    separator(MoznostiMenu, "N7");
-    std::string unreadable;
-    if (!Options_->Read(unreadable)) {
-        OptionsTold_ = true;
-        ShowErrorLater(QStringLiteral("Uložené možnosti nelze načíst:\n%1\nHra pokračuje s "
-                                      "výchozími možnostmi a jejich změny si nezapamatuje.")
-                           .arg(QString::fromStdString(unreadable)));
-    }
-    MoznostiPosledniTah =
-        item(MoznostiMenu, "MoznostiPosledniTah", QStringLiteral("Zobrazovat &poslední tah"), {},
-             &TMainForm::MoznostiPosledniTahClick);
-    MoznostiPosledniTah->setCheckable(true);
-    MoznostiPosledniTah->setChecked(Options_->Value(ShowLastMoveKey, false));
-    MoznostiAnimovat = item(MoznostiMenu, "MoznostiAnimovat", QStringLiteral("&Animovat tahy"), {},
-                            &TMainForm::MoznostiAnimovatClick);
-    MoznostiAnimovat->setCheckable(true);
-    MoznostiAnimovat->setChecked(Options_->Value(AnimateMovesKey, false));
-
-    NapovedaMenu = menu("NapovedaMenu", QStringLiteral("&Nápověda"));
-    NapovedaObsah = item(NapovedaMenu, "NapovedaObsah", QStringLiteral("&Obsah"),
-                         QKeySequence(Qt::CTRL | Qt::Key_F1), &TMainForm::NapovedaObsahClick);
-    separator(NapovedaMenu, "N4");
-    NapovedaOProgramu = item(NapovedaMenu, "NapovedaOProgramu", QStringLiteral("O &programu"), {},
-                             &TMainForm::NapovedaOProgramuClick);
-
-    for (QAction* a : {HraUlozit, HraPrehrat, MoznostiZpet, MoznostiOpakovat, MoznostiNejlepsiTah})
-        a->setEnabled(false);
 }
 
 void TMainForm::ShowErrorLater(const QString& text) {

@@ -167,7 +167,10 @@ private:
     enum class TSaveOutcome { Saved, Cancelled, Failed };
     // The save dialog, then the save; a failure has been shown when it returns Failed.
     TSaveOutcome SaveWithDialog();
+    // The menu bar from its table, in the order the menus read.
     void BuildMenu();
+    // The computer's speeds, Rychlost1..Rychlost4, one of them checked, in `menu`.
+    void BuildSpeedMenu(QMenu* menu);
     // The replay question or the save question of New game and Load game; false to stop.
     bool LeaveCurrentGame();
     // "Chcete uložit rozehranou partii?" with Storno, and the save on Ano; false to stop the
