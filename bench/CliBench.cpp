@@ -114,8 +114,8 @@ void BM_CliSearch(benchmark::State& state) {
     int64_t fx = 0, fy = 0, tx = 0, ty = 0, value = 0;
     in >> fx >> fy >> tx >> ty >> value;
     state.counters["value"] = static_cast<double>(value);
-    state.counters["decision"] = static_cast<double>(((fx + 20) * 40 + fy + 20) * 1600 +
-                                                     (tx + 20) * 40 + ty + 20);
+    state.counters["decision"] =
+        static_cast<double>(((fx + 20) * 40 + fy + 20) * 1600 + (tx + 20) * 40 + ty + 20);
 }
 BENCHMARK(BM_CliSearch)
     ->ArgNames({"ply", "depth"})
@@ -132,9 +132,9 @@ void BM_CliSelfPlayMedium(benchmark::State& state) {
     std::string last;
     for (auto _ : state) {
         std::ostringstream out, err;
-        if (RunCli({"selfplay", "--seats", "1:1,4:1", "--games", std::to_string(games), "--seed",
-                    "1"},
-                   out, err) != CliOk) {
+        if (RunCli(
+                {"selfplay", "--seats", "1:1,4:1", "--games", std::to_string(games), "--seed", "1"},
+                out, err) != CliOk) {
             state.SkipWithError(err.str().c_str());
             return;
         }
