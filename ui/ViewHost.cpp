@@ -66,6 +66,11 @@ void TViewHost::AnimationStarted() {
     });
 }
 
+void TViewHost::FrameWanted() {
+    // Possibly under the view's lock: starting a timer takes none of the game's locks.
+    NowOrLater([form = &Form_] { form->WakeTimer1(); });
+}
+
 void TViewHost::SetBoardSize(int width, int height) {
     if (InWindowThread()) {
         Form_.SetBoardSize(width, height);
