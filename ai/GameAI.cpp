@@ -101,13 +101,11 @@ public:
         if (table == nullptr)
             return Visit<Deep>(Next_[static_cast<std::size_t>(index)], depth, nullptr);
         // A subtree met before gives what it gave then, draws included.
-        [[maybe_unused]] TTranspositionKey key;
         [[maybe_unused]] const uint64_t drawsBefore = Draws, closingsBefore = Closings;
         if constexpr (Deep) {
             if (Table_ != nullptr) {
-                key = KeyOf(index, depth);
                 TSubtreeResult known;
-                if (Table_->Find(IndexHash(index, depth), key, known)) {
+                if (Table_->Find(IndexHash(index, depth), KeyOf(index, depth), known)) {
                     Draws += known.Draws;
                     Closings += known.HasClosing ? 1 : 0;
                     return known.Value;
@@ -160,7 +158,7 @@ public:
         }
         if constexpr (Deep) {
             if (Table_ != nullptr)
-                Table_->Store(IndexHash(index, depth), key,
+                Table_->Store(IndexHash(index, depth), KeyOf(index, depth),
                               {value, Closings != closingsBefore, Draws - drawsBefore,
                                Closings - closingsBefore});
         }
@@ -246,15 +244,20 @@ private:
     // every hole its generation looked at stay the same. Keep: the position is remembered as
     // the last closing one.
     template <bool Keep> int32_t Close() {
-        RefreshScores();
+        const THoleMask& occupied = Pos_.Occupied();
         TClosing closing;
-        for (const TPieceScores& c : Scores_)
+        for (int k = 0; k < 10; ++k) {
+            TPieceScores& c = Scores_[static_cast<std::size_t>(k)];
+            if (c.Origin != Pos_.PieceHole(Root_, k) || (occupied & c.Looked) != c.Seen)
+                Score(k, c);
             closing.Fold(c);
+        }
         Draws += closing.Draws;
-        ++Closings;
         if constexpr (Keep) {
             LastClosing = Pos_;
             HasClosing = true;
+        } else {
+            ++Closings;
         }
         return closing.Best;
     }
@@ -302,11 +305,11 @@ private:
     }
 
     // Scores the moves of root piece k in the current position.
-    void Score(int k, TPieceScores& c) const {
+    // Inlined: the single cycle of the game itself calls it in its innermost loop.
+    [[gnu::always_inline]] inline void Score(int k, TPieceScores& c) const {
         const TScoreTable& table = *Tables_[static_cast<std::size_t>(Root_)];
         c.Origin = Pos_.PieceHole(Root_, k);
         c.Count = 0;
-        c.AtMax = 0;
         c.Max = INT32_MIN;
         c.Looked = THoleMask{};
         Pos_.ForEachPieceMove(
@@ -314,12 +317,7 @@ private:
             [&](uint8_t, uint8_t from, uint8_t to) {
                 const int32_t v = table.Score(from, to);
                 c.Values[c.Count++] = v;
-                if (v > c.Max) {
-                    c.Max = v;
-                    c.AtMax = 1;
-                } else if (v == c.Max) {
-                    ++c.AtMax;
-                }
+                c.Max = v > c.Max ? v : c.Max;
                 return true;
             },
             &c.Looked);
@@ -331,7 +329,6 @@ private:
         uint8_t Origin = FullSentinel; // no piece stands there: the first use generates
         THoleMask Looked, Seen;        // the holes looked at, and which of them were occupied
         int32_t Max = 0;
-        uint32_t AtMax = 0; // how many scores equal Max
         uint32_t Count = 0;
         std::array<int32_t, 48> Values{}; // at most 6 steps and 36 jump landings
     };
@@ -342,14 +339,8 @@ private:
         bool Any = false;
         uint64_t Draws = 0;
         void Fold(const TPieceScores& c) {
-            if (c.Count == 0)
-                return;
-            if (Any && c.Max <= Best) {
-                // Nothing here beats the best so far; each score equal to it draws.
-                if (c.Max == Best)
-                    Draws += c.AtMax;
-                return;
-            }
+            if (c.Count == 0 || (Any && c.Max < Best))
+                return; // nothing here equals or beats the best so far
             for (uint32_t i = 0; i < c.Count; ++i) {
                 const int32_t v = c.Values[i];
                 if (!Any || v == Best) {
