@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -108,6 +109,20 @@ void BM_LoadRealGame(benchmark::State& state) {
 void BM_SaveRealGame(benchmark::State& state) {
     SaveFrom(state, RealGameFile());
 }
+// The same into a file with a second hard link: written in place, through a synced copy of
+// the old content and a synced note (three more syncs than the rename).
+void BM_SaveRealGameInPlace(benchmark::State& state) {
+    TTable t;
+    t.Game->LoadGame(RealGameFile(), false);
+    const std::string target = BenchFile("linked.sav"), link = BenchFile("linked-too.sav");
+    t.Game->SaveGame(target);
+    std::error_code ignored;
+    fs::remove(link, ignored);
+    fs::create_hard_link(target, link);
+    for (auto _ : state)
+        t.Game->SaveGame(target);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(target)));
+}
 void BM_LoadLongGame(benchmark::State& state) {
     LoadInto(state, SyntheticFile(state.range(0)));
 }
@@ -177,6 +192,7 @@ BENCHMARK(BM_LoadMillionMoveGame)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_LoadRealGame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveRealGame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveRealGameInPlace)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadLongGame)
     ->RangeMultiplier(16)
     ->Range(1 << 10, 1 << 18)

@@ -1,5 +1,6 @@
 #include "diagnostics/Log.h"
 
+#include "diagnostics/PlainFile.h"
 #include "diagnostics/SystemError.h"
 
 #include <atomic>
@@ -13,6 +14,9 @@
 #include <locale.h>
 #include <mutex>
 #include <optional>
+#include <span>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace orv {
@@ -58,15 +62,28 @@ std::string DefaultLogDir() {
     return exe.substr(0, slash == std::string::npos ? 0 : slash + 1) + "logs/";
 }
 
-// Appends one line; closes the file on every path. Caller holds LogLock().
+// Writes everything; 0 or the errno of the failure.
+int WriteAll(int fd, std::span<const char> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+// Appends one line; closes the file on every path. Only a plain file is written: a FIFO or a
+// device in its place would make the writer (perhaps a computer worker) wait for good.
+// Caller holds LogLock().
 void AppendLine(const std::string& path, const std::string& line) {
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (f == nullptr)
-        throw EInOutError(FileErrorText(path, errno));
-    const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written)
+    const int fd = OpenPlainFile(path, O_WRONLY | O_APPEND | O_CREAT);
+    const int writeError = WriteAll(fd, line);
+    const bool closed = ::close(fd) == 0;
+    if (writeError != 0)
         throw EInOutError(FileErrorText(path, writeError));
     if (!closed)
         throw EInOutError(FileErrorText(path, errno));
@@ -251,6 +268,10 @@ bool LoggingSwitchedOff() {
     return SwitchedOff.load();
 }
 
+void SwitchLoggingOff() {
+    SwitchedOff.store(true);
+}
+
 void SetLogFailureHandler(const void* owner, TLogFailureHandler handler) {
     TFailureHandler& h = FailureHandler();
     const std::lock_guard<std::mutex> guard(h.Lock);
@@ -272,10 +293,14 @@ void ResetLogFiles() {
     const std::lock_guard<std::mutex> guard(LogLock());
     for (const char* name : {"thrd.log", "game.log", "all.log", "intf.log"}) {
         const std::string path = dir + name;
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr)
-            throw EInOutError(FileErrorText(path, errno));
-        if (std::fclose(f) != 0)
+        // Cut only once the file is known to be a plain one.
+        const int fd = OpenPlainFile(path, O_WRONLY | O_CREAT);
+        const bool cut = ::ftruncate(fd, 0) == 0;
+        const int cutError = errno;
+        const bool closed = ::close(fd) == 0;
+        if (!cut)
+            throw EInOutError(FileErrorText(path, cutError));
+        if (!closed)
             throw EInOutError(FileErrorText(path, errno));
     }
 }

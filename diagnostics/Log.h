@@ -19,7 +19,8 @@ void SetLogDir(const std::string& dir);
 std::string LogDir();
 
 // Appends "<stamp> <message>" and a CR LF to LogDir() + fileName, then the same line with the
-// same stamp to LogDir() + "all.log". Throws EInOutError when a file cannot be written.
+// same stamp to LogDir() + "all.log". Throws EInOutError when a file cannot be written; a log
+// that is no plain file (a FIFO, a device) is refused without waiting for it.
 void WriteLog(const std::string& fileName, const std::string& message);
 
 // The game's own lines (the controller's and the computer worker's). Logs are diagnostics, not the
@@ -29,6 +30,9 @@ void WriteLog(const std::string& fileName, const std::string& message);
 void WriteLogOrSwitchOff(const std::string& fileName, const std::string& message);
 // Whether a failed write has switched logging off.
 bool LoggingSwitchedOff();
+// Switches logging off as a failed write does, without telling the failure handler: for a
+// failure that the caller has told already (the logs could not be emptied at the start).
+void SwitchLoggingOff();
 
 // Told of the failure that switched logging off, once, on the thread whose write failed (the
 // window thread or a computer worker); it must not block. Without a handler the failure goes to
@@ -38,7 +42,8 @@ void SetLogFailureHandler(const void* owner, TLogFailureHandler handler);
 void ClearLogFailureHandler(const void* owner);
 
 // Empties "thrd.log", "game.log", "all.log" and "intf.log" in this order. Throws EInOutError at
-// the first one that cannot be created; the files after it are not touched.
+// the first one that cannot be created or is no plain file (refused without waiting for it);
+// the files after it are not touched.
 void ResetLogFiles();
 
 // Whether ORVANTA_LOG=1 is set: the default of a new controller's LogEnabled.

@@ -2,8 +2,13 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <new>
+#include <optional>
+#include <stdexcept>
 #include <system_error>
+#include <typeinfo>
+#include <variant>
 
 namespace orv {
 
@@ -82,7 +87,26 @@ std::string ExceptionText(const std::exception& e) {
         sys != nullptr && (sys->code().category() == std::generic_category() ||
                            sys->code().category() == std::system_category()))
         return SystemErrorText(sys->code().value());
+    // The library's own errors say in English what went wrong inside the program; the person
+    // can do nothing with that text.
+    if (dynamic_cast<const std::logic_error*>(&e) != nullptr ||
+        dynamic_cast<const std::range_error*>(&e) != nullptr ||
+        dynamic_cast<const std::overflow_error*>(&e) != nullptr ||
+        dynamic_cast<const std::underflow_error*>(&e) != nullptr ||
+        dynamic_cast<const std::system_error*>(&e) != nullptr ||
+        dynamic_cast<const std::bad_cast*>(&e) != nullptr ||
+        dynamic_cast<const std::bad_typeid*>(&e) != nullptr ||
+        dynamic_cast<const std::bad_function_call*>(&e) != nullptr ||
+        dynamic_cast<const std::bad_optional_access*>(&e) != nullptr ||
+        dynamic_cast<const std::bad_variant_access*>(&e) != nullptr ||
+        dynamic_cast<const std::bad_exception*>(&e) != nullptr ||
+        dynamic_cast<const std::runtime_error*>(&e) == nullptr)
+        return InternalErrorText();
     return e.what();
+}
+
+std::string InternalErrorText() {
+    return "Vnitřní chyba programu";
 }
 
 } // namespace orv

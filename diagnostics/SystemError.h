@@ -23,7 +23,11 @@ std::string FileErrorText(const std::string& path, int errnum);
 
 // The text to show for an exception: OutOfMemoryText() for std::bad_alloc, the Czech text of
 // the code for a std::system_error of the system's errno codes (a filesystem error also names
-// its path), what() for everything else (the program's own messages are Czech).
+// its path), InternalErrorText() for the standard library's other errors (their what() is
+// English), what() for the rest: the program's own errors, runtime_errors with Czech messages.
 std::string ExceptionText(const std::exception& e);
+
+// "Vnitřní chyba programu": an error inside the program that the library describes in English.
+std::string InternalErrorText();
 
 } // namespace orv

@@ -176,9 +176,9 @@ void TBoardState::ReportWorkerFailure(const std::string& message) {
 
 void TBoardState::SetMoveDisplay(bool showLastMove, bool animateMoves) {
     const std::lock_guard<std::mutex> guard(Lock_);
-    ShowLastMove = showLastMove;
-    AnimateMoves = animateMoves;
-    if (!animateMoves)
+    ShowLastMove = showLastMove && MoveDisplayAvailable_;
+    AnimateMoves = animateMoves && MoveDisplayAvailable_;
+    if (!AnimateMoves)
         Animation.Active = false;
     RequestFrame();
 }

@@ -147,8 +147,11 @@ public:
     void ReportWorkerFailure(const std::string& message);
 
     // The window's two options for showing moves; both off in a fresh view. Turning the
-    // animation off lands a travelling piece at once.
+    // animation off lands a travelling piece at once. Without the pictures they need
+    // (MoveDisplayAvailable false) both stay off whatever is asked.
     void SetMoveDisplay(bool showLastMove, bool animateMoves);
+    // Whether the last move and a travelling piece can be shown at all. Fixed at construction.
+    bool MoveDisplayAvailable() const { return MoveDisplayAvailable_; }
     // A move made in play (a person's or the computer's second click): moves the sprite from
     // the way's first hole to its last as MovePieceSprite does, records the move as the last
     // move and, with animations on, sets the piece travelling. All in one step, so no frame
@@ -196,6 +199,11 @@ public:
     bool AnimateMoves = false;
     // The time that animations run on; tests set their own. Called under Lock().
     std::function<TViewClock::time_point()> Clock = [] { return TViewClock::now(); };
+
+protected:
+    // Set by a view built without the pictures of the last move and the travelling piece,
+    // before any operation arrives.
+    bool MoveDisplayAvailable_ = true;
 
 private:
     void Notify(const TCommandStates& states) const;

@@ -213,6 +213,7 @@ int32_t TGame::DoMove(TNode& hole) {
         } else {
             result = NextTurn();
         }
+        KeepRecovery();
     }
     Log("(DoMove) Konec - vysledek: " + std::to_string(result));
     return result;

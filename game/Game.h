@@ -24,6 +24,8 @@
 //   3. WorkersLock_: StartWorker (from BeginTurn, under StateLock) and StopWorkers.
 //   4. The view's Lock() (game/BoardState.h): inside every view operation; the view calls
 //      neither the controller nor its host while it holds it.
+//   5. The recovery keeper's lock (game/Recovery.h): inside Keep and Discard, which
+//      KeepRecovery calls under StateLock; the keeper's writer thread takes no other lock.
 // The worker's PauseLock_ is taken under TurnLock alone, and the log lock (diagnostics/Log.cpp)
 // after any of them. StopWorkers and the destructor run in the window thread without StateLock,
 // because a worker's click may be waiting for it while they join the worker.
@@ -53,6 +55,7 @@
 
 namespace orv {
 
+class IRecoveryKeeper;
 class TBoardState;
 struct TShownMove;
 
@@ -100,6 +103,9 @@ public:
 
     // Writes the game; a failure throws EInOutError and leaves an earlier file intact.
     void SaveGame(const std::string& fileName);
+    // The game as SaveGame writes it, taken whole under StateLock. Throws EInOutError (naming
+    // `fileName`) for a won game, which no loader could take back.
+    TSavedGame SavedCopy(const std::string& fileName = std::string()) const;
     // Reads a game into this fresh controller. A refused file throws ESaveFormatError (or
     // EInOutError when it cannot be read) and leaves the controller and its view untouched.
     // The seats are set up as the new-game dialog would: high strength only with two seats,
@@ -139,6 +145,9 @@ public:
     int32_t CurrentSeat = 0;
     std::unique_ptr<TBoard> Board;
     TBoardState* View = nullptr; // not owned
+    // Told the game after every move, undo, redo and load, and that it has ended once won; set
+    // before the game starts or is loaded. Not owned.
+    IRecoveryKeeper* Recovery = nullptr;
     TMoves History;
     TMoves Undone;
     std::array<std::unique_ptr<TPlayer>, 7> Seats; // 1..6; index 0 unused
@@ -165,6 +174,8 @@ private:
     // One step of UndoOne / RedoOne, which Undo and Redo repeat.
     void TakeBackLastMove();
     void PlayLastUndoneAgain();
+    // Hands the game as it stands to Recovery (or, won, tells it so). Under StateLock.
+    void KeepRecovery();
     // Writes a line to "game.log" while LogEnabled is on.
     void Log(const std::string& message) const;
     // After undo and redo: forgets the hint and the selection, clears their marks on the view

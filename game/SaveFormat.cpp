@@ -2,6 +2,7 @@
 
 #include "diagnostics/InOutError.h"
 #include "diagnostics/SystemError.h"
+#include "game/SaveFile.h"
 #include "rules/GameCls.h"
 #include "rules/SeatOrder.h"
 
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -542,8 +544,11 @@ int CreateTemporary(const std::string& folder, std::string& path, int& error) {
         // Created with the mode of any new file (0666 less the umask); an existing target's
         // bits are set before any content is written.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
+        if (fd >= 0) {
+            // Held while the save runs, so that another instance's cleaning leaves it alone.
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
             return fd;
+        }
         error = errno;
         if (error != EEXIST)
             return -1;
@@ -551,11 +556,12 @@ int CreateTemporary(const std::string& folder, std::string& path, int& error) {
     return -1;
 }
 
-// Overwrites the existing plain file `target` with the bytes and cuts it to their length.
-// The room is claimed first, so that a full disk leaves the earlier content as it was.
+// Overwrites the existing plain file `target` with the bytes and cuts it to their length,
+// crash-safely (game/SaveFile.h). The room is claimed first, so that a full disk leaves the
+// earlier content as it was.
 void WriteInPlace(const std::string& fileName, const std::string& target,
                   std::span<const unsigned char> bytes) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         throw EInOutError(FileErrorText(fileName, errno));
     TDescriptor file(fd);
@@ -564,15 +570,10 @@ void WriteInPlace(const std::string& fileName, const std::string& target,
         throw EInOutError(FileErrorText(fileName, errno));
     if (!S_ISREG(st.st_mode))
         throw EInOutError(fileName + ": není to obyčejný soubor, hru do něj nelze uložit");
-    if (const int err = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
-        err != 0 && err != EOPNOTSUPP && err != EINVAL && err != ENOSYS)
-        throw EInOutError(FileErrorText(fileName, err));
-    if (const int err = WriteAll(fd, bytes); err != 0)
-        throw EInOutError(FileErrorText(fileName, err));
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0)
-        throw EInOutError(FileErrorText(fileName, errno));
+    savefile::WriteInPlace(fileName, target, fd, bytes);
     if (file.Close() != 0)
         throw EInOutError(FileErrorText(fileName, errno));
+    savefile::RemoveLeftoverTemporaries(FolderOf(target));
 }
 
 // Makes the rename itself last; a folder that cannot be synced changes nothing.
@@ -603,6 +604,14 @@ TSavedGame ReadSavedGame(const std::string& fileName) {
         throw EInOutError(fileName + ": není to obyčejný soubor");
     if (static_cast<uint64_t>(st.st_size) > MaxSavedGameBytes)
         Refuse(Msg::TooLarge(static_cast<uint64_t>(st.st_size)));
+    // A file that an in-place save did not finish may look like a game nobody saved.
+    std::string folder;
+    try {
+        folder = FolderOf(FollowLinks(fileName));
+    } catch (const EInOutError&) {
+        folder = FolderOf(fileName);
+    }
+    savefile::RefuseInterrupted(fileName, folder, fd, st);
     TFileSource source(fileName, fd);
     return Parse(source, static_cast<uint64_t>(st.st_size));
 }
@@ -671,6 +680,7 @@ void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
         fail(err);
     if (::fsync(fd) != 0)
         fail(errno);
+    savefile::ReachedStep(TSaveStep::TemporaryWritten, temp);
     if (file.Close() != 0)
         fail(errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) {
@@ -684,6 +694,10 @@ void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
         throw EInOutError(FileErrorText(fileName, err));
     }
     SyncFolder(folder);
+    // The file replaced whole ends what an interrupted in-place save of it left.
+    if (exists)
+        savefile::ForgetInterrupted(st, folder);
+    savefile::RemoveLeftoverTemporaries(folder);
 }
 
 } // namespace orv

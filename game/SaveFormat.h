@@ -55,7 +55,7 @@ struct TSavedSeat {
 
 struct TSavedGame {
     int32_t CurrentSeat = 0;
-    std::vector<TSavedSeat> Seats;   // increasing seat number
+    std::vector<TSavedSeat> Seats;   // in the file's order (the writer's is increasing number)
     std::vector<TSavedMove> History; // oldest first
     std::vector<TSavedMove> Undone;  // the last entry is the next move to play again
     bool operator==(const TSavedGame&) const = default;
@@ -85,13 +85,47 @@ TSavedGame ParseSavedGame(std::span<const unsigned char> bytes);
 // when it cannot be read.
 TSavedGame ReadSavedGame(const std::string& fileName);
 
+// A file that an in-place save (below) was writing when the program died is refused: the
+// message says the file may be torn and names the copy of its earlier content.
+//
 // Writes the game to the file that the name stands for, through symbolic links. The content
 // goes to a fresh temporary file beside it, with the target's owner, group and permission
 // bits, and is renamed over the target once it is on the disk; a failed save leaves the
-// earlier file as it was and no temporary file behind. A target with further hard links, or in
-// a folder where no temporary file can be made, is written in place instead, once the whole
-// content is ready and its room claimed. Refused with EInOutError and a Czech message: a
-// target that is no plain file, a read-only file, and every failure of the system.
+// earlier file as it was and no temporary file behind. A target with further hard links, in
+// a folder where no temporary file can be made, or in a sticky folder that refuses the rename,
+// is written in place instead, once the whole content is ready and its room claimed, and
+// crash-safely: a synced copy of the earlier content is kept (beside the target, else in the
+// state folder) until the new content is on the disk, with a note that lets the next load or
+// start find it. A save also removes the temporary files that killed saves left in its
+// folder over an hour ago. Refused with EInOutError and a Czech message: a target that is no
+// plain file, a read-only file, an in-place target whose copy cannot be kept, and every
+// failure of the system.
 void WriteSavedGame(const std::string& fileName, const TSavedGame& game);
+
+// The user's state folder, where an in-place save keeps its copy when the target's folder
+// takes no new file, and its notes; set once at the start. Empty (the default): the copy and
+// its note go beside the target only.
+void SetSaveStateFolder(const std::string& folder);
+
+// An in-place save that the program did not finish: the file may be torn, Copy holds its
+// earlier content (empty when the copy is gone).
+struct TInterruptedSave {
+    std::string File;
+    std::string Copy;
+};
+
+// The interrupted in-place saves whose notes are in the state folder, for the start to tell.
+// Each is returned once (its note is marked as told; loading the file still refuses it). A
+// save found complete, or not begun, and a file since replaced or removed, leave no note.
+std::vector<TInterruptedSave> FindInterruptedSaves();
+
+// Tests: called at the points of a save where a crash is the hardest case.
+enum class TSaveStep {
+    TemporaryWritten, // the temporary file is on the disk, not yet renamed (its path)
+    CopyKept,         // in place: the copy and the note are on the disk (the copy's path)
+    PartWritten,      // in place: a part of the new content is in the target (its path)
+};
+using TSaveStepHook = void (*)(TSaveStep step, const std::string& path);
+void SetSaveStepHookForTesting(TSaveStepHook hook);
 
 } // namespace orv

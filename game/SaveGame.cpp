@@ -2,6 +2,7 @@
 
 #include "game/BoardState.h"
 #include "game/Game.h"
+#include "game/Recovery.h"
 #include "game/SaveFormat.h"
 
 #include <algorithm>
@@ -19,6 +20,23 @@ TSavedMove Saved(const TMove& m) {
 } // namespace
 
 void TGame::SaveGame(const std::string& fileName) {
+    const TSavedGame game = SavedCopy(fileName);
+    // The file, outside the lock.
+    WriteSavedGame(fileName, game);
+}
+
+void TGame::KeepRecovery() {
+    if (Recovery == nullptr)
+        return;
+    if (const TPlayer* mover = CurrentSeat != 0 ? Seat(CurrentSeat) : nullptr;
+        mover != nullptr && mover->HasWon()) {
+        Recovery->Discard();
+        return;
+    }
+    Recovery->Keep(SavedCopy());
+}
+
+TSavedGame TGame::SavedCopy(const std::string& fileName) const {
     // A copy of the game, taken whole under StateLock: a worker's click waits for it, and the
     // search moves no piece of this board (it works on a copy of its own).
     TSavedGame game;
@@ -51,8 +69,7 @@ void TGame::SaveGame(const std::string& fileName) {
         for (const TMove& m : Undone)
             game.Undone.push_back(Saved(m));
     }
-    // The file, outside the lock.
-    WriteSavedGame(fileName, game);
+    return game;
 }
 
 int32_t TGame::LoadGame(const std::string& fileName, bool startTurn) {
@@ -112,6 +129,7 @@ int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
         View->SetInputEnabled(true, CanUndo(), CanRedo());
         View->SetCurrentSeat(CurrentSeat);
     }
+    KeepRecovery();
     return CurrentSeat;
 }
 

@@ -80,6 +80,7 @@ bool TGame::Undo() {
     // that had stopped at a person without any move goes on from here.
     ForgetSelection();
     Resume();
+    KeepRecovery();
     return CanUndo();
 }
 
@@ -99,6 +100,7 @@ bool TGame::Redo() {
     // at loading, so that no person moves its pieces. At a person without any move, the game
     // stops again.
     Resume();
+    KeepRecovery();
     return CanRedo();
 }
 

@@ -19,6 +19,23 @@ QImage ToDrawingFormat(const QImage& image) {
                                                   : image.convertToFormat(QImage::Format_RGB32);
 }
 
+// The reader's error in Czech: Qt's own text is English.
+std::string ReaderErrorText(QImageReader::ImageReaderError error) {
+    switch (error) {
+    case QImageReader::FileNotFoundError:
+        return "soubor nebyl nalezen";
+    case QImageReader::DeviceError:
+        return "soubor nelze přečíst";
+    case QImageReader::UnsupportedFormatError:
+        return "není to obrázek BMP, který lze přečíst";
+    case QImageReader::InvalidDataError:
+        return "obrázek obsahuje neplatná data";
+    case QImageReader::UnknownError:
+        break;
+    }
+    return "neznámá chyba";
+}
+
 } // namespace
 
 TBitmap::TBitmap(int32_t width, int32_t height, uint32_t colour)
@@ -36,7 +53,7 @@ void TBitmap::LoadFromFile(const std::string& fileName) {
     QImage image = reader.read();
     if (image.isNull())
         throw EInOutError("Soubor obrázku nelze přečíst jako bitmapu: " + fileName + " (" +
-                          reader.errorString().toStdString() + ")");
+                          ReaderErrorText(reader.error()) + ")");
     Image_ = ToDrawingFormat(image);
 }
 

@@ -1,10 +1,10 @@
 #include "platform/Folders.h"
 
 #include "diagnostics/InOutError.h"
+#include "diagnostics/SystemError.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -91,10 +91,14 @@ void MakeUserFolder(const std::string& path) {
         if (partial.empty() || part.empty() || IsFolder(partial))
             continue;
         if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            throw EInOutError(partial + ": " + std::strerror(errno));
+            throw EInOutError(FileErrorText(partial, errno));
     }
     if (!IsFolder(path))
-        throw EInOutError(path + ": " + std::strerror(ENOTDIR));
+        throw EInOutError(FileErrorText(path, ENOTDIR));
+}
+
+std::string OptionsFile(const TEnvironment& env) {
+    return BaseFolder(env, "XDG_CONFIG_HOME", ".config/") + "orvanta/orvanta.conf";
 }
 
 } // namespace orv

@@ -7,7 +7,8 @@
 // that folder is writable; otherwise into the user's folders by the XDG base-directory rules:
 // $XDG_DATA_HOME/orvanta/save and $XDG_STATE_HOME/orvanta/logs.
 //
-// No Qt here: plain files and the environment. Any thread; nothing is cached.
+// No Qt here: plain files and the environment. Paths are bytes, as the system has them: a
+// folder name that is no valid UTF-8 is kept byte for byte. Any thread; nothing is cached.
 
 #include <functional>
 #include <optional>
@@ -31,7 +32,12 @@ TEnvironment ProcessEnvironment();
 TProgramFolders FindProgramFolders(const std::string& exeDir, const TEnvironment& env);
 
 // Creates `path` and any missing parents, each new one readable by the user alone (0700).
-// Throws EInOutError naming the folder when it cannot be made.
+// Throws EInOutError naming the folder, with the Czech text of the system's error, when it
+// cannot be made.
 void MakeUserFolder(const std::string& path);
+
+// The options file: $XDG_CONFIG_HOME/orvanta/orvanta.conf, by default (XDG_CONFIG_HOME unset,
+// empty or relative) ~/.config/orvanta/orvanta.conf.
+std::string OptionsFile(const TEnvironment& env);
 
 } // namespace orv

@@ -2,7 +2,8 @@
 # check-package.sh BUILD: builds the Debian package from the finished build in BUILD, unpacks it
 # into a temporary root and checks it there: the desktop entry and metainfo validate, the
 # command-line tool reads a small saved game, and the game runs offscreen for two seconds
-# without error, writing only under a temporary HOME and nothing into the unpacked tree.
+# without error, writing only under a temporary HOME and nothing into the unpacked tree, and
+# ends on SIGTERM leaving no recovery file of a game never played.
 # lintian, where present, must find no error. Needs no network; cleans up after itself.
 set -euo pipefail
 build="$(cd "${1:?usage: check-package.sh BUILD}" && pwd)"
@@ -73,6 +74,10 @@ for log in thrd game all intf; do
     [ -f "$home/.local/state/orvanta/logs/$log.log" ] || fail "no $log.log in the user's state folder"
 done
 [ -d "$home/.local/share/orvanta/save" ] || fail "no save folder in the user's data folder"
+# timeout ended it with SIGTERM: it went without a copy (no game was played) and let go of its
+# recovery lock.
+leftovers=("$home"/.local/state/orvanta/recovery-*)
+[ ! -e "${leftovers[0]}" ] || fail "the game left ${leftovers[*]} behind"
 echo "the game ran for two seconds; it wrote only under HOME"
 
 if command -v lintian >/dev/null; then

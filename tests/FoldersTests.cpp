@@ -107,13 +107,53 @@ TEST_F(TFoldersTest, UserFoldersAreMadeForTheUserAloneAndAFileInTheWayIsNamed) {
         ASSERT_EQ(stat((Root + made).c_str(), &info), 0) << made;
         EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
     }
+    // Refusals name the folder with the Czech text of the system's error, not strerror's.
     std::ofstream(Root + "file") << "x";
-    try {
-        MakeUserFolder(Root + "file/logs/");
-        ADD_FAILURE() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_NE(std::string(e.what()).find(Root + "file"), std::string::npos) << e.what();
+    const std::string longName(300, 'n');
+    const std::pair<std::string, std::string> refused[] = {
+        {Root + "file/logs/", Root + "file/logs: Část cesty není složka"},
+        {Root + "file", Root + "file: Část cesty není složka"},
+        {Root + longName + "/logs/", Root + longName + ": Název souboru je příliš dlouhý"},
+    };
+    for (const auto& [path, message] : refused) {
+        try {
+            MakeUserFolder(path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
     }
+}
+
+// A relative XDG_CONFIG_HOME put the options file below the working folder.
+TEST_F(TFoldersTest, TheOptionsFileFollowsAnAbsoluteConfigFolderOnly) {
+    const std::string home = Root + "home";
+    const std::pair<std::map<std::string, std::string>, std::string> cases[] = {
+        {{{"HOME", home}}, home + "/.config/orvanta/orvanta.conf"},
+        {{{"HOME", home}, {"XDG_CONFIG_HOME", Root + "cfg"}}, Root + "cfg/orvanta/orvanta.conf"},
+        {{{"HOME", home}, {"XDG_CONFIG_HOME", "cfg"}}, home + "/.config/orvanta/orvanta.conf"},
+        {{{"HOME", home}, {"XDG_CONFIG_HOME", ""}}, home + "/.config/orvanta/orvanta.conf"},
+    };
+    for (const auto& [vars, file] : cases) {
+        Vars = vars;
+        EXPECT_EQ(OptionsFile(Env()), file);
+    }
+}
+
+// Folder names that are no valid UTF-8 are the system's bytes: kept and made as they are.
+TEST_F(TFoldersTest, FolderNamesThatAreNoUtf8AreKeptByteForByte) {
+    Make("moved/usr/bin");
+    Make("moved/usr/share/orvanta/graphics");
+    Vars = {{"HOME", Root + "home"},
+            {"XDG_DATA_HOME", Root + "data\xff"},
+            {"XDG_STATE_HOME", Root + "st\xfe"}};
+    const TProgramFolders f = FindProgramFolders(Root + "moved/usr/bin/", Env());
+    EXPECT_EQ(f.Save, Root + "data\xff/orvanta/save/");
+    EXPECT_EQ(f.Logs, Root + "st\xfe/orvanta/logs/");
+    MakeUserFolder(f.Save);
+    struct stat info {};
+    EXPECT_EQ(stat((Root + "data\xff/orvanta/save").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The time-stamped logs: the stamp's shape, the two copies of every line, the emptying at start,
 // the switch, and the controller's lines.
 
+#include "tests/FifoGuard.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/GameTestHost.h"
 #include "tests/LogFolder.h"
@@ -129,6 +130,42 @@ TEST(Log, ResetEmptiesTheFourFilesInOrderAndStopsAtAFailure) {
     EXPECT_EQ(logs.Text("thrd.log"), "");
     EXPECT_EQ(logs.Text("all.log"), "old line\r\n");
     EXPECT_EQ(logs.Text("intf.log"), "old line\r\n");
+}
+
+// A FIFO named like a log stopped the program at its start (even with logging off): emptying
+// the logs opened it for writing and waited for a reader.
+TEST(Log, AFifoInPlaceOfALogIsRefusedWithoutWaiting) {
+    const char* const names[] = {"thrd.log", "game.log", "all.log", "intf.log"};
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(names[k]);
+        TLogFolder logs;
+        for (const char* name : names)
+            if (name != names[k])
+                Fill(logs.Dir / name, "old line\r\n");
+        const std::string fifo = (logs.Dir / names[k]).string();
+        TFifoGuard guard(fifo);
+        ASSERT_TRUE(guard.Made());
+        try {
+            ResetLogFiles();
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()), fifo + ": není to obyčejný soubor");
+        }
+        EXPECT_TRUE(guard.Done()) << "waited on the FIFO";
+        EXPECT_TRUE(guard.StillThere());
+        // The files before it are emptied, those after it left alone.
+        for (std::size_t j = 0; j < 4; ++j) {
+            if (j != k) {
+                EXPECT_EQ(logs.Text(names[j]), j < k ? "" : "old line\r\n") << names[j];
+            }
+        }
+        // A line for it is refused the same way, and all.log is not written.
+        if (k < 2) {
+            EXPECT_THROW(WriteLog(names[k], "lost"), EInOutError);
+            EXPECT_EQ(logs.Text("all.log"), "old line\r\n");
+        }
+        EXPECT_TRUE(guard.Done()) << "waited on the FIFO";
+    }
 }
 
 TEST(Log, AFailedWriteIsRaisedAndLeavesAllLogUnwritten) {

@@ -58,6 +58,11 @@ TEST(PlatformBitmap, AMissingOrForeignFileFailsNamingItAndKeepsThePicture) {
             ADD_FAILURE() << path;
         } catch (const EInOutError& e) {
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            // The reason in Czech, not the reader's English text.
+            if (path == png) {
+                EXPECT_EQ(std::string(e.what()), "Soubor obrázku nelze přečíst jako bitmapu: " +
+                                                     path + " (obrázek obsahuje neplatná data)");
+            }
         }
         EXPECT_EQ(b.Pixel(1, 1), 0x0000ffu);
     }

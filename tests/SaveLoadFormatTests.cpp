@@ -16,8 +16,17 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <functional>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +126,18 @@ TEST(SaveFormat, SeatsAreWrittenInSeatOrderAndUndoneKeepsItsOrder) {
     EXPECT_EQ(back.Seats[1].Number, 4);
     EXPECT_EQ(back.Undone, g.Undone);
     EXPECT_TRUE(back.History.empty());
+
+    // A file with seat 4's block before seat 1's is accepted, and the reader keeps the file's
+    // order; written again, the seats are in seat order.
+    std::vector<int32_t> swapped = {ExampleInts[0]};
+    swapped.insert(swapped.end(), ExampleInts.begin() + Seat4, ExampleInts.begin() + Sentinel888);
+    swapped.insert(swapped.end(), ExampleInts.begin() + Seat1, ExampleInts.begin() + Seat4);
+    swapped.insert(swapped.end(), ExampleInts.begin() + Sentinel888, ExampleInts.end());
+    const TSavedGame read = ParseSavedGame(Bytes(swapped));
+    ASSERT_EQ(read.Seats.size(), 2u);
+    EXPECT_EQ(read.Seats[0].Number, 4);
+    EXPECT_EQ(read.Seats[1].Number, 1);
+    EXPECT_EQ(EncodeSavedGame(read), Bytes(ExampleInts));
 }
 
 TEST(SaveFormat, GameBeforeAnyMoveHoldsOnlySeatsAndSentinels) {
@@ -527,6 +548,8 @@ TEST_F(SaveFileTest, AFileWithHardLinksIsWrittenInPlace) {
         EXPECT_THROW(WriteSavedGame(a.string(), big), EInOutError);
     }
     EXPECT_EQ(Contents(b), Bytes(ExampleInts));
+    EXPECT_EQ(Entries().size(), 2u); // the copy of the earlier content went with the failure
+    EXPECT_EQ(ReadSavedGame(a.string()), ExampleGame());
 }
 
 // The temporary name was the target's name plus a suffix (a 255-byte name could not be saved)
@@ -570,15 +593,36 @@ bool AsUserWithoutFolderAccess(const fs::path& folder, const std::vector<fs::pat
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Sets the state folder for its lifetime.
+class TStateFolder {
+public:
+    explicit TStateFolder(const fs::path& folder) { SetSaveStateFolder(folder.string()); }
+    ~TStateFolder() { SetSaveStateFolder(""); }
+    TStateFolder(const TStateFolder&) = delete;
+    TStateFolder& operator=(const TStateFolder&) = delete;
+};
+
 // No temporary file could be made in a folder that the user may not write, so a file that the
-// user may write there could not be saved.
+// user may write there could not be saved. It is written in place, its earlier content kept
+// meanwhile in the state folder; without a state folder it is refused, unchanged.
 TEST_F(SaveFileTest, AWritableFileInAClosedFolderIsWrittenInPlace) {
-    const fs::path closed = Dir / "closed", target = closed / "hra.sav";
+    const fs::path closed = Dir / "closed", target = closed / "hra.sav", state = Dir / "state";
     fs::create_directory(closed);
+    fs::create_directory(state);
     fs::permissions(Dir, fs::perms(0755));
     std::ofstream(target) << "old";
     fs::permissions(target, fs::perms(0666));
-    EXPECT_TRUE(AsUserWithoutFolderAccess(closed, {target}, [&] {
+    EXPECT_TRUE(AsUserWithoutFolderAccess(closed, {target, state}, [&] {
+        try {
+            WriteSavedGame(target.string(), ExampleGame());
+            return false;
+        } catch (const EInOutError& e) {
+            if (std::string(e.what()) !=
+                target.string() + ": hru nelze uložit, protože nelze uložit zálohu předchozího "
+                                  "obsahu souboru (Přístup byl odepřen)")
+                return false;
+        }
+        const TStateFolder set(state);
         try {
             WriteSavedGame(target.string(), ExampleGame());
         } catch (const EInOutError&) {
@@ -594,6 +638,254 @@ TEST_F(SaveFileTest, AWritableFileInAClosedFolderIsWrittenInPlace) {
     }));
     EXPECT_EQ(Contents(target), Bytes(ExampleInts));
     EXPECT_EQ(std::distance(fs::directory_iterator(closed), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_empty(state)); // the copy and its note are gone
+}
+
+// A sticky folder refuses to let another user's file be replaced by a rename, even where the
+// user may write that file: it is written in place, keeping its owner and inode.
+TEST_F(SaveFileTest, AStickyFolderThatRefusesTheRenameIsWrittenInPlace) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || nobody == nullptr)
+        GTEST_SKIP() << "needs a second user";
+    const fs::path sticky = Dir / "sticky", target = sticky / "hra.sav";
+    fs::create_directory(sticky);
+    fs::permissions(Dir, fs::perms(0755));
+    fs::permissions(sticky, fs::perms(01777));
+    std::ofstream(target) << "old";
+    fs::permissions(target, fs::perms(0666));
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat(target.c_str(), &st);
+        return st.st_ino;
+    };
+    const ino_t before = inode();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(2);
+        try {
+            WriteSavedGame(target.string(), ExampleGame());
+        } catch (const EInOutError&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(Contents(target), Bytes(ExampleInts));
+    EXPECT_EQ(std::distance(fs::directory_iterator(sticky), fs::directory_iterator()), 1);
+}
+
+// ---- A crash during a save ----
+
+// The example with `pairs` more back-and-forth moves of both seats: 64 B per pair.
+TSavedGame LongGame(int pairs) {
+    TSavedGame g = ExampleGame();
+    for (int i = 0; i < pairs; ++i) {
+        g.History.push_back({{-2, -4}, {-3, -5}});
+        g.History.push_back({{2, 4}, {3, 5}});
+        g.History.push_back({{-3, -5}, {-2, -4}});
+        g.History.push_back({{3, 5}, {2, 4}});
+    }
+    return g;
+}
+
+// Runs `body` in a child process and waits for it; its exit status.
+int InChild(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TSaveStep KillAt = TSaveStep::CopyKept;
+void KillAtStep(TSaveStep step, const std::string&) {
+    if (step == KillAt)
+        ::raise(SIGKILL);
+}
+
+std::vector<fs::path> CopiesIn(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find(".zaloha") != std::string::npos)
+            out.push_back(e.path());
+    return out;
+}
+
+// The in-place write (here for a file with a second hard link) killed right after its copy is
+// kept, and while the new content is half written. The torn file is never loaded: the load and
+// the next start name the copy, which holds the earlier game.
+TEST_F(SaveFileTest, AnInPlaceSaveKilledMidwayLeavesACopyThatLoadAndStartName) {
+    const fs::path target = Dir / "hra.sav", link = Dir / "odkaz.sav", state = Dir / "state";
+    fs::create_directory(state);
+    const TStateFolder set(state);
+    const TSavedGame before = LongGame(5000), after = LongGame(40000); // 0.3 and 2.6 MB
+    WriteSavedGame(target.string(), before);
+    fs::create_hard_link(target, link);
+
+    // Killed before the first byte of the new content: the file is whole, and the first load
+    // clears what the save left.
+    KillAt = TSaveStep::CopyKept;
+    const int killedEarly = InChild([&] {
+        SetSaveStepHookForTesting(KillAtStep);
+        WriteSavedGame(target.string(), after);
+    });
+    ASSERT_TRUE(WIFSIGNALED(killedEarly));
+    EXPECT_EQ(CopiesIn(Dir).size(), 1u);
+    EXPECT_EQ(ReadSavedGame(link.string()), before);
+    EXPECT_TRUE(CopiesIn(Dir).empty());
+    EXPECT_TRUE(fs::is_empty(state));
+
+    // Killed with a part of the new game written over the old one.
+    KillAt = TSaveStep::PartWritten;
+    const int killed = InChild([&] {
+        SetSaveStepHookForTesting(KillAtStep);
+        WriteSavedGame(target.string(), after);
+    });
+    ASSERT_TRUE(WIFSIGNALED(killed));
+    const std::vector<fs::path> copies = CopiesIn(Dir);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0], Dir / "hra.sav.zaloha");
+    EXPECT_EQ(ReadSavedGame(copies[0].string()), before);
+    for (const fs::path& name : {target, link}) {
+        try {
+            ReadSavedGame(name.string());
+            ADD_FAILURE() << "a torn file was loaded";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      name.string() +
+                          ": ukládání do souboru bylo přerušeno, soubor nemusí být "
+                          "celý; předchozí obsah souboru je uložen v " +
+                          copies[0].string());
+        }
+    }
+    // The next start tells it once.
+    const std::vector<TInterruptedSave> told = FindInterruptedSaves();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].File, target.string());
+    EXPECT_EQ(told[0].Copy, copies[0].string());
+    EXPECT_TRUE(FindInterruptedSaves().empty());
+    EXPECT_THROW(ReadSavedGame(target.string()), EInOutError);
+
+    // A save that completes makes the file whole again; the copy is the player's to keep.
+    WriteSavedGame(link.string(), before);
+    EXPECT_EQ(ReadSavedGame(target.string()), before);
+    EXPECT_EQ(CopiesIn(Dir), copies);
+    EXPECT_TRUE(fs::is_empty(state));
+}
+
+// 190 kills at random moments of in-place saves left two torn files, one of which loaded as a
+// game nobody saved. Killed at random moments, the file is the old game or the new one, or is
+// refused naming a copy that holds one of them; with the rename, always one of them.
+TEST_F(SaveFileTest, SavesKilledAtRandomMomentsNeverLoadATornGame) {
+    const TSavedGame a = LongGame(50000), b = LongGame(60000); // 3.2 and 3.8 MB
+    const fs::path state = Dir / "state";
+    fs::create_directory(state);
+    const TStateFolder set(state);
+    std::mt19937 random(12345);
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "through a temporary file");
+        const fs::path target = Dir / "hra.sav", link = Dir / "odkaz.sav";
+        WriteSavedGame(target.string(), a);
+        if (inPlace)
+            fs::create_hard_link(target, link);
+        int torn = 0;
+        for (int kill = 0; kill < 30; ++kill) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                for (int i = 0;; ++i)
+                    WriteSavedGame(target.string(), i % 2 == 0 ? b : a);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            try {
+                const TSavedGame loaded = ReadSavedGame(target.string());
+                EXPECT_TRUE(loaded == a || loaded == b) << "kill " << kill;
+            } catch (const EInOutError& e) {
+                ++torn;
+                EXPECT_TRUE(inPlace) << e.what();
+                const std::vector<fs::path> copies = CopiesIn(Dir);
+                ASSERT_EQ(copies.size(), 1u);
+                EXPECT_NE(std::string(e.what()).find(copies[0].string()), std::string::npos);
+                const TSavedGame old = ReadSavedGame(copies[0].string());
+                EXPECT_TRUE(old == a || old == b);
+                // Put back as the player would, and go on.
+                WriteSavedGame(target.string(), a);
+                fs::remove(copies[0]);
+            }
+            EXPECT_TRUE(CopiesIn(Dir).empty());
+        }
+        std::cout << (inPlace ? "in place: " : "rename: ") << torn << " of 30 kills tore\n";
+        // What the kills left: temporary files, removed by a save once they are an hour old.
+        for (const auto& e : fs::directory_iterator(Dir)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(".orv", 0) != 0 || name.size() != 16)
+                continue;
+            const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 7200, 0}};
+            ::utimensat(AT_FDCWD, e.path().c_str(), times, 0);
+        }
+        WriteSavedGame(target.string(), a);
+        for (const auto& e : fs::directory_iterator(Dir))
+            EXPECT_EQ(e.path().filename().string().rfind(".orv", 0), std::string::npos) << e.path();
+        fs::remove(target);
+        fs::remove(link);
+    }
+    EXPECT_TRUE(fs::is_empty(state));
+}
+
+bool TemporaryWasLocked = false;
+void TryTheTemporarysLock(TSaveStep step, const std::string& path) {
+    if (step != TSaveStep::TemporaryWritten)
+        return;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    TemporaryWasLocked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+}
+
+// Every kill during a save left a hidden temporary file (23 files, 134 MB after 360 kills),
+// and nothing removed them. A save removes ours that are over an hour old and not in use.
+TEST_F(SaveFileTest, ASaveRemovesOnlyOurOwnOldUnusedTemporaries) {
+    auto make = [&](const std::string& name, bool old) {
+        std::ofstream(Dir / name) << "leftover";
+        if (old) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3700, 0}};
+            ::utimensat(AT_FDCWD, (Dir / name).c_str(), times, 0);
+        }
+    };
+    make(".orvabcd1234.tmp", true);  // ours, old: removed
+    make(".orv0000zzzz.tmp", true);  // ours, old: removed
+    make(".orvabcd1235.tmp", false); // ours, new: may be a save under way elsewhere
+    make(".orvabcd1236.tmp", true);  // ours, old, but held by a running save
+    make(".orvABCD1234.tmp", true);  // not our pattern
+    make(".orvabcd123.tmp", true);
+    make("hra.sav.tmp", true);
+    make("hra.sav.zaloha", true); // a copy of an earlier game is the player's
+    fs::create_directory(Dir / ".orvfolder00.tmp");
+    fs::create_symlink(Dir / "hra.sav.tmp", Dir / ".orvlink0000.tmp");
+    const int held = ::open((Dir / ".orvabcd1236.tmp").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    SetSaveStepHookForTesting(TryTheTemporarysLock);
+    WriteSavedGame((Dir / "hra.sav").string(), ExampleGame());
+    SetSaveStepHookForTesting(nullptr);
+    ::close(held);
+    EXPECT_TRUE(TemporaryWasLocked) << "the save's own temporary file was not locked";
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(Dir))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{".orvABCD1234.tmp", ".orvabcd123.tmp", ".orvabcd1235.tmp",
+                                        ".orvabcd1236.tmp", ".orvfolder00.tmp", ".orvlink0000.tmp",
+                                        "hra.sav", "hra.sav.tmp", "hra.sav.zaloha"}));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <clocale>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <ios>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -60,5 +62,13 @@ TEST(SystemErrorText, ExceptionsBecomeCzechTexts) {
                   "rename", "/x/a.sav", std::make_error_code(std::errc::read_only_file_system))),
               "/x/a.sav: " + SystemErrorText(EROFS));
     EXPECT_EQ(ExceptionText(std::runtime_error("Vadný soubor")), "Vadný soubor");
+    // The library's English texts never reach a person.
+    EXPECT_EQ(ExceptionText(std::length_error("vector::reserve")), InternalErrorText());
+    EXPECT_EQ(ExceptionText(std::out_of_range("map::at")), InternalErrorText());
+    EXPECT_EQ(ExceptionText(std::overflow_error("bitset")), InternalErrorText());
+    EXPECT_EQ(ExceptionText(std::bad_function_call()), InternalErrorText());
+    EXPECT_EQ(ExceptionText(std::system_error(1, std::iostream_category(), "stream")),
+              InternalErrorText());
+    EXPECT_EQ(ExceptionText(std::exception()), InternalErrorText());
     EXPECT_EQ(FileErrorText("a.sav", ENOENT), "a.sav: " + SystemErrorText(ENOENT));
 }

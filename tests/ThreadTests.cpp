@@ -1,6 +1,7 @@
 // Computer turns on worker threads: the worker's course and stop, chains of computer turns
 // compared with the same games played on one thread, and releases at random moments.
 
+#include "tests/FifoGuard.h"
 #include "tests/GameTestHost.h"
 #include "tests/LogFolder.h"
 
@@ -33,7 +34,10 @@ class TFakeHost : public ITurnHost {
 public:
     TFakeHost() : From(Board.NodeAt(1, -5)), To(Board.NodeAt(2, -4)) {}
 
-    std::recursive_mutex& TurnLockRef() override { return Lock; }
+    std::recursive_mutex& TurnLockRef() override {
+        LockAsked = true; // the worker takes it next
+        return Lock;
+    }
     std::optional<TMove> ComputeComputerMove(const std::atomic<bool>* stop) override {
         Record("search", LockHeldElsewhere());
         if (SearchFails)
@@ -78,6 +82,7 @@ public:
     TNode* To;
     TPlayer Player{Board, 2};
     std::recursive_mutex Lock;
+    std::atomic<bool> LockAsked{false};
     std::atomic<bool> SearchUntilStopped{false};
     std::atomic<bool> SearchFails{false};
     std::atomic<int> Clicks{0};
@@ -151,16 +156,25 @@ TEST(Worker, AStopMakesNoFurtherClick) {
             previous.lock();
         TAIThread worker(host, host.Player, false, 60'000);
         worker.Start();
-        if (when == Pause)
-            ASSERT_TRUE([&] {
-                for (auto end = TClock::now() + 30s; TClock::now() < end;
-                     std::this_thread::sleep_for(1ms))
-                    if (host.Clicks == 1)
-                        return true;
-                return false;
-            }());
-        else
-            std::this_thread::sleep_for(20ms);
+        // The stop comes once the worker is where the case says, however slow the machine.
+        const auto reached = [&] {
+            switch (when) {
+            case Pause:
+                return host.Clicks == 1;
+            case Search:
+                return !host.TakeCalls().empty();
+            case Lock:
+                return host.LockAsked.load();
+            }
+            return false;
+        };
+        ASSERT_TRUE([&] {
+            for (auto end = TClock::now() + 30s; TClock::now() < end;
+                 std::this_thread::sleep_for(1ms))
+                if (reached())
+                    return true;
+            return false;
+        }()) << when;
         const auto t0 = TClock::now();
         worker.Terminate();
         if (previous.owns_lock())
@@ -454,4 +468,37 @@ TEST(Workers, AFailingLogWriteIsToldOnceAndTheGameGoesOn) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("thrd.log"), std::string::npos) << told[0];
     EXPECT_FALSE(std::filesystem::exists(logs.Dir));
+}
+
+// A FIFO put in place of a log during a computer game blocked the worker in open(): play
+// stopped without a word, and a new game or closing then waited on that worker for good.
+TEST(Workers, AFifoInPlaceOfALogNeverStopsTheWorker) {
+    for (const char* name : {"game.log", "thrd.log", "all.log"}) {
+        SCOPED_TRACE(name);
+        TLogFolder logs;
+        TLogFailures failures;
+        ResetLogFiles();
+        TTable t;
+        t.Game->ComputerDelay = 0;
+        t.Game->LogEnabled = true;
+        t.Seat({{1, 1}, {4, 1}});
+        t.Game->StartGame();
+        ASSERT_TRUE(t.Host.WaitUntil([&] { return t.Host.Seats.size() >= 2; }));
+        std::filesystem::remove(logs.Dir / name);
+        TFifoGuard guard((logs.Dir / name).string());
+        ASSERT_TRUE(guard.Made());
+        const std::size_t seen = [&] {
+            const std::lock_guard<std::mutex> g(t.Host.Lock);
+            return t.Host.Seats.size();
+        }();
+        // Turns go on past the FIFO, well within the guard's patience.
+        EXPECT_TRUE(t.Host.WaitUntil([&] { return t.Host.Seats.size() >= seen + 6; }, 5s));
+        t.Game->StopWorkers();
+        EXPECT_TRUE(guard.Done()) << "a worker waited on the FIFO";
+        const std::vector<std::string> told = failures.Messages();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], (logs.Dir / name).string() + ": není to obyčejný soubor");
+        EXPECT_TRUE(LoggingSwitchedOff());
+        EXPECT_TRUE(guard.StillThere());
+    }
 }

@@ -35,7 +35,8 @@
 namespace orv::test {
 
 // Records every message and dialog; answers questions, file dialogs and modal showings from
-// scripts (no answer: "Ne", cancel, reject).
+// scripts (no answer: "Ne", cancel, reject). A question with Storno takes its answer from Asks,
+// else from Answers.
 class TFakeDialogs final : public IDialogs {
 public:
     struct TShown {
@@ -52,6 +53,19 @@ public:
         Answers.pop_front();
         return a;
     }
+    TAnswer Ask(QWidget* owner, const QString& text) override {
+        Record({QStringLiteral("question"), text, owner});
+        if (!Asks.empty()) {
+            const TAnswer a = Asks.front();
+            Asks.pop_front();
+            return a;
+        }
+        if (Answers.empty())
+            return TAnswer::No;
+        const bool a = Answers.front();
+        Answers.pop_front();
+        return a ? TAnswer::Yes : TAnswer::No;
+    }
     void Message(QWidget* owner, TMessageKind kind, const QString& text) override {
         Record(
             {kind == TMessageKind::Error ? QStringLiteral("error") : QStringLiteral("information"),
@@ -62,6 +76,8 @@ public:
     }
     QString ChooseFile(QFileDialog& dialog) override {
         Record({QStringLiteral("file"), dialog.objectName(), nullptr});
+        if (OnFile)
+            return OnFile(dialog);
         if (Files.empty())
             return {};
         const QString f = Files.front();
@@ -89,7 +105,9 @@ public:
 
     std::vector<TShown> Shown;
     std::deque<bool> Answers;
+    std::deque<TAnswer> Asks;
     std::deque<QString> Files;
+    std::function<QString(QFileDialog&)> OnFile; // when set, answers every file dialog
     std::function<int(QDialog&)> OnExec;
 
 private:

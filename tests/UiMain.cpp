@@ -1,8 +1,10 @@
 // The window tests run in one QApplication on the offscreen platform, with Qt's Czech texts.
-// The options the window remembers go to a folder of the tests' own, never the user's.
+// The options the window remembers go to a folder of the tests' own (XDG_CONFIG_HOME), never
+// the user's.
 #include "ui/Startup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -12,6 +14,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, settings.path());
     orv::TApplication app(argc, argv);

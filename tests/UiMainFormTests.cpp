@@ -6,6 +6,7 @@
 #include "diagnostics/SystemError.h"
 #include "ui/FileDialog.h"
 #include "ui/Help.h"
+#include "ui/Placement.h"
 #include "ui/frmAbout.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QShortcut>
 #include <QTest>
 #include <QTextBrowser>
@@ -152,17 +154,74 @@ TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
     const auto question = MakeQuestionBox(nullptr, QStringLiteral("?"));
     EXPECT_EQ(question->windowTitle(), QStringLiteral("Orvanta"));
     EXPECT_EQ(question->icon(), QMessageBox::Question);
-    EXPECT_EQ(question->button(QMessageBox::Yes)->text(), QStringLiteral("Ano"));
-    EXPECT_EQ(question->button(QMessageBox::No)->text(), QStringLiteral("Ne"));
+    EXPECT_EQ(question->button(QMessageBox::Yes)->text(), QStringLiteral("&Ano"));
+    EXPECT_EQ(question->button(QMessageBox::No)->text(), QStringLiteral("&Ne"));
     EXPECT_EQ(question->buttons().size(), 2);
+    const auto withCancel = MakeQuestionBox(nullptr, QStringLiteral("?"), true);
+    ASSERT_EQ(withCancel->buttons().size(), 3);
+    EXPECT_EQ(withCancel->button(QMessageBox::Cancel)->text(), QStringLiteral("&Storno"));
+    EXPECT_EQ(withCancel->escapeButton(), withCancel->button(QMessageBox::Cancel));
     for (const TMessageKind kind : {TMessageKind::Information, TMessageKind::Error}) {
         const auto notice = MakeMessageBox(nullptr, kind, QStringLiteral("!"));
         EXPECT_EQ(notice->windowTitle(), QStringLiteral("Orvanta"));
         EXPECT_EQ(notice->icon(),
                   kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::Information);
         ASSERT_EQ(notice->buttons().size(), 1);
-        EXPECT_EQ(notice->buttons().first()->text(), QStringLiteral("OK"));
+        EXPECT_EQ(notice->buttons().first()->text(), QStringLiteral("&OK"));
     }
+}
+
+// Guards against Escape and the box's close button answering Ne to the save question, which
+// went on to end the game: they withdraw the command. Every button answers to Alt and its
+// letter.
+TEST_F(TUiTest, TheRealQuestionsAnswerToTheirAccessKeysAndEscapeWithdraws) {
+    struct TCase {
+        const char* Press;
+        std::function<void(QWidget&)> Do;
+        TAnswer Ask;   // of the question with Storno
+        bool Question; // of the question without it
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        return [k, m](QWidget& box) { QTest::keyClick(&box, k, m); };
+    };
+    const TCase cases[] = {
+        {"Alt+A", key(Qt::Key_A, Qt::AltModifier), TAnswer::Yes, true},
+        {"Alt+N", key(Qt::Key_N, Qt::AltModifier), TAnswer::No, false},
+        {"Alt+S", key(Qt::Key_S, Qt::AltModifier), TAnswer::Cancel, false},
+        {"Enter", key(Qt::Key_Return), TAnswer::Yes, true},
+        {"Escape", key(Qt::Key_Escape), TAnswer::Cancel, false},
+        {"the close button", [](QWidget& box) { box.close(); }, TAnswer::Cancel, false},
+    };
+    // Answers the box that comes up next with `c`; one that stays open fails and is closed.
+    auto answerNext = [](const TCase& c) {
+        QTimer::singleShot(0, [&c] {
+            QPointer<QWidget> box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            box->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+            c.Do(*box);
+            QTimer::singleShot(2000, [box] {
+                if (box != nullptr && box->isVisible()) {
+                    ADD_FAILURE() << "the box is still open";
+                    qobject_cast<QDialog*>(box.data())->done(-1);
+                }
+            });
+        });
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Press);
+        answerNext(c);
+        EXPECT_EQ(QtDialogs().Ask(Form.get(), QStringLiteral("?")), c.Ask);
+        if (std::string(c.Press) == "Alt+S")
+            continue; // the question without Storno has no S
+        answerNext(c);
+        EXPECT_EQ(QtDialogs().Question(Form.get(), QStringLiteral("?")), c.Question);
+    }
+    // A notice closes with Alt+O.
+    const TCase ok{"Alt+O", key(Qt::Key_O, Qt::AltModifier), TAnswer::Yes, true};
+    answerNext(ok);
+    QtDialogs().Message(Form.get(), TMessageKind::Information, QStringLiteral("!"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(TUiTest, FileDialogsStartInTheSaveFolderWithTheSavFilter) {
@@ -400,9 +459,11 @@ TEST_F(TUiTest, CommandsDuringAComputerTurnAreOff) {
     Form->Rychlost1Click(Form->Rychlost1); // the worker pauses 1.3 s between its clicks
     StartNewGame(2, {0, 1, 0, 0, 0, 0, 0});
     ExpectCommands(*Form, {"computer to move", true, false, false, false, false, false});
-    // Closing now asks nothing and does not hang on the worker.
+    // Closing now asks to save all the same, and on Ne does not hang on the worker.
     Form->close();
-    EXPECT_TRUE(Fake.Texts(QStringLiteral("question")).empty());
+    EXPECT_EQ(Fake.Texts(QStringLiteral("question")),
+              std::vector<QString>{QStringLiteral("Chcete uložit rozehranou partii?")});
+    EXPECT_FALSE(Form->isVisible());
 }
 
 // Seat 1, a person, walled in at home by seats 3 and 4: it has no move, and the game stops.
@@ -425,9 +486,9 @@ std::string WriteStalledGame(const std::string& path) {
     return path;
 }
 
-// New game and Load offered to save during a computer turn, when Save was off, and closing did
-// not offer it for a stalled person's game, which Save can keep: all three follow Save now.
-TEST_F(TUiTest, SaveOffersFollowWhetherSaveIsAvailable) {
+// Guards against New game, Load and closing replacing or ending an unfinished game unasked
+// while a computer was to move (they followed whether Save was available).
+TEST_F(TUiTest, SaveIsOfferedWhoeverIsToMove) {
     const std::string stalled =
         WriteStalledGame(Folder.File(QStringLiteral("stalled.sav")).toStdString());
     Form->Rychlost1Click(Form->Rychlost1); // the worker pauses 1.3 s between its clicks
@@ -435,41 +496,66 @@ TEST_F(TUiTest, SaveOffersFollowWhetherSaveIsAvailable) {
         SCOPED_TRACE(computerTurn ? "computer to move" : "stalled person");
         if (computerTurn) {
             StartNewGame(2, {0, 1, 0, 0, 0, 0, 0});
+            ASSERT_FALSE(Form->HraUlozit->isEnabled());
         } else {
             Load(stalled);
             QCoreApplication::processEvents(); // the stall's notice
             ASSERT_TRUE(Form->Game()->Stalled());
-            ASSERT_TRUE(Form->HraUlozit->isEnabled());
         }
-        const std::size_t asked = computerTurn ? 0 : 1;
+        const std::vector<QString> asked = {QStringLiteral("Chcete uložit rozehranou partii?")};
         Fake.Shown.clear();
-        Form->HraNovaClick(); // the dialog is cancelled
-        EXPECT_EQ(Fake.Texts(QStringLiteral("question")).size(), asked) << "New game";
+        Form->HraNovaClick(); // Ne; the dialog is cancelled
+        EXPECT_EQ(Fake.Texts(QStringLiteral("question")), asked) << "New game";
         Fake.Shown.clear();
-        Form->HraNahratClick(); // the open dialog is cancelled
-        EXPECT_EQ(Fake.Texts(QStringLiteral("question")).size(), asked) << "Load";
+        Form->HraNahratClick(); // Ne; the open dialog is cancelled
+        EXPECT_EQ(Fake.Texts(QStringLiteral("question")), asked) << "Load";
         Fake.Shown.clear();
         Form->close();
-        EXPECT_EQ(Fake.Texts(QStringLiteral("question")).size(), asked) << "closing";
+        EXPECT_EQ(Fake.Texts(QStringLiteral("question")), asked) << "closing";
+        EXPECT_FALSE(Form->isVisible());
         Form.reset();
         MakeWindow(Folder.Path());
         Form->Rychlost1Click(Form->Rychlost1);
     }
 }
 
-// Guards against losing the game that the person asked to save at closing when that save fails.
-TEST_F(TUiTest, ClosingDuringAPersonsTurnOffersToSaveAndAFailedSaveKeepsTheWindow) {
+// Ano during a computer's turn saves the game as Save does, with the computer's seat to move,
+// whose turn starts when the file is loaded.
+TEST_F(TUiTest, AnoDuringAComputersTurnSavesItWithTheComputerToMove) {
+    Form->Rychlost1Click(Form->Rychlost1);
+    StartNewGame(2, {0, 0, 0, 0, 1, 0, 0});
+    ClickHole(1, -5);
+    ClickHole(2, -4); // seat 4, the computer, is to move
+    const QString path = Folder.File(QStringLiteral("save/computer.sav"));
+    Fake.Shown.clear();
+    Fake.Answers = {true};
+    Fake.Files = {path};
+    Form->HraNovaClick(); // the new-game dialog is then cancelled
+    EXPECT_EQ(Fake.Texts(QStringLiteral("exec")),
+              std::vector<QString>{QStringLiteral("NewGameForm")});
+    const TSavedGame saved = ReadSavedGame(path.toStdString());
+    EXPECT_EQ(saved.CurrentSeat, 4);
+    EXPECT_EQ(saved.History.size(), 1u);
+    Load(path.toStdString());
+    EXPECT_EQ(Form->Game()->CurrentSeat, 4);
+    EXPECT_FALSE(Form->View()->IsInputEnabled()); // the computer's turn is under way
+}
+
+// Closing: Ne, or Ano and a save that worked, close the window. Storno, a cancelled save dialog
+// and a failed save keep it and the game as they were.
+TEST_F(TUiTest, ClosingOffersToSaveAndOnlyNeOrASaveLetItClose) {
     struct TCase {
         const char* Situation;
-        bool Yes;
+        TAnswer Answer;
         const char* File; // in the program folder; empty: the save dialog is cancelled
         bool Closes;
     };
     const TCase cases[] = {
-        {"the save fails", true, "missing/closing.sav", false},
-        {"no", false, "", true},
-        {"yes, then the save dialog is cancelled", true, "", true},
-        {"yes, and the save succeeds", true, "save/closing.sav", true},
+        {"the save fails", TAnswer::Yes, "missing/closing.sav", false},
+        {"Ne", TAnswer::No, "", true},
+        {"Storno", TAnswer::Cancel, "", false},
+        {"Ano, then the save dialog is cancelled", TAnswer::Yes, "", false},
+        {"Ano, and the save succeeds", TAnswer::Yes, "save/closing.sav", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Situation);
@@ -479,7 +565,7 @@ TEST_F(TUiTest, ClosingDuringAPersonsTurnOffersToSaveAndAFailedSaveKeepsTheWindo
         ClickHole(2, -4);
         const TGame* game = Form->Game();
         Fake.Shown.clear();
-        Fake.Answers = {c.Yes};
+        Fake.Asks = {c.Answer};
         Fake.Files.clear();
         if (*c.File != '\0')
             Fake.Files = {Folder.File(QString::fromLatin1(c.File))};
@@ -487,16 +573,19 @@ TEST_F(TUiTest, ClosingDuringAPersonsTurnOffersToSaveAndAFailedSaveKeepsTheWindo
         EXPECT_EQ(Fake.Texts(QStringLiteral("question")),
                   std::vector<QString>{QStringLiteral("Chcete uložit rozehranou partii?")});
         EXPECT_EQ(Form->isVisible(), !c.Closes);
+        EXPECT_EQ(Fake.Texts(QStringLiteral("file")).size(), c.Answer == TAnswer::Yes ? 1u : 0u);
         if (*c.File != '\0') {
             EXPECT_EQ(QFile::exists(Folder.File(QString::fromLatin1(c.File))), c.Closes);
         }
         if (c.Closes)
             continue;
-        // The error is shown as a failed save is, and the game stays as it was.
+        // A failed save is shown as such; the game stays as it was.
         const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Hru nelze uložit:\n")))
-            << errors[0].toStdString();
+        ASSERT_EQ(errors.size(), *c.File != '\0' ? 1u : 0u);
+        if (!errors.empty()) {
+            EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Hru nelze uložit:\n")))
+                << errors[0].toStdString();
+        }
         EXPECT_EQ(Form->Game(), game);
         EXPECT_EQ(Form->Game()->History.Count(), 1);
         EXPECT_EQ(Form->Game()->CurrentSeat, 4);
@@ -713,17 +802,43 @@ TEST_F(TUiTest, CancelInTheNewGameDialogKeepsTheRunningGame) {
     EXPECT_EQ(Form->Game()->Seat(2), nullptr);
 }
 
-TEST_F(TUiTest, SavePromptYesThenCancelGoesOnWithTheNewGame) {
-    StartNewGame(2);
-    Fake.Shown.clear();
-    Fake.Answers = {true}; // save? yes; then the save dialog is cancelled
-    StartNewGame(3);
-    ASSERT_EQ(Fake.Shown.size(), 3u);
-    EXPECT_EQ(Fake.Shown[0].Text, QStringLiteral("Chcete uložit rozehranou partii?"));
-    EXPECT_EQ(Fake.Shown[1].Text, QStringLiteral("SaveDialog1"));
-    EXPECT_EQ(Fake.Shown[2].Text, QStringLiteral("NewGameForm"));
-    EXPECT_NE(Form->Game()->Seat(3), nullptr);
-    EXPECT_TRUE(Form->StatusPanel1->text().isEmpty());
+// Guards against a cancelled or failed save after Ano going on to replace the game.
+TEST_F(TUiTest, TheSaveQuestionOfNewGameAndLoadStopsTheCommandUnlessNeOrSaved) {
+    struct TCase {
+        const char* Situation;
+        TAnswer Answer;
+        const char* File; // in the program folder; empty: the save dialog is cancelled
+        bool GoesOn;
+    };
+    const TCase cases[] = {
+        {"Storno", TAnswer::Cancel, "", false},
+        {"Ano, then the save dialog is cancelled", TAnswer::Yes, "", false},
+        {"Ano, and the save fails", TAnswer::Yes, "missing/x.sav", false},
+        {"Ne", TAnswer::No, "", true},
+        {"Ano, and the save succeeds", TAnswer::Yes, "save/x.sav", true},
+    };
+    for (const bool load : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(load ? "Load: " : "New game: ") + c.Situation);
+            StartNewGame(2);
+            const TGame* game = Form->Game();
+            Fake.Shown.clear();
+            Fake.Asks = {c.Answer};
+            if (*c.File != '\0')
+                Fake.Files = {Folder.File(QString::fromLatin1(c.File))};
+            if (load)
+                Form->HraNahratClick(); // the open dialog is then cancelled
+            else
+                Form->HraNovaClick(); // the new-game dialog is then cancelled
+            const std::vector<QString> next =
+                Fake.Texts(load ? QStringLiteral("file") : QStringLiteral("exec"));
+            const QString nextName =
+                load ? QStringLiteral("OpenDialog1") : QStringLiteral("NewGameForm");
+            EXPECT_EQ(std::count(next.begin(), next.end(), nextName), c.GoesOn ? 1 : 0);
+            EXPECT_EQ(Form->Game(), game);
+            Fake.Files.clear();
+        }
+    }
 }
 
 TEST_F(TUiTest, SaveShowsItsStatusTextUntilTheSeatChanges) {
@@ -938,20 +1053,6 @@ TEST_F(TUiTest, TheFastestSpeedReachesTheRunningAndLaterGames) {
     EXPECT_EQ(Form->Game()->ComputerDelay, 30);
 }
 
-TEST_F(TUiTest, AnErrorEmptyingTheLogsIsShownOnceAndTheWindowOpens) {
-    TProgramFolder noLogs;
-    QDir(noLogs.File(QStringLiteral("logs"))).removeRecursively();
-    Form.reset();
-    Fake.Shown.clear();
-    MakeWindow(noLogs.Path());
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Fake.Texts(QStringLiteral("error")).size(), 1u);
-    EXPECT_TRUE(Form->isVisible());
-    StartNewGame(2);
-    EXPECT_NE(Form->Game(), nullptr);
-}
-
 TEST_F(TUiTest, F1OpensTheTopicOfTheWindowsHelpContext) {
     auto pressF1 = [](QWidget* w) {
         auto* key = w->findChild<QShortcut*>(QStringLiteral("HelpKey"));
@@ -1014,6 +1115,41 @@ TEST_F(TUiTest, AboutIsAFreshBoxEveryTimeAndEnterClosesIt) {
     Form->NapovedaOProgramuClick();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(Form->findChild<QDialog*>(QStringLiteral("AboutForm")), nullptr);
+}
+
+// Guards against a window placed with its title bar and menu off the screen (a scale factor
+// of 2 on a 1280 x 1024 screen put the main window at y = -30).
+TEST(Placement, AFrameIsMovedIntoTheAreaAndOneThatDoesNotFitGoesToItsTopLeft) {
+    const QRect area(0, 20, 1280, 1004);
+    struct Case {
+        const char* what;
+        QRect frame;
+        QPoint corner;
+    };
+    const Case cases[] = {
+        {"inside", {100, 200, 573, 582}, {100, 200}},
+        {"out on the left", {-90, 200, 240, 582}, {0, 200}},
+        {"out below and right", {900, 700, 573, 582}, {707, 442}},
+        {"too high", {68, -30, 1144, 1143}, {0, 20}},
+        {"too wide", {-10, 100, 1300, 400}, {0, 20}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitInto(c.frame, area), c.corner) << c.what;
+}
+
+// Guards against a notice that keeps an old year: it carries the year of the release that the
+// metainfo announces.
+TEST_F(TUiTest, TheAboutNoticeCarriesTheReleaseYear) {
+    QFile metainfo(QStringLiteral(ORVANTA_TEST_SOURCE_DIR "/packaging/orvanta.metainfo.xml.in"));
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch release =
+        QRegularExpression(QStringLiteral("<release [^>]*date=\"(\\d{4})-"))
+            .match(QString::fromUtf8(metainfo.readAll()));
+    ASSERT_TRUE(release.hasMatch());
+    const TAboutForm about;
+    EXPECT_TRUE(about.Copyright->text().startsWith(QStringLiteral("© ") + release.captured(1) +
+                                                   QLatin1Char(' ')))
+        << about.Copyright->text().toStdString();
 }
 
 TEST_F(TUiTest, TheAboutNoteIsTwoFittingLinesInADoubleBevel) {

@@ -5,8 +5,11 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenu>
 #include <QSettings>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -24,9 +27,11 @@ protected:
         TUiTest::TearDown();
         Forget();
     }
-    static void Forget() {
-        QSettings(QStringLiteral("orvanta"), QStringLiteral("orvanta")).clear();
+    static QString OptionsFile() {
+        return QFile::decodeName(qgetenv("XDG_CONFIG_HOME")) +
+               QStringLiteral("/orvanta/orvanta.conf");
     }
+    static void Forget() { QFile::remove(OptionsFile()); }
     std::pair<bool, bool> ViewOptions() const {
         const std::lock_guard<std::mutex> g(Form->View()->Lock());
         return {Form->View()->ShowLastMove, Form->View()->AnimateMoves};
@@ -103,13 +108,62 @@ TEST_F(TMoveDisplayTest, AComputersMoveTravelsAndANewGameReleasesItAtOnce) {
     ASSERT_TRUE(Form->AnimationTimer->isActive());
     ASSERT_TRUE(Form->View()->IsAnimating());
 
+    // A report of that view still on its way to the window when the view goes, as a worker's
+    // last move sends it.
+    IViewHost* const oldHost = Form->View()->Host;
+    std::thread([oldHost] { oldHost->AnimationStarted(); }).join();
+
     StartNewGame(2); // two people now: the old game and its view are released
     EXPECT_FALSE(Form->View()->IsAnimating());
     EXPECT_EQ(Form->Game()->History.Count(), 0);
     Form->AnimationTimerTimer();
     EXPECT_FALSE(Form->AnimationTimer->isActive());
-    QCoreApplication::processEvents(); // a report of the released view is dropped
+    // The released view's report is dropped: it would start the quick frames again.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Form->AnimationTimer->isActive());
     EXPECT_FALSE(Form->View()->IsAnimating());
+}
+
+// Guards against a graphics folder of the original nineteen pictures stopping every game
+// ("Hrací plochu nelze vytvořit: ... odkud1.bmp"): the game plays as it always did, and the two
+// options are shown off and disabled, without forgetting what the person chose.
+TEST_F(TMoveDisplayTest, WithTheNineteenOriginalPicturesTheGamePlaysWithBothOptionsDisabled) {
+    QSettings(OptionsFile(), QSettings::IniFormat)
+        .setValue(QStringLiteral("Moznosti/AnimovatTahy"), true);
+    const TProgramFolder original;
+    QFile::remove(original.File(QStringLiteral("graphics"))); // the link to the full set
+    const QDir built(QStringLiteral(ORVANTA_TEST_BIN_DIR "/graphics"));
+    QDir(original.Path()).mkpath(QStringLiteral("graphics"));
+    QStringList nineteen = {QStringLiteral("plocha.bmp")};
+    for (int n = 1; n <= 6; ++n)
+        nineteen << QStringLiteral("figurka%1.bmp").arg(n)
+                 << QStringLiteral("figurka%1").arg(n) + QStringLiteral("2.bmp")
+                 << QStringLiteral("high%1.bmp").arg(n);
+    for (const QString& name : nineteen)
+        ASSERT_TRUE(
+            QFile::copy(built.filePath(name), original.File(QStringLiteral("graphics/") + name)));
+    NewGame.reset();
+    Form.reset();
+    MakeWindow(original.Path());
+    for (QAction* a : {Form->MoznostiPosledniTah, Form->MoznostiAnimovat}) {
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->isChecked()) << a->objectName().toStdString();
+    }
+
+    StartNewGame(2);
+    ASSERT_NE(Form->View(), nullptr);
+    EXPECT_TRUE(Fake.Texts(QStringLiteral("error")).empty())
+        << Fake.Texts(QStringLiteral("error")).front().toStdString();
+    EXPECT_EQ(ViewOptions(), std::make_pair(false, false));
+    ClickHole(1, -5);
+    ClickHole(2, -4);
+    EXPECT_EQ(Form->Game()->History.Count(), 1);
+    EXPECT_FALSE(Form->View()->IsAnimating());
+    EXPECT_FALSE(Form->AnimationTimer->isActive());
+    EXPECT_FALSE(Form->MoznostiAnimovat->isEnabled());
+    EXPECT_TRUE(QSettings(OptionsFile(), QSettings::IniFormat)
+                    .value(QStringLiteral("Moznosti/AnimovatTahy"))
+                    .toBool());
 }
 
 } // namespace

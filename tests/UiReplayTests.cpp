@@ -4,13 +4,17 @@
 #include "UiFixture.h"
 
 #include "game/Replay.h"
+#include "ui/Placement.h"
 #include "ui/frameReplay.h"
 #include "ui/frmReplay.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace orv::test {
 namespace {
@@ -50,9 +54,13 @@ TEST_F(TReplayTest, OpensBesideTheMainWindowAtTheStartStopped) {
     EXPECT_EQ(Form->PlaySession.Game.get(), Played);
     EXPECT_EQ(Form->HelpContext, 8);
     EXPECT_EQ(R->windowTitle(), QStringLiteral("Přehrávání partie"));
-    EXPECT_EQ(R->frameGeometry().right() + 1, Form->frameGeometry().left());
-    EXPECT_EQ(R->frameGeometry().top(), Form->frameGeometry().top());
-    EXPECT_EQ(R->frameGeometry().height(), Form->frameGeometry().height());
+    // Flush left of the main window with its top and outer height; moved into the screen where
+    // there is no room beside it (the offscreen screen is 800 pixels wide: the pair does not
+    // fit side by side, so here it stands at the screen's left edge).
+    const QRect main = Form->frameGeometry();
+    const QRect beside(main.left() - TReplayForm::OuterWidth, main.top(), TReplayForm::OuterWidth,
+                       main.height());
+    EXPECT_EQ(R->frameGeometry(), QRect(FitInto(beside, AvailableArea(*Form)), beside.size()));
     EXPECT_EQ(R->Timer1->interval(), 800);
     EXPECT_FALSE(R->Timer1->isActive());
     EXPECT_TRUE(R->Rychlost2RB->isChecked());
@@ -173,20 +181,32 @@ TEST_F(TReplayTest, TheWidthIsHeldAndTheHeightHasAFloor) {
 }
 
 TEST_F(TReplayTest, ClosingGivesThePlayedGameBack) {
-    R->DalsiButton->click();
-    R->ZavritButton->click();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Form->ReplayForm, nullptr);
-    EXPECT_FALSE(Form->ReplayRunning);
-    EXPECT_EQ(Form->Game(), Played);
-    EXPECT_EQ(Form->ReplaySession.Game, nullptr);
-    EXPECT_TRUE(Form->HraPrehrat->isEnabled());
-    EXPECT_EQ(Form->HelpContext, 4);
-    EXPECT_EQ(Played->History.Count(), PlayedMoves);
-    // A second replay opens as the first did.
-    Form->HraPrehratClick();
-    ASSERT_NE(Form->ReplayForm, nullptr);
-    EXPECT_EQ(Replay().Position, -1);
+    // "Zavřít", and Escape wherever the keyboard is in the window; each time a second replay
+    // opens as the first did.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Zavřít", [this] { R->ZavritButton->click(); }},
+        {"Escape on a button", [this] { QTest::keyClick(R->DalsiButton, Qt::Key_Escape); }},
+        {"Escape in the list", [this] { QTest::keyClick(R->ReplayFrame1, Qt::Key_Escape); }},
+    };
+    for (const auto& [name, close] : ways) {
+        SCOPED_TRACE(name);
+        if (Form->ReplayForm == nullptr) {
+            Form->HraPrehratClick();
+            ASSERT_NE(Form->ReplayForm, nullptr);
+            R = Form->ReplayForm.get();
+            EXPECT_EQ(Replay().Position, -1);
+        }
+        R->DalsiButton->click();
+        close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Form->ReplayForm, nullptr);
+        EXPECT_FALSE(Form->ReplayRunning);
+        EXPECT_EQ(Form->Game(), Played);
+        EXPECT_EQ(Form->ReplaySession.Game, nullptr);
+        EXPECT_TRUE(Form->HraPrehrat->isEnabled());
+        EXPECT_EQ(Form->HelpContext, 4);
+        EXPECT_EQ(Played->History.Count(), PlayedMoves);
+    }
 }
 
 TEST_F(TReplayTest, NewGameDuringAReplayAsksToEndItFirst) {

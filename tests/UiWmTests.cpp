@@ -85,10 +85,14 @@ QRect XScreen() {
     return {0, 0, Field(info, QStringLiteral("Width")), Field(info, QStringLiteral("Height"))};
 }
 
-// Centred within a pixel (odd leftovers are split downwards).
+// Centred within a pixel (odd leftovers are split downwards); a frame larger than the screen
+// stands at its top-left, its title bar and menu within reach.
 bool Centred(const QRect& frame, const QRect& screen) {
-    return !frame.isEmpty() &&
-           std::abs(frame.left() + frame.width() / 2 - screen.width() / 2) <= 1 &&
+    if (frame.isEmpty())
+        return false;
+    if (frame.width() > screen.width() || frame.height() > screen.height())
+        return frame.topLeft() == screen.topLeft();
+    return std::abs(frame.left() + frame.width() / 2 - screen.width() / 2) <= 1 &&
            std::abs(frame.top() + frame.height() / 2 - screen.height() / 2) <= 1;
 }
 
@@ -100,6 +104,22 @@ WId FocusedWindow() {
 
 void XKey(const char* key) {
     RunX(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(key)});
+}
+
+void XDo(const QString& command, const QWidget& w, const QStringList& args = {}) {
+    RunX(QStringLiteral("xdotool"), QStringList{command, QString::number(w.winId())} + args);
+}
+
+bool Mapped(const QWidget& w) {
+    return RunX(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w.winId())})
+        .contains(QStringLiteral("IsViewable"));
+}
+
+// Whether `w`'s frame stands elsewhere than `frame` once `ms` have passed (for a placement
+// that must not come).
+bool FrameLeaves(const QWidget& w, const QRect& frame, int ms = 1500) {
+    WaitFor([] { return false; }, ms);
+    return XFrame(w) != frame;
 }
 
 class TWmTest : public TUiTest {
@@ -207,7 +227,7 @@ TEST_F(TWmTest, ATypedNameLeavesNothingOfTheOpenDialogOnScreen) {
         << "the click did not reach the board";
 }
 
-TEST_F(TWmTest, TheReplayWindowStandsFlushLeftWithTheSameTopAndOuterHeight) {
+TEST_F(TWmTest, TheReplayWindowOpensFlushLeftThenKeepsThePersonsPlaceAndHeight) {
     Load(WriteSaved(NearlyWonGame()));
     ClickHole(4, 4);
     ClickHole(3, 5);
@@ -226,13 +246,15 @@ TEST_F(TWmTest, TheReplayWindowStandsFlushLeftWithTheSameTopAndOuterHeight) {
     EXPECT_TRUE(WaitFor([&] { return flushLeft(main, side); }))
         << "main " << Describe(main) << ", replay " << Describe(side);
 
-    // It follows the main window.
-    RunX(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(Form->winId()),
-                                     QStringLiteral("600"), QStringLiteral("150")});
-    EXPECT_TRUE(WaitFor([&] {
-        return XFrame(*Form).left() != main.left() && flushLeft(main, side);
-    })) << "after a move: main "
-        << Describe(main) << ", replay " << Describe(side);
+    // Placed once: the height the person gives it and its place stay when the main window
+    // moves (guards against its following every move and throwing that height away).
+    XDo(QStringLiteral("windowsize"), replay, {QStringLiteral("200"), QStringLiteral("400")});
+    ASSERT_TRUE(WaitFor([&] { return XFrame(replay).height() != side.height(); }));
+    EXPECT_TRUE(WaitFor([&] { return replay.height() == 400; }, 5000)) << replay.height();
+    side = XFrame(replay);
+    XDo(QStringLiteral("windowmove"), *Form, {QStringLiteral("600"), QStringLiteral("150")});
+    ASSERT_TRUE(WaitFor([&] { return XFrame(*Form).left() != main.left(); }));
+    EXPECT_FALSE(FrameLeaves(replay, side)) << "now " << Describe(XFrame(replay));
 
     // Its outer width is held at 240 and its outer height has a floor of 360.
     RunX(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(replay.winId()),
@@ -243,6 +265,21 @@ TEST_F(TWmTest, TheReplayWindowStandsFlushLeftWithTheSameTopAndOuterHeight) {
                side.height() == TReplayForm::MinimumOuterHeight;
     })) << "after shrinking: "
         << Describe(side);
+}
+
+// Guards against the main window jumping back to the centre after minimise and restore: it is
+// centred when it first appears (SetUp) and then stays where the person puts it.
+TEST_F(TWmTest, TheMainWindowStaysWhereThePersonPutsItThroughMinimiseAndRestore) {
+    const QRect centred = XFrame(*Form);
+    XDo(QStringLiteral("windowmove"), *Form, {QStringLiteral("150"), QStringLiteral("120")});
+    ASSERT_TRUE(WaitFor([&] { return XFrame(*Form) != centred; }));
+    const QRect moved = XFrame(*Form);
+    XDo(QStringLiteral("windowminimize"), *Form);
+    ASSERT_TRUE(WaitFor([&] { return !Mapped(*Form); }));
+    XDo(QStringLiteral("windowactivate"), *Form);
+    ASSERT_TRUE(WaitFor([&] { return Mapped(*Form); }));
+    EXPECT_FALSE(FrameLeaves(*Form, moved))
+        << "moved to " << Describe(moved) << ", now " << Describe(XFrame(*Form));
 }
 
 // Waits for a message box on top to get the X focus, presses `key` on the X keyboard and waits
@@ -322,6 +359,24 @@ TEST_F(TWmKeyboardTest, EveryMessageBoxTakesTheKeyboardWhateverOtherWindowIsOpen
         show();
         EXPECT_EQ(outcome, "");
         EXPECT_TRUE(dialogStayed);
+    }
+}
+
+// Guards against Escape at the save question ending the program and the game with it: under
+// the window manager, Escape and Alt+S keep the window, Alt+N lets it close.
+TEST_F(TWmKeyboardTest, TheSaveQuestionAtClosingAnswersItsKeys) {
+    StartNewGame(2);
+    const TScopedDialogs real(QtDialogs());
+    const std::pair<const char*, bool> keys[] = {
+        {"Escape", false}, {"alt+s", false}, {"alt+n", true}};
+    for (const auto& [key, closes] : keys) {
+        SCOPED_TRACE(key);
+        std::string outcome = "not shown";
+        QTimer::singleShot(0, Form.get(), [&, key = key] { outcome = PressOnTheBox(key); });
+        Form->close();
+        EXPECT_EQ(outcome, "");
+        EXPECT_EQ(Form->isVisible(), !closes);
+        EXPECT_NE(Form->Game(), nullptr);
     }
 }
 

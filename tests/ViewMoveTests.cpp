@@ -158,6 +158,35 @@ TEST_F(ViewMoves, ATravellingPieceAsksForEveryFrameUntilTheOneThatShowsItLanded)
     EXPECT_TRUE(view->FrameRequested()) << "so does the last move";
 }
 
+// Guards against the board telling two moves at once: the trail and the ring round an empty
+// destination while the piece was still on its way, and the next seat's pick-up with its
+// destinations (the computer's comes at once) while the piece was flying.
+TEST_F(ViewMoves, WhileAPieceTravelsNeitherItsMarkerNorTheNextSelectionIsShown) {
+    view->AddPieceSprite(0, 0, 1, 1);
+    view->SetMoveDisplay(true, true);
+    view->MovePlayed(Chain, true, -1); // 300 ms
+    view->HighlightPiece(4, 3, -3);    // the next seat picks up the piece at (3, -3)
+    view->AddTargetMarker(4, 6, 0);
+    Now += milliseconds(75);
+    QImage frame = Render();
+    EXPECT_EQ(At(frame, Px(4), Py(-4)), Bg(Px(4), Py(-4))) << "no ring round the empty hole";
+    EXPECT_EQ(At(frame, Px(0), Py(0)), Bg(Px(0), Py(0))) << "no mark on the hole left";
+    for (const auto& [x, y] : {std::pair{296, 246}, {340, 186}, {362, 156}})
+        EXPECT_EQ(At(frame, x, y), Bg(x, y)) << "no trail at " << x << "," << y;
+    EXPECT_EQ(At(frame, Px(3), Py(-3)), Bg(Px(3), Py(-3)) & Folder::PieceCore(4))
+        << "the next selection waits";
+    EXPECT_EQ(At(frame, Px(6), Py(0)), Bg(Px(6), Py(0))) << "so do its destinations";
+
+    Now += milliseconds(225); // landed: the move, then the next selection
+    frame = Render();
+    EXPECT_FALSE(view->IsAnimating());
+    EXPECT_EQ(At(frame, Px(4), Py(-4)),
+              (Bg(Px(4), Py(-4)) & Folder::PieceCore(1)) | Folder::ToCore(1));
+    EXPECT_EQ(At(frame, Px(0), Py(0)), Bg(Px(0), Py(0)) & Folder::FromCore(1));
+    EXPECT_EQ(At(frame, Px(3), Py(-3)), Folder::SelectedColour(4));
+    EXPECT_EQ(At(frame, Px(6), Py(0)), Bg(Px(6), Py(0)) | Folder::MarkerCore(4));
+}
+
 TEST_F(ViewMoves, AtRatioTwoTheMoveIsDrawnFromThe2xPicturesWhereItLiesAt1x) {
     folder.WriteDoubles();
     view = std::make_unique<TBoardIntf>(nullptr, folder.Path());

@@ -89,16 +89,28 @@ public:
     // The "@2x" version of every picture, each pixel doubled: a frame composed from them is the
     // 1x frame with every pixel doubled, wherever a picture lands.
     void WriteDoubles() const {
-        std::vector<std::string> names = {"plocha", "maska"};
+        std::vector<std::string> names = MoveDisplayNames();
+        names.emplace_back("plocha");
         for (int n = 1; n <= 6; ++n) {
             const std::string s = std::to_string(n);
-            names.insert(names.end(), {"figurka" + s, "figurka" + s + "2", "high" + s, "odkud" + s,
-                                       "pres" + s, "stopa" + s, "kam" + s, "letici" + s});
+            names.insert(names.end(), {"figurka" + s, "figurka" + s + "2", "high" + s});
         }
         for (const std::string& name : names) {
             const QImage single(QString::fromStdString(Path() + name + ".bmp"));
             Write(name + "@2x.bmp", single.scaled(2 * single.width(), 2 * single.height()));
         }
+    }
+
+    // The 31 pictures of the last move and the travelling piece, without ".bmp"; the other
+    // nineteen are those of the original set.
+    static std::vector<std::string> MoveDisplayNames() {
+        std::vector<std::string> names = {"maska"};
+        for (int n = 1; n <= 6; ++n) {
+            const std::string s = std::to_string(n);
+            names.insert(names.end(),
+                         {"odkud" + s, "pres" + s, "stopa" + s, "kam" + s, "letici" + s});
+        }
+        return names;
     }
 
     void Write(const std::string& name, const QImage& image) const {

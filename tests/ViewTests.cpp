@@ -13,10 +13,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace orv::test {
 namespace {
@@ -85,6 +90,62 @@ TEST(ViewConstruction, AMissingOrUnreadablePictureFailsNamingTheFile) {
         }
         EXPECT_TRUE(host.Sizes.empty()) << "a failed view must not resize the window";
     }
+}
+
+// Guards against a folder of the original nineteen pictures stopping every game: the 31 of the
+// last move and the travelling piece are a set on top, and without any one of them the view
+// plays as before, with both options off whatever the window asks.
+TEST(ViewConstruction, TheNineteenOriginalPicturesAloneStillPlayWithoutTheMoveDisplay) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> removed;
+        const char* garbage; // present but no bitmap
+    };
+    const std::vector<Case> cases = {
+        {"only the nineteen", Folder::MoveDisplayNames(), nullptr},
+        {"one missing", {"letici6"}, nullptr},
+        {"one unreadable", {}, "maska.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Folder folder;
+        for (const std::string& name : c.removed)
+            folder.Remove(name + ".bmp");
+        if (c.garbage != nullptr) {
+            QFile f(QString::fromStdString(folder.Path() + c.garbage));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("this is no bitmap");
+        }
+        if (c.garbage == nullptr) {
+            EXPECT_FALSE(TBoardIntf::HasMoveDisplayPictures(folder.Path()));
+        }
+        TBoardHostDouble host;
+        const auto view = MakeView(folder, &host);
+        EXPECT_EQ(host.Sizes.size(), 1u);
+        EXPECT_FALSE(view->MoveDisplayAvailable());
+        view->SetMoveDisplay(true, true);
+        EXPECT_FALSE(view->ShowLastMove);
+        EXPECT_FALSE(view->AnimateMoves);
+        view->AddPieceSprite(0, 0, 1, 1);
+        TShownMove move{1, 1, {}};
+        move.Way.Add(0, 0);
+        move.Way.Add(2, 0);
+        view->MovePlayed(move, true, -1);
+        EXPECT_FALSE(view->IsAnimating());
+        const QImage frame = Render(*view);
+        EXPECT_EQ(At(frame, 285 + 44, 261), Bg(285 + 44, 261) & Folder::PieceCore(1));
+        EXPECT_EQ(At(frame, 285, 261), Bg(285, 261)) << "no last-move marker";
+    }
+    const Folder full;
+    EXPECT_TRUE(TBoardIntf::HasMoveDisplayPictures(full.Path()));
+    EXPECT_TRUE(MakeView(full)->MoveDisplayAvailable());
+    // The nineteen with their 2x versions are a whole set for a dense screen.
+    full.WriteDoubles();
+    for (const std::string& name : Folder::MoveDisplayNames()) {
+        full.Remove(name + ".bmp");
+        full.Remove(name + "@2x.bmp");
+    }
+    EXPECT_TRUE(MakeView(full)->HasDoubleSize());
 }
 
 // ---- composing a frame ----------------------------------------------------------------------
@@ -198,14 +259,30 @@ TEST_F(ViewFrame, PiecesAndParticlesAtTheEdgeAreClipped) {
 // halfway through an operation would show half of it.
 TEST_F(ViewFrame, AFrameWaitsForAStateOperationInProgress) {
     std::atomic<bool> done{false};
+    std::atomic<pid_t> painterId{0};
     std::thread painter;
     {
         const std::lock_guard<std::mutex> operation(view->Lock());
         painter = std::thread([&] {
+            painterId = static_cast<pid_t>(syscall(SYS_gettid));
             view->ComposeFrame();
             done = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The painter has gone to sleep on its way into the frame: it waits for the lock.
+        const auto asleep = [&] {
+            const pid_t id = painterId.load();
+            if (id == 0)
+                return false;
+            std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t end = line.rfind(')'); // the name may hold anything
+            return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+        };
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!asleep() && !done && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        EXPECT_TRUE(asleep());
         EXPECT_FALSE(done.load());
         view->Sprites[1][1] = TSpriteSlot{true, 7, 0, 0}; // the operation completes
     }

@@ -4,8 +4,11 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStringList>
 #include <QTimer>
 #include <QWindow>
 
@@ -73,6 +76,16 @@ public:
         return box->clickedButton() == box->button(QMessageBox::Yes);
     }
 
+    TAnswer Ask(QWidget* owner, const QString& text) override {
+        const std::unique_ptr<QMessageBox> box = MakeQuestionBox(owner, text, true);
+        box->exec();
+        if (box->clickedButton() == box->button(QMessageBox::Yes))
+            return TAnswer::Yes;
+        if (box->clickedButton() == box->button(QMessageBox::No))
+            return TAnswer::No;
+        return TAnswer::Cancel;
+    }
+
     void Message(QWidget* owner, TMessageKind kind, const QString& text) override {
         const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, kind, text);
         box->exec();
@@ -100,6 +113,45 @@ public:
         return dialog.exec();
     }
 };
+
+// A word wider than a row of the box, a path above all, may break after each slash and
+// within long runs between them: a zero-width space marks where.
+QString Breakable(const QString& word) {
+    QString out;
+    int run = 0;
+    for (const QChar c : word) {
+        out += c;
+        ++run;
+        if (c == QLatin1Char('/') || run >= 16) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
+}
+
+// A box wraps its text at about half the screen's width (at most 500 pixels, as Qt's box
+// does); a line longer than six such rows, a long path above all, is shortened in the middle,
+// so that the box and its buttons stay on the screen and the line keeps its start and its end.
+QString FitToScreen(const QString& text, const QWidget& box) {
+    const QScreen* screen =
+        box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
+    const int row = screen != nullptr ? qMin(screen->availableGeometry().width() / 2, 500) : 500;
+    const QFontMetrics metrics(box.font());
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (metrics.horizontalAdvance(line) <= row)
+            continue;
+        if (metrics.horizontalAdvance(line) > 6 * row)
+            line = metrics.elidedText(line, Qt::ElideMiddle, 6 * row);
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString& word : words)
+            if (metrics.horizontalAdvance(word) > row)
+                word = Breakable(word);
+        line = words.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 TQtDialogs RealDialogs;
 IDialogs* Current = &RealDialogs;
@@ -136,22 +188,29 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, TMessageKind kind,
     box->setObjectName(QStringLiteral("MessageBox"));
     box->setWindowTitle(QStringLiteral("Orvanta"));
     box->setIcon(kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::Information);
-    box->setText(text);
+    box->setText(FitToScreen(text, *box));
     box->setStandardButtons(QMessageBox::Ok);
-    box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box->button(QMessageBox::Ok)->setText(QStringLiteral("&OK"));
     return box;
 }
 
-std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& text) {
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& text, bool cancel) {
     auto box = std::make_unique<QMessageBox>(owner);
     HoldKeyboardWhileShown(*box);
     box->setObjectName(QStringLiteral("MessageBox"));
     box->setWindowTitle(QStringLiteral("Orvanta"));
     box->setIcon(QMessageBox::Question);
-    box->setText(text);
-    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box->button(QMessageBox::Yes)->setText(QStringLiteral("Ano"));
-    box->button(QMessageBox::No)->setText(QStringLiteral("Ne"));
+    box->setText(FitToScreen(text, *box));
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No |
+                            (cancel ? QMessageBox::Cancel : QMessageBox::NoButton));
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("&Ano"));
+    box->button(QMessageBox::No)->setText(QStringLiteral("&Ne"));
+    if (cancel) {
+        box->button(QMessageBox::Cancel)->setText(QStringLiteral("&Storno"));
+        box->setEscapeButton(QMessageBox::Cancel);
+    } else {
+        box->setEscapeButton(QMessageBox::No);
+    }
     box->setDefaultButton(QMessageBox::Yes);
     return box;
 }

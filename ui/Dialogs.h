@@ -17,11 +17,17 @@ namespace orv {
 
 enum class TMessageKind { Information, Error };
 
+// The answer to a question that can be withdrawn: Storno, Escape and the box's own close button
+// all give Cancel.
+enum class TAnswer { Yes, No, Cancel };
+
 class IDialogs {
 public:
     virtual ~IDialogs() = default;
     // A question captioned "Orvanta" with the buttons "Ano" and "Ne"; true for "Ano".
     virtual bool Question(QWidget* owner, const QString& text) = 0;
+    // A question with the buttons "Ano", "Ne" and "Storno".
+    virtual TAnswer Ask(QWidget* owner, const QString& text) = 0;
     // A notice captioned "Orvanta" with an "OK" button; returns when it has been closed.
     virtual void Message(QWidget* owner, TMessageKind kind, const QString& text) = 0;
     // A notice that does not wait: the caller's window goes on working while it is open.
@@ -58,8 +64,10 @@ private:
 void HoldKeyboardWhileShown(QWidget& dialog);
 
 // The boxes that the real implementation shows, built but not shown: caption "Orvanta", the
-// kind's icon, Czech button texts (tests check them).
+// kind's icon, Czech button texts with their access keys (tests check them). With `cancel` the
+// question has a third button "Storno", which Escape and the box's close button choose too.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, TMessageKind kind, const QString& text);
-std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& text);
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& text,
+                                             bool cancel = false);
 
 } // namespace orv

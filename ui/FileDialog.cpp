@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -131,6 +132,20 @@ void SetUpGameFileDialog(QFileDialog& dialog, const char* name) {
                 completer->popup()->hide();
     });
     new TFitOnShow(dialog); // owned by the dialog
+}
+
+QFileDialog* RenewGameFileDialog(QFileDialog& old, const QString& fallbackDir) {
+    const QString folder = old.directory().exists() ? old.directory().absolutePath() : fallbackDir;
+    // Made in its folder, so that its model never reads the working folder.
+    auto* fresh = new QFileDialog(old.parentWidget(), old.windowTitle(), folder); // parent owns
+    SetUpGameFileDialog(*fresh, old.objectName().toLatin1().constData());
+    fresh->setAcceptMode(old.acceptMode());
+    fresh->setFileMode(old.fileMode());
+    fresh->setOptions(old.options());
+    fresh->setHistory(old.history());
+    fresh->resize(old.size());
+    old.deleteLater();
+    return fresh;
 }
 
 } // namespace orv

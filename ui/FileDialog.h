@@ -33,4 +33,12 @@ public:
 // and hides the name's suggestion list whenever the dialog closes.
 void SetUpGameFileDialog(QFileDialog& dialog, const char* name);
 
+// A fresh dialog in place of `old`, to be shown now: the same parent, name, title, modes, size,
+// folder history and folder (`fallbackDir` when that folder is gone). `old` is deleted later.
+// Qt's file model keeps what it once read of the folders: a listing of the working folder taken
+// before the save folder was made below it drops the save folder from the model for good (the
+// list then shows the top level, "/"), and a folder removed and made again stays listed as it
+// was. A fresh model reads the folders as they are when the dialog opens.
+QFileDialog* RenewGameFileDialog(QFileDialog& old, const QString& fallbackDir);
+
 } // namespace orv

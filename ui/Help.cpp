@@ -1,5 +1,6 @@
 #include "ui/Help.h"
 
+#include "diagnostics/PlainFile.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/Placement.h"
@@ -20,10 +21,13 @@ QString HelpPath;
 QPointer<QWidget> Home;
 QPointer<THelpViewer> Viewer;
 
-// The file's text, or an empty string after telling the person why there is none.
+// The file's text, or an empty string after telling the person why there is none. Only a
+// plain file is opened: a FIFO in its place would make the window wait for good.
 QString ReadHelpFile(QWidget* from) {
     QFile file(HelpPath);
-    if (HelpPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    if (HelpPath.isEmpty() ||
+        ProbeFile(QFile::encodeName(HelpPath).toStdString()) != TFileState::Plain ||
+        !file.open(QIODevice::ReadOnly)) {
         Dialogs().Message(from, TMessageKind::Error,
                           QStringLiteral("Soubor nápovědy nelze otevřít:\n%1").arg(HelpPath));
         return {};

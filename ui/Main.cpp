@@ -10,6 +10,7 @@
 #include "ui/FileDialog.h"
 #include "ui/Guard.h"
 #include "ui/Help.h"
+#include "ui/Options.h"
 #include "ui/Placement.h"
 #include "ui/Startup.h"
 #include "ui/frmAbout.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -29,7 +32,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -93,10 +95,6 @@ int WinnerOf(const TBoardIntf& view) {
     return view.Winner;
 }
 
-// The options remembered between runs, in the user's configuration folder.
-QSettings UserSettings() {
-    return QSettings(QStringLiteral("orvanta"), QStringLiteral("orvanta"));
-}
 const QString ShowLastMoveKey = QStringLiteral("Moznosti/ZobrazovatPosledniTah");
 const QString AnimateMovesKey = QStringLiteral("Moznosti/AnimovatTahy");
 
@@ -104,6 +102,22 @@ QString WithSlash(QString dir) {
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
+}
+
+// A path of the system for Qt, and back: byte for byte where the bytes are no valid UTF-8.
+QString QtPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+std::string SystemPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// The folder that holds the logs folder ("<state>/orvanta/" for "<state>/orvanta/logs/").
+std::string StateFolderOf(std::string logs) {
+    while (!logs.empty() && logs.back() == '/')
+        logs.pop_back();
+    const std::size_t slash = logs.rfind('/');
+    return slash == std::string::npos ? std::string(".") : logs.substr(0, slash + 1);
 }
 
 // The program's icon from the hicolor tree that the build draws beside bin/ and the package
@@ -142,21 +156,42 @@ void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) 
 
 // ---- TMainForm ---------------------------------------------------------------------------
 
-TMainForm::TMainForm(const QString& baseDir)
+TProgramFolders TMainForm::FoldersFor(const QString& baseDir) {
+    if (baseDir.isEmpty())
+        return FindProgramFolders(SystemPath(WithSlash(QCoreApplication::applicationDirPath())),
+                                  ProcessEnvironment());
+    TProgramFolders folders;
+    folders.Data = SystemPath(WithSlash(baseDir));
+    folders.Save = folders.Data + "save/";
+    folders.Logs = folders.Data + "logs/";
+    return folders;
+}
+
+TMainForm::TMainForm(const QString& baseDir) : TMainForm(FoldersFor(baseDir)) {}
+
+TMainForm::TMainForm(const TProgramFolders& folders)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    if (baseDir.isEmpty()) {
-        const TProgramFolders folders = FindProgramFolders(
-            WithSlash(QCoreApplication::applicationDirPath()).toStdString(), ProcessEnvironment());
-        BaseDir = QString::fromStdString(folders.Data);
-        SaveDir = QString::fromStdString(folders.Save);
-        LogsDir = QString::fromStdString(folders.Logs);
-        InUserFolders_ = folders.InUserFolders;
-    } else {
-        BaseDir = WithSlash(baseDir);
-        SaveDir = BaseDir + QStringLiteral("save/");
-        LogsDir = BaseDir + QStringLiteral("logs/");
+    // The paths the program writes stay bytes: Qt's strings cannot hold a folder name that is
+    // no valid UTF-8.
+    BaseDir = QtPath(folders.Data);
+    SavePath_ = folders.Save;
+    LogsPath_ = folders.Logs;
+    // The recovery copy lies beside the logs folder.
+    RecoveryPath_ = StateFolderOf(LogsPath_);
+    InUserFolders_ = folders.InUserFolders;
+    SaveDir = QtPath(SavePath_);
+    LogsDir = QtPath(LogsPath_);
+    Options_ = std::make_unique<TUserOptions>(OptionsFile(ProcessEnvironment()));
+    // The save folder before the dialogs: a dialog made first would read the working folder
+    // (a launcher's is the home folder) from before the save folder existed.
+    if (InUserFolders_) {
+        try {
+            MakeUserFolder(SavePath_);
+        } catch (const EInOutError&) {
+            // The dialogs then open in the working folder; a save there still works.
+        }
     }
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Orvanta v1.0"));
@@ -196,21 +231,24 @@ TMainForm::TMainForm(const QString& baseDir)
     connect(AnimationTimer, &QTimer::timeout, this,
             GuardedSlot(this, [this] { AnimationTimerTimer(); }));
 
-    SaveDialog1 = new QFileDialog(this);
+    const QString dialogsDir = QDir(SaveDir).exists() ? SaveDir : QString();
+    SaveDialog1 = new QFileDialog(this, QString(), dialogsDir);
     SetUpGameFileDialog(*SaveDialog1, "SaveDialog1");
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setWindowTitle(QStringLiteral("Uložit hru"));
-    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1 = new QFileDialog(this, QString(), dialogsDir);
     SetUpGameFileDialog(*OpenDialog1, "OpenDialog1");
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setWindowTitle(QStringLiteral("Nahrát hru"));
 
     BindHelpKey(this, [this] { return HelpContext; });
+    OfferMoveDisplay(
+        TBoardIntf::HasMoveDisplayPictures(SystemPath(BaseDir + QStringLiteral("graphics/"))));
 
     adjustSize();
-    KeepCentredOnDesktop(*this);
+    CentreOnDesktopOnce(*this);
 
     FormCreate();
 }
@@ -296,16 +334,22 @@ void TMainForm::BuildMenu() {
 
     // Both off for a fresh user, so the board looks exactly as it always did.
     separator(MoznostiMenu, "N7");
-    const QSettings settings = UserSettings();
+    std::string unreadable;
+    if (!Options_->Read(unreadable)) {
+        OptionsTold_ = true;
+        ShowErrorLater(QStringLiteral("Uložené možnosti nelze načíst:\n%1\nHra pokračuje s "
+                                      "výchozími možnostmi a jejich změny si nezapamatuje.")
+                           .arg(QString::fromStdString(unreadable)));
+    }
     MoznostiPosledniTah =
         item(MoznostiMenu, "MoznostiPosledniTah", QStringLiteral("Zobrazovat &poslední tah"), {},
              &TMainForm::MoznostiPosledniTahClick);
     MoznostiPosledniTah->setCheckable(true);
-    MoznostiPosledniTah->setChecked(settings.value(ShowLastMoveKey, false).toBool());
+    MoznostiPosledniTah->setChecked(Options_->Value(ShowLastMoveKey, false));
     MoznostiAnimovat = item(MoznostiMenu, "MoznostiAnimovat", QStringLiteral("&Animovat tahy"), {},
                             &TMainForm::MoznostiAnimovatClick);
     MoznostiAnimovat->setCheckable(true);
-    MoznostiAnimovat->setChecked(settings.value(AnimateMovesKey, false).toBool());
+    MoznostiAnimovat->setChecked(Options_->Value(AnimateMovesKey, false));
 
     NapovedaMenu = menu("NapovedaMenu", QStringLiteral("&Nápověda"));
     NapovedaObsah = item(NapovedaMenu, "NapovedaObsah", QStringLiteral("&Obsah"),
@@ -331,7 +375,7 @@ void TMainForm::FormCreate() {
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     // The folders of the logs, the help file and the dialogs: beside the executable in the
     // build tree, else the user's.
-    SetLogDir(LogsDir.toStdString());
+    SetLogDir(LogsPath_);
     // A log that cannot be written is told once, later: the failing write may be a worker's, or
     // in the middle of a move.
     SetLogFailureHandler(this, [this](const std::exception& e) {
@@ -342,25 +386,87 @@ void TMainForm::FormCreate() {
         ShowErrorLater(text);
     });
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
-    if (InUserFolders_) {
-        try {
-            MakeUserFolder(SaveDir.toStdString());
-        } catch (const EInOutError&) {
-            // The dialogs then open in the working folder; a save there still works.
-        }
-    }
     OpenDialog1->setDirectory(SaveDir);
     SaveDialog1->setDirectory(SaveDir);
-    // Empty the logs. A failure is told once the window is up; it opens all the same.
-    try {
-        if (InUserFolders_)
-            MakeUserFolder(LogsDir.toStdString());
-        ResetLogFiles();
-    } catch (const EInOutError& e) {
-        const QString text = QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1")
-                                 .arg(QString::fromStdString(ExceptionText(e)));
+    // The state folder holds the logs folder: an in-place save keeps its copy there when the
+    // target's folder takes no new file. A save that a crash cut off is told once.
+    SetSaveStateFolder(StateFolderOf(LogsPath_));
+    for (const TInterruptedSave& cut : FindInterruptedSaves()) {
+        QString text = QStringLiteral("Ukládání hry do souboru %1 bylo přerušeno a soubor nemusí "
+                                      "být celý.\n")
+                           .arg(QtPath(cut.File));
+        text +=
+            cut.Copy.empty()
+                ? QStringLiteral("Jeho předchozí obsah se nezachoval.")
+                : QStringLiteral("Předchozí obsah souboru je uložen v %1.").arg(QtPath(cut.Copy));
         ShowErrorLater(text);
     }
+    // Empty the logs. The logs are diagnostics: with logging off (the default) a failure says
+    // nothing; with logging on it is told once the window is up, and logging is off from then
+    // on, as after a failed write. The window opens all the same.
+    try {
+        if (InUserFolders_)
+            MakeUserFolder(LogsPath_);
+        ResetLogFiles();
+    } catch (const EInOutError& e) {
+        if (LogEnabledByEnvironment()) {
+            SwitchLoggingOff();
+            ShowErrorLater(QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1\n"
+                                          "Protokolování je vypnuto až do ukončení programu, "
+                                          "hra pokračuje.")
+                               .arg(QString::fromStdString(ExceptionText(e))));
+        }
+    }
+    MakeRecovery();
+}
+
+void TMainForm::MakeRecovery() {
+    try {
+        if (InUserFolders_)
+            MakeUserFolder(RecoveryPath_);
+        Recovery_ = std::make_unique<TRecovery>(RecoveryPath_);
+    } catch (const std::exception&) {
+        // A folder that cannot be written: the game is played without a recovery copy, as a
+        // log that cannot be written is no reason to stop either.
+        Recovery_.reset();
+    }
+}
+
+void TMainForm::OfferRecovery() {
+    const std::optional<TLeftover> leftover = FindLeftover(RecoveryPath_);
+    if (!leftover)
+        return;
+    TSavedGame saved;
+    try {
+        saved = ReadSavedGame(leftover->File);
+    } catch (const std::exception& e) {
+        RemoveLeftover(*leftover);
+        ShowFailure(this, QStringLiteral("Rozehranou partii z minulého spuštění nelze obnovit:"),
+                    e);
+        return;
+    }
+    const bool resume = Dialogs().Question(this, QStringLiteral("Pokračovat v rozehrané partii?"));
+    if (EndingSession_)
+        return; // the session ended while it asked: the copy stays for the next start
+    if (!resume) {
+        RemoveLeftover(*leftover);
+        return;
+    }
+    // This instance's own copy holds the game from here on.
+    if (LoadGameData(std::move(saved)))
+        RemoveLeftover(*leftover);
+}
+
+void TMainForm::EndSession() {
+    if (EndingSession_)
+        return;
+    EndingSession_ = true;
+    // No computer move comes after the copy: a turn under way is saved with its seat to move.
+    if (PlaySession.Game != nullptr)
+        PlaySession.Game->StopWorkers();
+    if (Recovery_ != nullptr)
+        Recovery_->Flush();
+    close(); // asks nothing and keeps the copy
 }
 
 // ---- internal operations ------------------------------------------------------------------
@@ -368,17 +474,28 @@ void TMainForm::FormCreate() {
 TSession TMainForm::MakeViewSession() {
     TSession session;
     session.Host = std::make_unique<TViewHost>(*this, NextViewHostId_++);
-    session.View = std::make_unique<TBoardIntf>(
-        session.Host.get(), (BaseDir + QStringLiteral("graphics/")).toStdString());
+    session.View = std::make_unique<TBoardIntf>(session.Host.get(),
+                                                SystemPath(BaseDir + QStringLiteral("graphics/")));
     session.View->PitchX = 22;
     session.View->PitchY = 30;
     session.View->Tolerance = 13;
+    OfferMoveDisplay(session.View->MoveDisplayAvailable());
     session.View->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
     return session;
 }
 
+void TMainForm::OfferMoveDisplay(bool available) {
+    if (MoznostiPosledniTah->isEnabled() == available)
+        return;
+    MoznostiPosledniTah->setEnabled(available);
+    MoznostiAnimovat->setEnabled(available);
+    MoznostiPosledniTah->setChecked(available && Options_->Value(ShowLastMoveKey, false));
+    MoznostiAnimovat->setChecked(available && Options_->Value(AnimateMovesKey, false));
+}
+
 std::unique_ptr<TGame> TMainForm::MakeGame() const {
     auto game = std::make_unique<TGame>();
+    game->Recovery = Recovery_.get();
     for (QAction* a : MoznostiRychlostAI->actions())
         if (a->isChecked())
             game->ComputerDelay = a->property("Tag").toInt();
@@ -417,6 +534,9 @@ bool TMainForm::ReplaceGame(QWidget* owner) {
 }
 
 void TMainForm::StartPlay() {
+    // The copy of the game that this one replaced goes.
+    if (Recovery_ != nullptr)
+        Recovery_->Discard();
     ReplayRunning = false;
     WinnerAnnouncePending = true;
     PlaySession.Game->StartGame();
@@ -478,7 +598,8 @@ void TMainForm::SetBoardSize(int width, int height) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     bool close = true;
-    Guarded(this, [&] { close = FormCloseQuery(); });
+    if (!EndingSession_)
+        Guarded(this, [&] { close = FormCloseQuery(); });
     if (!close) {
         event->ignore();
         return;
@@ -486,23 +607,39 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // Nothing may outlive the main window: the replay window ends here, the help with it.
     RestoreAfterReplay();
     CloseHelp();
+    // The question was answered (saved, or Ne): the game is left and no copy of it stays. Its
+    // worker stops first, so that no later move writes one again.
+    if (!EndingSession_ && Recovery_ != nullptr) {
+        if (PlaySession.Game != nullptr)
+            PlaySession.Game->StopWorkers();
+        Recovery_->Discard();
+    }
     event->accept();
 }
 
 bool TMainForm::FormCloseQuery() {
-    if (SaveOffered() &&
-        Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
-        // The person asked to keep the game: a save that failed keeps the window open, so
-        // that it can be saved elsewhere. A cancelled save dialog closes all the same.
-        return SaveWithDialog() != TSaveOutcome::Failed;
-    return true;
+    return !SaveOffered() || OfferToSave();
 }
 
 bool TMainForm::SaveOffered() const {
-    // New game, Load and closing offer to save exactly when Save could be chosen: a person to
-    // move (a stalled one too), no worker, no winner, no replay.
+    // A played game without a winner, whoever is to move (a computer too: its game is saved
+    // with its seat to move). During a replay the played game has been won.
     return ReplaySession.Empty() && PlaySession.Game != nullptr && PlaySession.View != nullptr &&
-           PlaySession.View->Commands()[TCommand::Save];
+           WinnerOf(*PlaySession.View) == 0;
+}
+
+bool TMainForm::OfferToSave() {
+    switch (Dialogs().Ask(this, QStringLiteral("Chcete uložit rozehranou partii?"))) {
+    case TAnswer::Yes:
+        // The person asked to keep the game: unless it was saved, the command stops and the
+        // game stays, so that it can be saved elsewhere.
+        return SaveWithDialog() == TSaveOutcome::Saved;
+    case TAnswer::No:
+        return true;
+    case TAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 bool TMainForm::LeaveCurrentGame() {
@@ -511,8 +648,7 @@ bool TMainForm::LeaveCurrentGame() {
             return false;
         RestoreAfterReplay();
     } else if (SaveOffered()) {
-        if (Dialogs().Question(this, QStringLiteral("Chcete uložit rozehranou partii?")))
-            HraUlozitClick();
+        return OfferToSave();
     }
     return true;
 }
@@ -527,24 +663,28 @@ void TMainForm::HraNovaClick() {
 void TMainForm::HraNahratClick() {
     if (!LeaveCurrentGame())
         return;
-    const QString file = Dialogs().ChooseFile(*OpenDialog1);
+    const QString file = ChooseGameFile(OpenDialog1);
     if (file.isEmpty())
         return;
+    // The file is read and checked once, before the running game is touched.
+    TSavedGame saved;
+    try {
+        saved = ReadSavedGame(SystemPath(file));
+    } catch (const std::exception& e) {
+        ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
+        return;
+    }
+    LoadGameData(std::move(saved));
+}
+
+bool TMainForm::LoadGameData(TSavedGame saved) {
     // The new view is made aside: a missing picture leaves the running game as it is.
     TSession fresh;
     try {
         fresh = MakeViewSession();
     } catch (const std::exception& e) {
         ShowFailure(this, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
-        return;
-    }
-    // The file is read and checked once, before the running game is touched.
-    TSavedGame saved;
-    try {
-        saved = ReadSavedGame(file.toStdString());
-    } catch (const std::exception& e) {
-        ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
-        return;
+        return false;
     }
     ReplacePlaySession(std::move(fresh));
     CreateGame();
@@ -557,7 +697,7 @@ void TMainForm::HraNahratClick() {
         ReplacePlaySession(TSession());
         SyncWithView(true);
         ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
-        return;
+        return false;
     }
     // A loaded game announces its winner once, like a new one.
     WinnerAnnouncePending = true;
@@ -570,6 +710,19 @@ void TMainForm::HraNahratClick() {
     const std::size_t madeMedium = PlaySession.Game->SeatsMadeMedium().size();
     for (std::size_t i = 0; i < madeMedium; ++i)
         Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
+    return true;
+}
+
+QString TMainForm::ChooseGameFile(QFileDialog*& dialog) {
+    // A save folder removed meanwhile is made again, where it is the user's.
+    if (InUserFolders_) {
+        try {
+            MakeUserFolder(SavePath_);
+        } catch (const EInOutError&) {
+        }
+    }
+    dialog = RenewGameFileDialog(*dialog, SaveDir);
+    return Dialogs().ChooseFile(*dialog);
 }
 
 void TMainForm::HraUlozitClick() {
@@ -579,11 +732,11 @@ void TMainForm::HraUlozitClick() {
 TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
     if (Game() == nullptr)
         return TSaveOutcome::Cancelled;
-    const QString file = Dialogs().ChooseFile(*SaveDialog1);
+    const QString file = ChooseGameFile(SaveDialog1);
     if (file.isEmpty())
         return TSaveOutcome::Cancelled;
     try {
-        Game()->SaveGame(file.toStdString());
+        Game()->SaveGame(SystemPath(file));
     } catch (const std::exception& e) {
         ShowFailure(this, QStringLiteral("Hru nelze uložit:"), e);
         return TSaveOutcome::Failed;
@@ -664,13 +817,25 @@ void TMainForm::Rychlost1Click(QAction* sender) {
 }
 
 void TMainForm::MoznostiPosledniTahClick() {
-    UserSettings().setValue(ShowLastMoveKey, MoznostiPosledniTah->isChecked());
+    RememberOption(ShowLastMoveKey, MoznostiPosledniTah->isChecked());
     ApplyMoveDisplay();
 }
 
 void TMainForm::MoznostiAnimovatClick() {
-    UserSettings().setValue(AnimateMovesKey, MoznostiAnimovat->isChecked());
+    RememberOption(AnimateMovesKey, MoznostiAnimovat->isChecked());
     ApplyMoveDisplay();
+}
+
+void TMainForm::RememberOption(const QString& key, bool value) {
+    std::string why;
+    if (Options_->Set(key, value, why) || OptionsTold_)
+        return;
+    // Once: the options hold for the run all the same.
+    OptionsTold_ = true;
+    Dialogs().Message(this, TMessageKind::Error,
+                      QStringLiteral("Možnosti nelze uložit:\n%1\nZměna platí jen do ukončení "
+                                     "programu.")
+                          .arg(QString::fromStdString(why)));
 }
 
 void TMainForm::ApplyMoveDisplay() {

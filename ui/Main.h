@@ -10,6 +10,8 @@
 // ui/ViewHost.h).
 
 #include "game/Game.h"
+#include "game/Recovery.h"
+#include "platform/Folders.h"
 #include "ui/Session.h"
 #include "view/GameIntf.h"
 
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
 class QActionGroup;
@@ -32,13 +35,27 @@ namespace orv {
 
 class TNewGameForm;
 class TReplayForm;
+class TUserOptions;
 
 class TMainForm : public QMainWindow {
 public:
     // `baseDir` is a folder holding graphics/, logs/, save/ and help/; empty for the program's
     // own folders (platform/Folders.h). FormCreate runs here.
     explicit TMainForm(const QString& baseDir = QString());
+    // The same with the folders given: Save and Logs are made first when InUserFolders.
+    explicit TMainForm(const TProgramFolders& folders);
     ~TMainForm() override;
+
+    // Once the window is up at the program's start: a game that an earlier run left unfinished
+    // (killed, crashed, its session ended) is offered, "Pokračovat v rozehrané partii?"; Ano
+    // loads it as Load game does, Ne removes it. A damaged copy is removed with one message.
+    void OfferRecovery();
+    // The end of the desktop session or a signal to end: the recovery copy is brought up to
+    // date and kept, and the window closes without asking anything. (The caller ends the
+    // loops of dialogs that are open, ui/SessionEnd.h.)
+    void EndSession();
+    // This instance's recovery copy; null when its folder cannot be written.
+    TRecovery* Recovery() const { return Recovery_.get(); }
 
     // Internal operations, also used by the new-game dialog.
     // A fresh view first; only once it exists are the old controller (its worker stopped) and
@@ -142,9 +159,11 @@ protected:
 private:
     friend class TViewHost;
     void FormCreate();
+    static TProgramFolders FoldersFor(const QString& baseDir);
     // An error box once the window thread is back in its event loop; callable from any thread.
     void ShowErrorLater(const QString& text);
-    // Whether the window may close: not when the person asked to save and the save failed.
+    // Whether the window may close: not on Storno, nor when the person asked to save and the
+    // save was cancelled or failed.
     bool FormCloseQuery();
     enum class TSaveOutcome { Saved, Cancelled, Failed };
     // The save dialog, then the save; a failure has been shown when it returns Failed.
@@ -152,8 +171,17 @@ private:
     void BuildMenu();
     // The replay question or the save question of New game and Load game; false to stop.
     bool LeaveCurrentGame();
-    // Whether New game, Load game and closing offer to save: exactly when Save is available.
+    // "Chcete uložit rozehranou partii?" with Storno, and the save on Ano; false to stop the
+    // command (Storno, or a save that was cancelled or failed).
+    bool OfferToSave();
+    // Whether New game, Load game and closing offer to save: a played game without a winner,
+    // whoever is to move.
     bool SaveOffered() const;
+    // The file dialog made afresh (RenewGameFileDialog), shown; the chosen file or empty.
+    QString ChooseGameFile(QFileDialog*& dialog);
+    // Replaces the played game by `saved`, as Load game does; false when it failed (shown).
+    bool LoadGameData(TSavedGame saved);
+    void MakeRecovery();
     const TSession& Shown() const { return ReplaySession.Empty() ? PlaySession : ReplaySession; }
     std::unique_ptr<TGame> MakeGame() const;
     // A fresh view with its host, not yet shown; a missing picture throws EInOutError.
@@ -170,11 +198,24 @@ private:
     void SetBoardSize(int width, int height);
     // Gives the views the two options of showing moves, as the menu has them.
     void ApplyMoveDisplay();
+    // Keeps a changed option in the options file; a file that cannot keep it is told once.
+    void RememberOption(const QString& key, bool value);
+    // Offers the two options only where the graphics folder has their pictures: otherwise
+    // they are shown off and disabled, and what the person chose is kept for a later run.
+    void OfferMoveDisplay(bool available);
 
+    std::string RecoveryPath_;            // beside the logs folder
+    std::unique_ptr<TRecovery> Recovery_; // none when its folder cannot be used
+    bool EndingSession_ = false;
     uint64_t NextViewHostId_ = 1;
     int SavedHelpContext_ = 4;
     bool Closing_ = false;
     bool InUserFolders_ = false; // SaveDir and LogsDir are made on first use
+    // SaveDir and LogsDir as the system has them, byte for byte.
+    std::string SavePath_;
+    std::string LogsPath_;
+    std::unique_ptr<TUserOptions> Options_;
+    bool OptionsTold_ = false; // that the options cannot be read or kept has been said
 };
 
 } // namespace orv

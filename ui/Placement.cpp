@@ -8,6 +8,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -48,9 +50,13 @@ std::optional<QMargins> ReportedExtents(const QWidget& window) {
     std::optional<QMargins> result;
     if (reply != nullptr && reply->format == 32 && reply->value_len == 4) {
         const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        // left, right, top, bottom
-        result = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
-                          static_cast<int>(v[3]));
+        // left, right, top, bottom, in the server's pixels: those of the window's coordinates
+        // are larger by its pixel ratio (QT_SCALE_FACTOR=2, say).
+        const qreal ratio = std::max<qreal>(window.devicePixelRatioF(), 1.0);
+        const auto logical = [ratio](uint32_t value) {
+            return static_cast<int>(std::lround(value / ratio));
+        };
+        result = QMargins(logical(v[0]), logical(v[2]), logical(v[1]), logical(v[3]));
     }
     std::free(reply);
     return result;
@@ -100,7 +106,11 @@ std::optional<QMargins> OwnMargins(const QWidget& window) {
 
 class TDesktopCentring final : public QObject {
 public:
-    explicit TDesktopCentring(QWidget& window) : QObject(&window), Window_(window) {
+    // `everyShowing`: the dialogs, centred whenever they come up. Otherwise the main window:
+    // centred when it first appears and once more when its real frame is first reported;
+    // after that it stays where the person puts it, also through minimising and restoring.
+    TDesktopCentring(QWidget& window, bool everyShowing)
+        : QObject(&window), Window_(window), EveryShowing_(everyShowing) {
         WatchExtents();
         window.installEventFilter(this);
         Centre();
@@ -108,17 +118,19 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != &Window_)
+        if (watched != &Window_ || Done_)
             return false;
         if (event->type() == QEvent::Show) {
             // A first showing without any estimate keeps the place given before the window
             // existed, which every manager takes as the frame's.
-            if (Shown_ || !FrameMargins(Window_).isNull())
+            if ((Shown_ && EveryShowing_) || (!Shown_ && !FrameMargins(Window_).isNull()))
                 Centre();
             Shown_ = true;
-        } else if (event->type() == FrameExtentsChanged() && Window_.isVisible() &&
-                   FrameMargins(Window_) != CentredWith_) {
-            Centre();
+        } else if (event->type() == FrameExtentsChanged() && Window_.isVisible()) {
+            if (FrameMargins(Window_) != CentredWith_)
+                Centre();
+            // Later reports (a restored window's, say) leave the main window where it is.
+            Done_ = !EveryShowing_;
         }
         return false;
     }
@@ -130,8 +142,10 @@ private:
     }
 
     QWidget& Window_;
+    const bool EveryShowing_;
     QMargins CentredWith_;
     bool Shown_ = false;
+    bool Done_ = false;
 };
 
 } // namespace
@@ -172,20 +186,39 @@ void PlaceFrame(QWidget& window, QPoint corner, int clientHeight) {
     window.setGeometry(corner.x() + m.left(), corner.y() + m.top(), window.width(), height);
 }
 
-void CentreOnDesktop(QWidget& window) {
+QRect AvailableArea(const QWidget& window) {
     const QScreen* screen = window.screen();
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+QPoint FitInto(const QRect& outer, const QRect& area) {
+    if (area.isEmpty())
+        return outer.topLeft();
+    if (outer.width() > area.width() || outer.height() > area.height())
+        return area.topLeft();
+    return {std::clamp(outer.left(), area.left(), area.right() + 1 - outer.width()),
+            std::clamp(outer.top(), area.top(), area.bottom() + 1 - outer.height())};
+}
+
+void CentreOnDesktop(QWidget& window) {
+    const QRect desk = AvailableArea(window);
+    if (desk.isEmpty())
         return;
-    const QRect desk = screen->availableGeometry();
     const QSize outer = window.size().grownBy(FrameMargins(window));
-    PlaceFrame(window, {desk.left() + (desk.width() - outer.width()) / 2,
-                        desk.top() + (desk.height() - outer.height()) / 2});
+    const QRect centred(desk.left() + (desk.width() - outer.width()) / 2,
+                        desk.top() + (desk.height() - outer.height()) / 2, outer.width(),
+                        outer.height());
+    PlaceFrame(window, FitInto(centred, desk));
 }
 
 void KeepCentredOnDesktop(QWidget& window) {
-    new TDesktopCentring(window); // owned by the window
+    new TDesktopCentring(window, true); // owned by the window
+}
+
+void CentreOnDesktopOnce(QWidget& window) {
+    new TDesktopCentring(window, false); // owned by the window
 }
 
 } // namespace orv

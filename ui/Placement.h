@@ -30,12 +30,26 @@ QRect OuterFrame(const QWidget& window);
 // `clientHeight` (unless negative), with the frame extents FrameMargins gives.
 void PlaceFrame(QWidget& window, QPoint corner, int clientHeight = -1);
 
-// Moves `window` so that its outer frame stands in the middle of the available desktop.
+// The available desktop area of the screen `window` is on (the primary one before it is shown).
+QRect AvailableArea(const QWidget& window);
+
+// Where the outer frame `outer` goes to lie within `area`: where it is, moved in by the least
+// where it sticks out, and at the area's top-left where it is wider or higher than the area,
+// so that its title bar and menu stay within reach.
+QPoint FitInto(const QRect& outer, const QRect& area);
+
+// Moves `window` so that its outer frame stands in the middle of the available desktop area,
+// or at the area's top-left where it does not fit.
 void CentreOnDesktop(QWidget& window);
 
 // Centres `window` on the desktop at every showing, and once more when the window manager
 // reports frame extents other than the ones it was centred with; after that the person may
-// move it. The helper lives as long as the window.
+// move it. For dialogs. The helper lives as long as the window.
 void KeepCentredOnDesktop(QWidget& window);
+
+// Centres `window` when it first appears, and once more when the window manager first
+// reports its frame with other extents; never again, so that it stays where the person puts
+// it, also after minimising and restoring. For the main window.
+void CentreOnDesktopOnce(QWidget& window);
 
 } // namespace orv

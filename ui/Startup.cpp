@@ -4,11 +4,13 @@
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/Main.h"
+#include "ui/SessionEnd.h"
 #include "ui/frmNewGame.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 #include <chrono>
@@ -105,8 +107,13 @@ int RunProgram(int argc, char** argv) {
     // 3. The new-game dialog, hidden until New game is chosen.
     TNewGameForm newGameForm(mainForm);
     mainForm.NewGameForm = &newGameForm;
-    // 4. The message loop, until the main window has closed.
+    // A logout, a shutdown or a signal to end keeps the recovery copy and asks nothing.
+    const TSessionEnd sessionEnd(mainForm);
+    // 4. The message loop, until the main window has closed. Once the window is up, a game
+    // that an earlier run left unfinished is offered.
     mainForm.show();
+    QTimer::singleShot(0, &mainForm,
+                       GuardedSlot(&mainForm, [&mainForm] { mainForm.OfferRecovery(); }));
     const int code = QApplication::exec();
     mainForm.NewGameForm = nullptr;
     return code;

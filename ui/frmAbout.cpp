@@ -102,7 +102,7 @@ TAboutForm::TAboutForm(QWidget* parent)
                             QRect(88, 15, 104, 19), 16, true);
     Version = MakeLabel(Panel1, "Version", QStringLiteral("Verze 1.0"), QRect(88, 40, 80, 13), 11);
     Copyright =
-        MakeLabel(Panel1, "Copyright", QStringLiteral("© 2024 Orvanta. Všechna práva vyhrazena."),
+        MakeLabel(Panel1, "Copyright", QStringLiteral("© 2026 Orvanta. Všechna práva vyhrazena."),
                   QRect(8, 80, 265, 13), 11);
     Label1 = MakeLabel(Panel1, "Label1",
                        QStringLiteral("Program smíte volně používat, kopírovat a šířit, pokud jej "

@@ -7,6 +7,7 @@
 #include "ui/frameReplay.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -108,13 +109,10 @@ TReplayForm::TReplayForm(TReplay& replay, QWidget& mainWindow, std::function<voi
 
     BindHelpKey(this, [] { return HelpContext; });
     ApplySizeLimits(FrameMargins(*this));
-    // Follows the main window's moves and size changes.
-    MainWindow_.installEventFilter(this);
     FormCreate();
 }
 
 TReplayForm::~TReplayForm() {
-    MainWindow_.removeEventFilter(this);
     Timer1->stop();
 }
 
@@ -162,13 +160,23 @@ void TReplayForm::PlaceBeside(const QWidget& main) {
     PlacedWith_ = m;
     ApplySizeLimits(m);
     const QRect outer = OuterFrame(main);
-    PlaceFrame(*this, {outer.left() - OuterWidth, outer.top()},
-               std::max(outer.height() - m.top() - m.bottom(), minimumHeight()));
+    const int clientHeight = std::max(outer.height() - m.top() - m.bottom(), minimumHeight());
+    const QRect beside(outer.left() - OuterWidth, outer.top(), OuterWidth,
+                       clientHeight + m.top() + m.bottom());
+    PlaceFrame(*this, FitInto(beside, AvailableArea(main)), clientHeight);
 }
 
 void TReplayForm::FollowFrame() {
-    if (isVisible() && FrameMargins(*this) != PlacedWith_)
+    if (!isVisible())
+        return;
+    const QMargins m = FrameMargins(*this);
+    if (!FrameReported_ && m != PlacedWith_) {
         PlaceBeside(MainWindow_);
+    } else {
+        // Placed already: only the limits follow the frame, the place and height stay.
+        ApplySizeLimits(m);
+    }
+    FrameReported_ = true;
 }
 
 void TReplayForm::ApplySizeLimits(const QMargins& m) {
@@ -248,6 +256,16 @@ void TReplayForm::closeEvent(QCloseEvent* event) {
         Closed_();
 }
 
+void TReplayForm::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the window as "Zavřít" does, wherever the keyboard is in it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        Guarded(this, [this] { ZavritButtonClick(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TReplayForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
@@ -261,7 +279,11 @@ bool TReplayForm::event(QEvent* event) {
 
 void TReplayForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    PlaceBeside(MainWindow_);
+    // Beside the main window when it opens; afterwards it stays where and at the size the
+    // person gives it.
+    if (!Placed_)
+        PlaceBeside(MainWindow_);
+    Placed_ = true;
 }
 
 void TReplayForm::FormResize() {
@@ -276,13 +298,6 @@ void TReplayForm::wheelEvent(QWheelEvent* event) {
 }
 
 bool TReplayForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &MainWindow_) {
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-             event->type() == FrameExtentsChanged()) &&
-            isVisible())
-            PlaceBeside(MainWindow_);
-        return false;
-    }
     if (event->type() == QEvent::Wheel) {
         MouseWheelHandler(static_cast<QWheelEvent*>(event)->angleDelta().y());
         return true;

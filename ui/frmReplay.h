@@ -27,9 +27,10 @@ public:
     TReplayForm(TReplay& replay, QWidget& mainWindow, std::function<void()> closed);
     ~TReplayForm() override;
 
-    // Flush left of `main`, with its top and its outer height, by the outer frames. Runs at
-    // showing, when the window manager reports this window's frame extents or changes them, and
-    // when the main window moves or changes its size.
+    // Flush left of `main`, with its top and its outer height, by the outer frames; moved into
+    // the available desktop area where it would stick out of it (Placement.h, FitInto). Runs
+    // when the window first shows and once more when the window manager first reports this
+    // window's frame with other extents; never after, so the person's place and height stay.
     void PlaceBeside(const QWidget& main);
 
     void DalsiButtonClick();
@@ -66,6 +67,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
@@ -78,7 +80,7 @@ private:
     void FillReplayList();
     // Keeps the outer width at 240 and the outer height at least 360 with the frame `margins`.
     void ApplySizeLimits(const QMargins& margins);
-    // The window manager reported frame extents other than those of the last placement.
+    // The window manager reported this window's frame extents.
     void FollowFrame();
     int Pitch() const; // the height of Label1 plus 3
 
@@ -86,7 +88,9 @@ private:
     QWidget& MainWindow_;
     const std::function<void()> Closed_;
     std::vector<QLabel*> MoveLabels_;
-    QMargins PlacedWith_; // the frame extents of the last placement
+    QMargins PlacedWith_;        // the frame extents of the last placement
+    bool Placed_ = false;        // placed at the first showing
+    bool FrameReported_ = false; // the window manager has reported this window's frame
 };
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #include "view/GameIntf.h"
 
 #include "ai/Random.h"
+#include "diagnostics/InOutError.h"
 #include "game/Game.h"
 
 #include <QColor>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
@@ -49,6 +51,15 @@ std::size_t Index(int32_t i) {
     return static_cast<std::size_t>(i);
 }
 
+// The names of skin `n`'s pictures of the last move and the travelling piece, in the order of
+// LastFrom, LastVia, LastTrail, LastTo, Travelling.
+std::array<std::string, 5> MoveDisplayNames(int32_t n) {
+    const std::string number = std::to_string(n);
+    return {"odkud" + number, "pres" + number, "stopa" + number, "kam" + number, "letici" + number};
+}
+
+constexpr const char* TravelMaskName = "maska";
+
 int32_t Sign(int32_t v) {
     return (v > 0) - (v < 0);
 }
@@ -56,23 +67,40 @@ int32_t Sign(int32_t v) {
 } // namespace
 
 TBoardIntf::TBoardIntf(IBoardHost* host, const std::string& graphicsDir) : TBoardState(host) {
-    // Every picture is loaded, whichever seats take part; a failure unwinds the ones loaded.
+    // The nineteen pictures of the board and its pieces are always loaded, whichever seats
+    // take part; a failure unwinds the ones loaded.
     std::vector<std::pair<TPicture*, std::string>> pictures;
     for (int32_t n = 1; n <= 6; ++n) {
         TSkinPictures& skin = Pictures_[Index(n)];
         const std::string number = std::to_string(n);
         pictures.insert(pictures.end(), {{&skin.Piece, "figurka" + number},
                                          {&skin.SelectedPiece, "figurka" + number + "2"},
-                                         {&skin.Marker, "high" + number},
-                                         {&skin.LastFrom, "odkud" + number},
-                                         {&skin.LastVia, "pres" + number},
-                                         {&skin.LastTrail, "stopa" + number},
-                                         {&skin.LastTo, "kam" + number},
-                                         {&skin.Travelling, "letici" + number}});
+                                         {&skin.Marker, "high" + number}});
     }
-    pictures.insert(pictures.end(), {{&TravelMask_, "maska"}, {&Background_, "plocha"}});
+    pictures.emplace_back(&Background_, "plocha");
     for (const auto& [picture, name] : pictures)
         picture->Load(graphicsDir + name);
+    // The last move and the travelling piece come as one set on top: a folder of the nineteen
+    // alone still plays, without either option.
+    std::vector<std::pair<TPicture*, std::string>> moveDisplay;
+    for (int32_t n = 1; n <= 6; ++n) {
+        TSkinPictures& skin = Pictures_[Index(n)];
+        const std::array<std::string, 5> names = MoveDisplayNames(n);
+        const std::array<TPicture*, 5> targets = {&skin.LastFrom, &skin.LastVia, &skin.LastTrail,
+                                                  &skin.LastTo, &skin.Travelling};
+        for (std::size_t i = 0; i < names.size(); ++i)
+            moveDisplay.emplace_back(targets[i], names[i]);
+    }
+    moveDisplay.emplace_back(&TravelMask_, TravelMaskName);
+    try {
+        for (const auto& [picture, name] : moveDisplay)
+            picture->Load(graphicsDir + name);
+        pictures.insert(pictures.end(), moveDisplay.begin(), moveDisplay.end());
+    } catch (const EInOutError&) {
+        for (const auto& p : moveDisplay)
+            *p.first = TPicture();
+        MoveDisplayAvailable_ = false;
+    }
     const TBitmap& background = Background_.Single();
     Frame_.SetSize(background.Width(), background.Height());
     // A dense screen gets the 2x pictures only as a whole set: one picture enlarged by Qt among
@@ -96,6 +124,18 @@ TBoardIntf::TBoardIntf(IBoardHost* host, const std::string& graphicsDir) : TBoar
 }
 
 TBoardIntf::~TBoardIntf() = default;
+
+bool TBoardIntf::HasMoveDisplayPictures(const std::string& graphicsDir) {
+    const auto present = [&](const std::string& name) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(graphicsDir + name + ".bmp", error);
+    };
+    for (int32_t n = 1; n <= 6; ++n)
+        for (const std::string& name : MoveDisplayNames(n))
+            if (!present(name))
+                return false;
+    return present(TravelMaskName);
+}
 
 void TBoardIntf::RenderFrame(QPainter& target) {
     const qreal ratio = target.device() != nullptr ? target.device()->devicePixelRatioF() : 1.0;
@@ -188,6 +228,9 @@ void TBoardIntf::Compose(int32_t scale) {
                             Animation.Move.Seat >= 1 && Animation.Move.Seat <= 6;
     const TWayPoint travelEnd =
         travelling ? Animation.Move.Way[Animation.Move.Way.Count - 1] : TWayPoint{};
+    // The board tells one move at a time: while a piece travels, the next seat's selection and
+    // its destinations (already in the tables when the computer picks up at once) wait until
+    // it has landed, and so does the last-move marker, which would show the way ahead of it.
     // 2. Pieces by seat and slot; the seat chooses the pictures, Look only selected or not.
     // The travelling piece's sprite already stands at the end of its way; it is drawn later.
     for (int32_t seat = 1; seat <= 6; ++seat) {
@@ -199,17 +242,18 @@ void TBoardIntf::Compose(int32_t scale) {
             if (travelling && seat == Animation.Move.Seat && s.X == travelEnd.X &&
                 s.Y == travelEnd.Y)
                 continue;
-            if (s.Look > 6)
+            if (s.Look > 6 && !travelling)
                 place(skin.SelectedPiece, s.X, s.Y, TRasterOp::Copy);
             else
                 place(skin.Piece, s.X, s.Y, TRasterOp::And);
         }
     }
     // 3. The last move, over the pieces and under the target markers.
-    if (ShowLastMove && LastMove.Seat >= 1 && LastMove.Seat <= 6 && LastMove.Way.Count >= 2)
+    if (ShowLastMove && !travelling && LastMove.Seat >= 1 && LastMove.Seat <= 6 &&
+        LastMove.Way.Count >= 2)
         DrawLastMove(frame, scale);
     // 4. Target markers.
-    for (int32_t i = 1; i <= 121; ++i) {
+    for (int32_t i = 1; i <= 121 && !travelling; ++i) {
         const TMarkerSlot& m = Markers[Index(i)];
         if (m.Used && m.Skin >= 1 && m.Skin <= 6)
             place(Pictures_[Index(m.Skin)].Marker, m.X, m.Y, TRasterOp::Or);

@@ -67,12 +67,19 @@ struct TSkinPictures {
 
 class TBoardIntf : public TBoardState {
 public:
-    // Loads the 50 pictures from `graphicsDir` (ending in a separator) and asks the host to size
-    // the window for the board. A missing or unreadable picture throws EInOutError naming the
-    // file; what was loaded is freed. `host` may be null (tools and tests). The pictures' 2x
-    // versions are loaded too; unless every one of them is there, the view draws at 1x only.
+    // Loads the pictures from `graphicsDir` (ending in a separator) and asks the host to size
+    // the window for the board. The nineteen of the board and its pieces must be there: a
+    // missing or unreadable one throws EInOutError naming the file; what was loaded is freed.
+    // The 31 of the last move and the travelling piece are a set on top: unless all of them
+    // load, the view has none of them and MoveDisplayAvailable() is false. `host` may be null
+    // (tools and tests). The pictures' 2x versions are loaded too; unless every loaded picture
+    // has one, the view draws at 1x only.
     TBoardIntf(IBoardHost* host, const std::string& graphicsDir);
     ~TBoardIntf() override;
+
+    // Whether `graphicsDir` holds the files of the last move and the travelling piece, by name:
+    // what the window can tell before any view is built.
+    static bool HasMoveDisplayPictures(const std::string& graphicsDir);
 
     // Composes the frame under Lock() and transfers it to `target` at (0, 0) in one copy. On a
     // device of pixel ratio above 1 the frame is composed from the 2x pictures (when there are

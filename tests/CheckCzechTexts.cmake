@@ -1,0 +1,21 @@
+# Fails when a text of the C library or of Qt that is English, whatever the player's language,
+# can reach a person: strerror outside diagnostics/SystemError (whose Czech texts every
+# message uses), and Qt's errorString(). The tests and the benchmarks may use either.
+set(bad "")
+foreach(dir rules ai game diagnostics platform view ui tools art)
+    file(GLOB_RECURSE files "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
+    foreach(f ${files})
+        if(f MATCHES "/diagnostics/SystemError\\.(h|cpp)$")
+            continue()
+        endif()
+        file(STRINGS "${f}" lines REGEX "strerror|errorString[ \t]*\\(")
+        if(lines)
+            list(APPEND bad "${f}: ${lines}")
+        endif()
+    endforeach()
+endforeach()
+if(bad)
+    string(REPLACE ";" "\n" msg "${bad}")
+    message(FATAL_ERROR "English system texts where a person may read them:\n${msg}")
+endif()
+message(STATUS "no strerror or errorString outside diagnostics/SystemError")

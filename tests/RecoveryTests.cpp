@@ -1,0 +1,223 @@
+// The recovery copy: the controller hands it every change and drops it once won; the keeper
+// writes the newest copy to this instance's file; the copies of ended instances are found, the
+// newest first, and those of running ones never.
+
+#include "game/Recovery.h"
+
+#include "game/Game.h"
+#include "game/SaveFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace orv;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = (fs::temp_directory_path() /
+               ("orvanta-recovery-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                  .string() +
+              "/";
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string Dir;
+};
+
+// Two seats of people at the start; `moves` moves played by the hints of the seats to move.
+std::unique_ptr<TGame> PlayedGame(IRecoveryKeeper* keeper, int moves) {
+    auto game = std::make_unique<TGame>();
+    game->SetWorkersEnabled(false);
+    game->Recovery = keeper;
+    game->AddPlayer(1, 0, 1);
+    game->AddPlayer(4, 0, 4);
+    game->StartGame();
+    for (int i = 0; i < moves; ++i) {
+        game->SetHint(true);
+        const TMove hint = *game->Hint;
+        game->HandleClick(hint.To->X, hint.To->Y);
+    }
+    return game;
+}
+
+// Records what the controller hands over.
+class TRecordingKeeper final : public IRecoveryKeeper {
+public:
+    void Keep(TSavedGame game) override { Kept.push_back(std::move(game)); }
+    void Discard() override { ++Discards; }
+    std::vector<TSavedGame> Kept;
+    int Discards = 0;
+};
+
+TEST_F(RecoveryTest, TheControllerHandsOverEveryMoveUndoRedoAndLoadAndDropsAWonGame) {
+    TRecordingKeeper keeper;
+    const std::unique_ptr<TGame> game = PlayedGame(&keeper, 4);
+    ASSERT_EQ(keeper.Kept.size(), 4u);
+    EXPECT_EQ(keeper.Kept.back(), game->SavedCopy());
+    game->Undo();
+    ASSERT_EQ(keeper.Kept.size(), 5u);
+    EXPECT_EQ(keeper.Kept.back().Undone.size(), 1u);
+    EXPECT_EQ(keeper.Kept.back(), game->SavedCopy());
+    game->Redo();
+    ASSERT_EQ(keeper.Kept.size(), 6u);
+    EXPECT_EQ(keeper.Kept.back(), game->SavedCopy());
+    // A selection alone changes nothing that is kept.
+    game->SetHint(true);
+    game->HandleClick(game->Hint->From->X, game->Hint->From->Y);
+    EXPECT_EQ(keeper.Kept.size(), 6u);
+
+    TGame loaded;
+    loaded.SetWorkersEnabled(false);
+    loaded.Recovery = &keeper;
+    loaded.LoadSavedGame(game->SavedCopy());
+    ASSERT_EQ(keeper.Kept.size(), 7u);
+    EXPECT_EQ(keeper.Kept.back(), game->SavedCopy());
+
+    // Seat 1 wins with its next move: the copy is dropped, none is kept.
+    TSavedGame nearly;
+    nearly.CurrentSeat = 1;
+    nearly.Seats = {
+        {1,
+         0,
+         1,
+         {{{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}}},
+        {4,
+         0,
+         4,
+         {{{0, -8},
+           {-1, -7},
+           {1, -7},
+           {-2, -6},
+           {0, -6},
+           {2, -6},
+           {-3, -5},
+           {-1, -5},
+           {1, -5},
+           {3, -3}}}}};
+    TGame winning;
+    winning.SetWorkersEnabled(false);
+    winning.Recovery = &keeper;
+    winning.LoadSavedGame(nearly);
+    const std::size_t kept = keeper.Kept.size();
+    winning.HandleClick(4, 4);
+    EXPECT_EQ(winning.HandleClick(3, 5), ClickWon);
+    EXPECT_EQ(keeper.Kept.size(), kept);
+    EXPECT_EQ(keeper.Discards, 1);
+}
+
+TEST_F(RecoveryTest, TheNewestCopyIsWrittenToTheInstancesOwnFileAndDiscardRemovesIt) {
+    std::vector<TSavedGame> written;
+    std::mutex lock;
+    {
+        TRecovery recovery(Dir);
+        recovery.Written = [&](const TSavedGame& g) {
+            const std::lock_guard<std::mutex> guard(lock);
+            written.push_back(g);
+        };
+        const std::unique_ptr<TGame> game = PlayedGame(&recovery, 6);
+        recovery.Flush();
+        EXPECT_EQ(ReadSavedGame(recovery.FileName()), game->SavedCopy());
+        EXPECT_TRUE(recovery.LastError().empty());
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            ASSERT_FALSE(written.empty());
+            EXPECT_EQ(written.back(), game->SavedCopy()); // the last one is never skipped
+        }
+        // Its own copy is no leftover while it runs.
+        EXPECT_FALSE(FindLeftover(Dir).has_value());
+        recovery.Discard();
+        EXPECT_FALSE(fs::exists(recovery.FileName()));
+        // The next game's first move writes it again; at the end it stays, without its lock.
+        const std::unique_ptr<TGame> next = PlayedGame(&recovery, 1);
+    }
+    const std::vector<std::string> files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].rfind("recovery-", 0), 0u);
+    EXPECT_EQ(fs::path(files[0]).extension(), ".sav");
+    const std::optional<TLeftover> left = FindLeftover(Dir);
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(ReadSavedGame(left->File).History.size(), 1u);
+    RemoveLeftover(*left);
+    EXPECT_TRUE(Files().empty());
+}
+
+// Guards against a second instance writing over the first one's copy, and against offering the
+// copy of an instance that still runs.
+TEST_F(RecoveryTest, TwoInstancesKeepTwoCopiesAndTheNewestOfEndedOnesIsOffered) {
+    auto first = std::make_unique<TRecovery>(Dir);
+    auto second = std::make_unique<TRecovery>(Dir);
+    ASSERT_NE(first->FileName(), second->FileName());
+    const std::unique_ptr<TGame> a = PlayedGame(first.get(), 2);
+    first->Flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a later modification time
+    const std::unique_ptr<TGame> b = PlayedGame(second.get(), 3);
+    second->Flush();
+    EXPECT_EQ(ReadSavedGame(first->FileName()), a->SavedCopy());
+    EXPECT_EQ(ReadSavedGame(second->FileName()), b->SavedCopy());
+    EXPECT_FALSE(FindLeftover(Dir).has_value()) << "both still run";
+    const std::string firstFile = first->FileName();
+    first.reset();
+    std::optional<TLeftover> left = FindLeftover(Dir);
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->File, firstFile) << "the second still runs";
+    second.reset();
+    left = FindLeftover(Dir);
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(ReadSavedGame(left->File), b->SavedCopy()) << "the newest";
+    // Claimed by this start, it is offered to no second one at the same time.
+    {
+        const std::optional<TLeftover> other = FindLeftover(Dir);
+        ASSERT_TRUE(other.has_value());
+        EXPECT_EQ(other->File, firstFile);
+    }
+    RemoveLeftover(*left);
+    left = FindLeftover(Dir);
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(ReadSavedGame(left->File), a->SavedCopy());
+    EXPECT_FALSE(FindLeftover(Dir).has_value()) << "the only one left is claimed";
+}
+
+TEST_F(RecoveryTest, AWriteThatFailsIsToldAndTheNextOneWorksAgain) {
+    TRecovery recovery(Dir);
+    const std::unique_ptr<TGame> game = PlayedGame(&recovery, 1);
+    recovery.Flush();
+    // The copy's name taken by a folder: no plain file can be written there.
+    fs::remove(recovery.FileName());
+    fs::create_directory(recovery.FileName());
+    recovery.Keep(game->SavedCopy());
+    recovery.Flush();
+    EXPECT_FALSE(recovery.LastError().empty());
+    fs::remove(recovery.FileName());
+    recovery.Keep(game->SavedCopy());
+    recovery.Flush();
+    EXPECT_TRUE(recovery.LastError().empty());
+    EXPECT_EQ(ReadSavedGame(recovery.FileName()), game->SavedCopy());
+}
+
+} // namespace
