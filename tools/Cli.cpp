@@ -63,8 +63,8 @@ public:
     int Error;
 };
 
-// The look-ahead multiplies with every seat per cycle: at the start of a two-seat game three
-// cycles take seconds and four more than minutes. A perft count beyond ten moves overflows 64
+// The look-ahead multiplies with every seat per cycle: in a two-seat game three cycles take up
+// to some seconds on every core, four far longer. A perft count beyond ten moves overflows 64
 // bits in open positions, and every move is a level of recursion.
 inline constexpr int32_t MaxSearchDepth = 4;
 inline constexpr int32_t MaxPerftDepth = 10;
