@@ -309,18 +309,23 @@ private:
     [[gnu::always_inline]] inline void Score(int k, TPieceScores& c) const {
         const TScoreTable& table = *Tables_[static_cast<std::size_t>(Root_)];
         c.Origin = Pos_.PieceHole(Root_, k);
-        c.Count = 0;
-        c.Max = INT32_MIN;
         c.Looked = THoleMask{};
+        // Every move starts from the piece's hole: the origin's part of the score is the same.
+        const int32_t base = table.FromBase[c.Origin];
+        const auto& toPart = table.CrossTo[table.Cf[c.Origin]];
+        int32_t max = INT32_MIN;
+        uint32_t count = 0;
         Pos_.ForEachPieceMove(
             Root_, k,
-            [&](uint8_t, uint8_t from, uint8_t to) {
-                const int32_t v = table.Score(from, to);
-                c.Values[c.Count++] = v;
-                c.Max = v > c.Max ? v : c.Max;
+            [&](uint8_t, uint8_t, uint8_t to) {
+                const int32_t v = base + toPart[to];
+                c.Values[count++] = v;
+                max = v > max ? v : max;
                 return true;
             },
             &c.Looked);
+        c.Count = count;
+        c.Max = max;
         c.Seen = Pos_.Occupied() & c.Looked;
     }
 
