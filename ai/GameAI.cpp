@@ -370,11 +370,12 @@ private:
     std::array<int32_t, 6> Next_{};
 };
 
-// The table's size for a search of `depth` cycles: two cycles meet some hundred thousand
-// subtrees, three in the middle game tens of millions (8 million entries, 384 MB, keep the
-// larger ones; pages that are never written cost nothing).
+// The table's size for a search of `depth` cycles: two cycles meet some ten thousand subtrees
+// (a small table: each page first written costs more than the search saves), three in the
+// middle game tens of millions (8 million entries, 384 MB, keeping the larger ones; pages that
+// are never written cost nothing).
 unsigned TableBitsFor(int32_t depth) {
-    return depth <= 2 ? 20 : 23;
+    return depth <= 2 ? 16 : 23;
 }
 
 // SearchMove at the root slot with two cycles or more: the root's moves worth more than 10 are
