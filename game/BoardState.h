@@ -30,8 +30,8 @@ struct TCommandStates {
     bool operator==(const TCommandStates&) const = default;
 };
 
-// Implemented by the main window. Called on any thread, never under the view's lock, and must
-// not block: the window applies the change in its own thread.
+// Implemented by the main window. Called on any thread, never under the view's lock (but for
+// FrameWanted), and must not block: the window applies the change in its own thread.
 class IViewHost {
 public:
     virtual ~IViewHost() = default;
@@ -44,6 +44,9 @@ public:
     virtual void WorkerFailed(const std::string& message) = 0;
     // A played move has set out across the board: frames are wanted until it arrives.
     virtual void AnimationStarted() {}
+    // A frame is wanted where none was (RequestFrame): the window's timer, which sleeps while
+    // nothing changes, wakes. The one call that may come under the view's lock; it only posts.
+    virtual void FrameWanted() {}
 };
 
 struct TSpriteSlot {
@@ -172,7 +175,10 @@ public:
     // Something the frame shows has changed: the window composes and copies a new frame at its
     // next tick. Every operation above that changes the tables calls it; so may anything else
     // that changes the picture (fireworks, animations). Any thread, with or without Lock().
-    void RequestFrame() { FrameRequested_ = true; }
+    void RequestFrame() {
+        if (!FrameRequested_.exchange(true) && Host != nullptr)
+            Host->FrameWanted();
+    }
     bool FrameRequested() const { return FrameRequested_; }
     // Called by the drawing under Lock(), before it composes: a request made after this is
     // drawn by the frame after.

@@ -27,7 +27,8 @@
 //      therefore writes a whole position.
 //   3. WorkersLock_: StartWorker (from BeginTurn, under StateLock) and StopWorkers.
 //   4. The view's Lock() (game/BoardState.h): inside every view operation; the view calls
-//      neither the controller nor its host while it holds it.
+//      neither the controller nor its host while it holds it (but for the host's FrameWanted,
+//      which only starts a timer or posts).
 //   5. The recovery keeper's lock (game/Recovery.h): inside Keep and Discard, which
 //      KeepRecovery calls under StateLock; the keeper's writer thread takes no other lock.
 // The worker's PauseLock_ is taken under TurnLock alone, and the log lock (diagnostics/Log.cpp)

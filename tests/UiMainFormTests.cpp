@@ -391,6 +391,50 @@ TEST_F(TUiTest, TicksPaintTheBoardOnlyAfterAChange) {
     EXPECT_EQ(paints.Count, 1);
 }
 
+// Guards the idle wake-ups: with nothing to draw the timer sleeps, and whatever changes the
+// picture wakes it again: a click, a view operation from another thread, an option; after a
+// win it goes on for the fireworks.
+TEST_F(TUiTest, TheTimerSleepsWhileNothingChangesAndWakesAtTheNextChange) {
+    const auto settle = [this] {
+        for (int i = 0; i < 3; ++i) {
+            if (Form->Timer1->isActive())
+                Form->Timer1Timer();
+            QCoreApplication::processEvents();
+        }
+    };
+    const std::string path = WriteSaved(NearlyWonGame());
+    Load(path);
+    ASSERT_TRUE(Form->Timer1->isActive());
+    settle();
+    EXPECT_FALSE(Form->Timer1->isActive()) << "a person to move and nothing changed";
+
+    ClickHole(4, 4); // lifts a piece
+    EXPECT_TRUE(Form->Timer1->isActive()) << "a click";
+    settle();
+    ASSERT_FALSE(Form->Timer1->isActive());
+
+    std::thread worker([view = Form->View()] { view->ClearTargetMarkers(); });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form->Timer1->isActive()) << "an operation from a worker's thread";
+    settle();
+    ASSERT_FALSE(Form->Timer1->isActive());
+
+    Form->MoznostiPosledniTah->setChecked(!Form->MoznostiPosledniTah->isChecked());
+    Form->MoznostiPosledniTahClick();
+    EXPECT_TRUE(Form->Timer1->isActive()) << "an option";
+    Form->MoznostiPosledniTah->setChecked(!Form->MoznostiPosledniTah->isChecked());
+    Form->MoznostiPosledniTahClick();
+    settle();
+    ASSERT_FALSE(Form->Timer1->isActive());
+
+    ClickHole(3, 5); // the winning move
+    ASSERT_EQ(Winner(), 1);
+    for (int i = 0; i < 5; ++i)
+        settle();
+    EXPECT_TRUE(Form->Timer1->isActive()) << "fireworks";
+}
+
 TEST_F(TUiTest, TheEmptyStartSaysHowToBeginUntilAGameIsShown) {
     const QString text = TMainForm::EmptyBoardText();
     EXPECT_TRUE(text.contains(QStringLiteral("F2")) && text.contains(QStringLiteral("Ctrl+L")));

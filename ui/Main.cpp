@@ -583,6 +583,7 @@ void TMainForm::StartPlay() {
     ReplayRunning = false;
     WinnerAnnouncePending = true;
     PlaySession.Game->StartGame();
+    Timer1Enabled = true;
     Timer1->start();
     StatusBar1->update();
     StatusPanel0->update();
@@ -607,6 +608,7 @@ void TMainForm::RestoreAfterReplay() {
     ReplayForm.reset();
     ReplaySession.Release();
     Image1->update(); // the played game's board comes back
+    WakeTimer1();     // with its fireworks
     SyncWithView(false);
     HraPrehrat->setEnabled(true);
     ReplayRunning = false;
@@ -754,6 +756,7 @@ bool TMainForm::LoadGameData(TSavedGame saved) {
     // A loaded game announces its winner once, like a new one.
     WinnerAnnouncePending = true;
     HelpContext = 4;
+    Timer1Enabled = true;
     Timer1->start();
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
@@ -915,8 +918,10 @@ void TMainForm::NapovedaOProgramuClick() {
 
 void TMainForm::Timer1Timer() {
     TBoardIntf* const view = View();
-    if (view == nullptr)
+    if (view == nullptr) {
+        Timer1->stop();
         return;
+    }
     if (WinnerOf(*view) != 0) {
         // A winner who comes while a modal dialog is open (a file dialog, a question) waits for
         // it to close: a box over it would have to share the keyboard with it.
@@ -929,9 +934,17 @@ void TMainForm::Timer1Timer() {
         if (Random(20) == 0)
             view->LaunchFirework();
     }
-    // Nothing is composed while nothing the frame shows has changed.
+    // Nothing is composed while nothing the frame shows has changed; with nothing to do the
+    // timer sleeps until the view wants a frame again.
     if (view->FrameRequested())
         Image1->update();
+    else if (WinnerOf(*view) == 0 && !view->IsAnimating())
+        Timer1->stop();
+}
+
+void TMainForm::WakeTimer1() {
+    if (Timer1Enabled && !Timer1->isActive())
+        Timer1->start();
 }
 
 void TMainForm::Image1MouseDown(int x, int y) {

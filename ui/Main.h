@@ -91,6 +91,9 @@ public:
     void NapovedaObsahClick();
     void NapovedaOProgramuClick();
     void Timer1Timer();
+    // Timer1 ticks while it has work (a frame wanted, a winner's fireworks, a travelling piece)
+    // and sleeps otherwise; the view's next request for a frame wakes it. Window thread.
+    void WakeTimer1();
     void AnimationTimerTimer();
     void Image1MouseDown(int x, int y);
     void StatusBar1DrawPanel(QPainter& painter, const QRect& rect);
@@ -140,6 +143,7 @@ public:
     QWidget* StatusPanel0;
     QLabel* StatusPanel1;
     QTimer* Timer1;
+    bool Timer1Enabled = false; // from the first game on; Timer1 itself may sleep
     // Draws frames at a quicker pace while a played piece travels; stops once it has arrived.
     QTimer* AnimationTimer;
     QFileDialog* SaveDialog1;

@@ -57,6 +57,11 @@ void TViewHost::AnimationStarted() {
     NowOrLater([window = &Window_] { window->ShowAnimationStarted(); });
 }
 
+void TViewHost::FrameWanted() {
+    // Possibly under the view's lock: starting a timer takes none of the game's locks.
+    NowOrLater([form = &Form_] { form->WakeTimer1(); });
+}
+
 void TViewHost::SetBoardSize(int width, int height) {
     if (InWindowThread()) {
         Window_.SetBoardSize(width, height);

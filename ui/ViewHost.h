@@ -41,6 +41,7 @@ public:
     void GameStalled(int32_t seat) override;
     void WorkerFailed(const std::string& message) override;
     void AnimationStarted() override;
+    void FrameWanted() override;
     void SetBoardSize(int width, int height) override;
     uint64_t Id() const { return Id_; }
 
