@@ -80,8 +80,8 @@ std::string RecordedFile(int32_t plies) {
         TGame game;
         game.SetWorkersEnabled(false);
         game.LogEnabled = false;
-        game.AddPlayer(1, 2, 1);
-        game.AddPlayer(4, 2, 4);
+        game.AddPlayer(1, TControl::High, 1);
+        game.AddPlayer(4, TControl::High, 4);
         game.StartGame();
         for (int32_t k = 0; k < plies; ++k) {
             const std::optional<TMove> m = game.ComputeComputerMove();

@@ -93,7 +93,7 @@ public:
     void Timer1Timer();
     // Timer1 ticks while it has work (a frame wanted, a winner's fireworks, a travelling piece)
     // and sleeps otherwise; the view's next request for a frame wakes it. Window thread.
-    void WakeTimer1();
+    void WakeTimer1() override;
     void AnimationTimerTimer();
     void Image1MouseDown(int x, int y);
     void StatusBar1DrawPanel(QPainter& painter, const QRect& rect);

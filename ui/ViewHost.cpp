@@ -59,7 +59,7 @@ void TViewHost::AnimationStarted() {
 
 void TViewHost::FrameWanted() {
     // Possibly under the view's lock: starting a timer takes none of the game's locks.
-    NowOrLater([form = &Form_] { form->WakeTimer1(); });
+    NowOrLater([window = &Window_] { window->WakeTimer1(); });
 }
 
 void TViewHost::SetBoardSize(int width, int height) {

@@ -29,6 +29,8 @@ public:
     virtual void ShowSeatChanged() = 0;
     // A played piece has started to travel: the quicker frame timer runs, the board is drawn.
     virtual void ShowAnimationStarted() = 0;
+    // The view wants a frame: the frame timer wakes if it sleeps.
+    virtual void WakeTimer1() = 0;
     virtual void SetBoardSize(int width, int height) = 0;
     virtual ~IViewWindow() = default;
 };
