@@ -3,9 +3,16 @@
 #include "ai/Random.h"
 #include "ai/Rounding.h"
 #include "ai/ScoreTable.h"
+#include "ai/Transpositions.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace orv {
 
@@ -48,7 +55,14 @@ void FillMoves(TPlayer& seat, const TPosition& pos, const TBoard& board) {
 //   reuses a root piece's scores while nothing that piece's moves depend on has changed;
 // - the position of the last closing ChooseMove is kept, so that the root seat's own move
 //   list can be left as that ChooseMove leaves it.
+//
+// A deep search (Deep: two cycles or more) also looks subtrees up in a transposition table
+// (ai/Transpositions.h) and leaves the last closing position to FindLastClosing, which follows
+// the search's last explored way once the values are known; the root's moves are shared out
+// among threads, each with its own TSearch.
 class TSearch {
+    struct TPieceScores;
+
 public:
     struct TBest {
         uint8_t From = 0, To = 0;
@@ -57,9 +71,10 @@ public:
     };
 
     TSearch(const TSeatSlots& seats, const TBoard& board, int32_t root,
-            const std::atomic<bool>* stop)
-        : Root_(root), Stop_(stop) {
+            const std::atomic<bool>* stop, TTranspositions* table = nullptr)
+        : Root_(root), Stop_(stop), Table_(table) {
         Pos_.Load(seats, board);
+        Hash_ = PositionHash(Pos_);
         const TPresentSeats present = PresentSeatsOf(seats);
         for (int s = 0; s < 6; ++s) {
             const TPlayer* p = seats[static_cast<std::size_t>(s)];
@@ -70,7 +85,7 @@ public:
 
     // SearchMove's value at slot `index` with `depth` cycles left; at the root slot the
     // chosen move goes to *best when best is given.
-    int32_t Visit(int32_t index, int32_t depth, TBest* best) {
+    template <bool Deep> int32_t Visit(int32_t index, int32_t depth, TBest* best) {
         if (Stop_ != nullptr && Stop_->load(std::memory_order_relaxed)) {
             Stopped = true;
             return 0;
@@ -81,21 +96,42 @@ public:
         if (atRoot)
             --depth;
         if (depth < 0)
-            return Close();
+            return Close<!Deep>();
         const TScoreTable* table = Tables_[static_cast<std::size_t>(index)];
         if (table == nullptr)
-            return Visit(Next_[static_cast<std::size_t>(index)], depth, nullptr);
+            return Visit<Deep>(Next_[static_cast<std::size_t>(index)], depth, nullptr);
+        // A subtree met before gives what it gave then, draws included.
+        [[maybe_unused]] const uint64_t drawsBefore = Draws, closingsBefore = Closings;
+        if constexpr (Deep) {
+            if (Table_ != nullptr) {
+                TSubtreeResult known;
+                if (Table_->Find(IndexHash(index, depth), KeyOf(index, depth), known)) {
+                    Draws += known.Draws;
+                    Closings += known.HasClosing ? 1 : 0;
+                    return known.Value;
+                }
+            }
+        }
         // Play every move worth more than 10 and let the following seats answer it.
         const int32_t next = Next_[static_cast<std::size_t>(index)];
+        // The last seat of the last cycle: each answer is a closing choice in this position
+        // with one move made, so the root pieces' scores here serve all of them.
+        const bool closesNext = Deep && !atRoot && next == Root_ && depth == 0;
+        if (closesNext) {
+            RefreshScores();
+            if (Answers_.empty())
+                Answers_.resize(std::size_t{10} * HoleCount);
+        }
         int64_t sum = 0;
         int32_t count = 0;
         TBest choice;
         Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
             int32_t v = table->Score(from, to);
             if (v > 10) {
-                Pos_.Move(index, piece, to);
-                const int32_t e = Visit(next, depth, nullptr);
-                Pos_.Move(index, piece, from);
+                Play<Deep>(index, piece, from, to);
+                const int32_t e =
+                    closesNext ? CloseAfter(from, to) : Visit<Deep>(next, depth, nullptr);
+                Play<Deep>(index, piece, to, from);
                 if (Stopped)
                     return false;
                 if (atRoot)
@@ -110,68 +146,187 @@ public:
         });
         if (Stopped)
             return 0;
+        int32_t value = 0;
         if (atRoot) {
             if (best != nullptr)
                 *best = choice;
             // A root seat without any move inside the look-ahead contributes 0.
-            return choice.Any ? choice.Value : 0;
+            value = choice.Any ? choice.Value : 0;
+        } else {
+            // Below the root: the average of the answers, truncated toward zero.
+            value = count == 0 ? 0 : static_cast<int32_t>(sum / count);
         }
-        // Below the root: the average of the answers, truncated toward zero.
-        return count == 0 ? 0 : static_cast<int32_t>(sum / count);
+        if constexpr (Deep) {
+            if (Table_ != nullptr)
+                Table_->Store(IndexHash(index, depth), KeyOf(index, depth),
+                              {value, Closings != closingsBefore, Draws - drawsBefore,
+                               Closings - closingsBefore});
+        }
+        return value;
     }
 
+    // After a deep search, from slot `index` with `depth` cycles left: finds the position of
+    // the last closing ChooseMove that the plain search would have made below, by trying the
+    // explored moves from the last one back. False when no cycle closes below.
+    bool FindLastClosing(int32_t index, int32_t depth) {
+        if (index == Root_)
+            --depth;
+        if (depth < 0) {
+            LastClosing = Pos_;
+            HasClosing = true;
+            return true;
+        }
+        const TScoreTable* table = Tables_[static_cast<std::size_t>(index)];
+        const int32_t next = Next_[static_cast<std::size_t>(index)];
+        if (table == nullptr)
+            return FindLastClosing(next, depth);
+        if (Table_ != nullptr) {
+            TSubtreeResult known;
+            if (Table_->Find(IndexHash(index, depth), KeyOf(index, depth), known) &&
+                !known.HasClosing)
+                return false;
+        }
+        struct TTried {
+            uint8_t Piece, From, To;
+        };
+        std::array<TTried, 10 * 48> tried; // at most 48 moves per piece
+        std::size_t n = 0;
+        Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
+            if (table->Score(from, to) > 10)
+                tried[n++] = {piece, from, to};
+            return true;
+        });
+        while (n > 0) {
+            const TTried m = tried[--n];
+            Play<true>(index, m.Piece, m.From, m.To);
+            const bool found = FindLastClosing(next, depth);
+            Play<true>(index, m.Piece, m.To, m.From);
+            if (found)
+                return true;
+        }
+        return false;
+    }
+
+    // Moves a piece of slot `index`, keeping the hash of a deep search.
+    template <bool Deep> void Play(int32_t index, uint8_t piece, uint8_t from, uint8_t to) {
+        Pos_.Move(index, piece, to);
+        if constexpr (Deep) {
+            const auto& z = Zobrist.Of[static_cast<std::size_t>(index)];
+            Hash_ ^= z[from] ^ z[to];
+        }
+    }
+
+    int32_t NextOf(int32_t index) const { return Next_[static_cast<std::size_t>(index)]; }
+    const TPosition& Position() const { return Pos_; }
+
     uint64_t Draws = 0;
+    uint64_t Closings = 0;
     bool Stopped = false;
     bool HasClosing = false;
     TPosition LastClosing;
 
 private:
+    TTranspositionKey KeyOf(int32_t index, int32_t depth) const {
+        TTranspositionKey key;
+        key.Occupied = Pos_.Occupied().W;
+        key.RootPieces = Pos_.Pieces(Root_);
+        key.Slot = static_cast<int8_t>(index);
+        key.Depth = static_cast<int8_t>(depth);
+        return key;
+    }
+    uint64_t IndexHash(int32_t index, int32_t depth) const {
+        return Hash_ ^ Zobrist.Of[static_cast<std::size_t>(index)][124 + (depth & 3)];
+    }
+
     // ChooseMove of the root seat: its best score (0 when it has no move), counting one draw
     // at every move that equals the best so far, the first move included. A piece's scores
     // are kept from the last time they were generated while its hole and the occupancy of
-    // every hole its generation looked at stay the same.
-    int32_t Close() {
-        const TScoreTable& table = *Tables_[static_cast<std::size_t>(Root_)];
+    // every hole its generation looked at stay the same. Keep: the position is remembered as
+    // the last closing one.
+    template <bool Keep> int32_t Close() {
         const THoleMask& occupied = Pos_.Occupied();
-        int32_t best = 0;
-        bool any = false;
-        uint64_t draws = 0;
+        TClosing closing;
         for (int k = 0; k < 10; ++k) {
             TPieceScores& c = Scores_[static_cast<std::size_t>(k)];
-            const uint8_t origin = Pos_.PieceHole(Root_, k);
-            if (c.Origin != origin || (occupied & c.Looked) != c.Seen) {
-                c.Origin = origin;
-                c.Count = 0;
-                c.Max = INT32_MIN;
-                c.Looked = THoleMask{};
-                Pos_.ForEachPieceMove(
-                    Root_, k,
-                    [&](uint8_t, uint8_t from, uint8_t to) {
-                        const int32_t v = table.Score(from, to);
-                        c.Values[c.Count++] = v;
-                        c.Max = v > c.Max ? v : c.Max;
-                        return true;
-                    },
-                    &c.Looked);
-                c.Seen = occupied & c.Looked;
-            }
-            if (c.Count == 0 || (any && c.Max < best))
-                continue; // nothing here equals or beats the best so far
-            for (uint32_t i = 0; i < c.Count; ++i) {
-                const int32_t v = c.Values[i];
-                if (!any || v == best) {
-                    any = true;
-                    best = v;
-                    ++draws;
-                } else if (v > best) {
-                    best = v;
-                }
-            }
+            if (c.Origin != Pos_.PieceHole(Root_, k) || (occupied & c.Looked) != c.Seen)
+                Score(k, c);
+            closing.Fold(c);
         }
-        Draws += draws;
-        LastClosing = Pos_;
-        HasClosing = true;
-        return best;
+        Draws += closing.Draws;
+        if constexpr (Keep) {
+            LastClosing = Pos_;
+            HasClosing = true;
+        } else {
+            ++Closings;
+        }
+        return closing.Best;
+    }
+
+    // Close() in this position, which differs from the one of the last RefreshScores by a
+    // move of another seat from `from` to `to`: only the pieces whose moves looked at either
+    // hole need other scores. Those come from a second store, one entry per piece and
+    // destination `to`, used again while still valid: the same answer met again after another
+    // root move elsewhere on the board finds its scores there.
+    int32_t CloseAfter(uint8_t from, uint8_t to) {
+        if (Stop_ != nullptr && Stop_->load(std::memory_order_relaxed)) {
+            Stopped = true;
+            return 0;
+        }
+        THoleMask changed;
+        changed.Set(from);
+        changed.Set(to);
+        const THoleMask& occupied = Pos_.Occupied();
+        TClosing closing;
+        for (int k = 0; k < 10; ++k) {
+            const TPieceScores& c = Scores_[static_cast<std::size_t>(k)];
+            if ((c.Looked & changed) == THoleMask{}) {
+                closing.Fold(c);
+                continue;
+            }
+            TPieceScores& other = Answers_[static_cast<std::size_t>(k) * HoleCount + to];
+            if (other.Origin != c.Origin || (occupied & other.Looked) != other.Seen) {
+                Score(k, other);
+            }
+            closing.Fold(other);
+        }
+        Draws += closing.Draws;
+        ++Closings;
+        return closing.Best;
+    }
+
+    // The root pieces' kept scores made valid for the current position.
+    void RefreshScores() {
+        const THoleMask& occupied = Pos_.Occupied();
+        for (int k = 0; k < 10; ++k) {
+            TPieceScores& c = Scores_[static_cast<std::size_t>(k)];
+            if (c.Origin != Pos_.PieceHole(Root_, k) || (occupied & c.Looked) != c.Seen)
+                Score(k, c);
+        }
+    }
+
+    // Scores the moves of root piece k in the current position.
+    // Inlined: the single cycle of the game itself calls it in its innermost loop.
+    [[gnu::always_inline]] inline void Score(int k, TPieceScores& c) const {
+        const TScoreTable& table = *Tables_[static_cast<std::size_t>(Root_)];
+        c.Origin = Pos_.PieceHole(Root_, k);
+        c.Looked = THoleMask{};
+        // Every move starts from the piece's hole: the origin's part of the score is the same.
+        const int32_t base = table.FromBase[c.Origin];
+        const auto& toPart = table.CrossTo[table.Cf[c.Origin]];
+        int32_t max = INT32_MIN;
+        uint32_t count = 0;
+        Pos_.ForEachPieceMove(
+            Root_, k,
+            [&](uint8_t, uint8_t, uint8_t to) {
+                const int32_t v = base + toPart[to];
+                c.Values[count++] = v;
+                max = v > max ? v : max;
+                return true;
+            },
+            &c.Looked);
+        c.Count = count;
+        c.Max = max;
+        c.Seen = Pos_.Occupied() & c.Looked;
     }
 
     // The scores of one root piece's moves in generation order, and what they depend on.
@@ -183,13 +338,137 @@ private:
         std::array<int32_t, 48> Values{}; // at most 6 steps and 36 jump landings
     };
 
+    // The closing choice folded piece by piece, in piece order.
+    struct TClosing {
+        int32_t Best = 0;
+        bool Any = false;
+        uint64_t Draws = 0;
+        void Fold(const TPieceScores& c) {
+            if (c.Count == 0 || (Any && c.Max < Best))
+                return; // nothing here equals or beats the best so far
+            for (uint32_t i = 0; i < c.Count; ++i) {
+                const int32_t v = c.Values[i];
+                if (!Any || v == Best) {
+                    Any = true;
+                    Best = v;
+                    ++Draws;
+                } else if (v > Best) {
+                    Best = v;
+                }
+            }
+        }
+    };
+
     TPosition Pos_;
+    uint64_t Hash_ = 0;
     std::array<TPieceScores, 10> Scores_{};
+    std::vector<TPieceScores> Answers_; // deep searches: per root piece and answer's hole
     int32_t Root_;
     const std::atomic<bool>* Stop_;
+    TTranspositions* Table_;
     std::array<const TScoreTable*, 6> Tables_{};
     std::array<int32_t, 6> Next_{};
 };
+
+// The table's size for a search of `depth` cycles: two cycles meet some ten thousand subtrees
+// (a small table: each page first written costs more than the search saves), three in the
+// middle game tens of millions (8 million entries, 384 MB, keeping the larger ones; pages that
+// are never written cost nothing).
+unsigned TableBitsFor(int32_t depth) {
+    return depth <= 2 ? 16 : 23;
+}
+
+// SearchMove at the root slot with two cycles or more: the root's moves worth more than 10 are
+// taken by the threads one at a time, in list order, each answer searched by that thread's own
+// TSearch; the choice and the draws are put together afterwards in list order. The result is
+// that of the plain search: the answers do not depend on which thread found them, the draws are
+// only counted, and the last closing position is found again afterwards.
+std::optional<TMove> DeepSearch(const TSeatSlots& seats, int32_t root, int32_t depth, TBoard& board,
+                                const std::atomic<bool>* stop, const TSearchEffort& effort) {
+    std::unique_ptr<TTranspositions> table;
+    if (effort.Transpositions && PresentSeatsOf(seats).Count() == 2)
+        table = std::make_unique<TTranspositions>(TableBitsFor(depth));
+    TSearch first(seats, board, root, stop, table.get());
+    const TScoreTable& scores = ScoreTableOf(*seats[static_cast<std::size_t>(root)]);
+
+    struct TRootMove {
+        uint8_t Piece, From, To;
+        int32_t Score;
+        int32_t Answer = 0;
+    };
+    std::vector<TRootMove> moves;
+    first.Position().ForEachMove(root, [&](uint8_t piece, uint8_t from, uint8_t to) {
+        moves.push_back({piece, from, to, scores.Score(from, to)});
+        return true;
+    });
+    std::vector<std::size_t> explored;
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        if (moves[i].Score > 10)
+            explored.push_back(i);
+
+    // 1. The answers, on as many threads as there is work for.
+    const int32_t next = first.NextOf(root);
+    const int32_t below = depth - 1; // the root's cycle is used up
+    std::atomic<std::size_t> taken{0};
+    auto work = [&](TSearch& search) {
+        for (std::size_t k = taken.fetch_add(1); k < explored.size(); k = taken.fetch_add(1)) {
+            TRootMove& m = moves[explored[k]];
+            search.Play<true>(root, m.Piece, m.From, m.To);
+            m.Answer = search.Visit<true>(next, below, nullptr);
+            search.Play<true>(root, m.Piece, m.To, m.From);
+            if (search.Stopped)
+                return;
+        }
+    };
+    unsigned threads = effort.Threads != 0 ? effort.Threads : std::thread::hardware_concurrency();
+    threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(explored.size())));
+    std::vector<TSearch> searches(threads, first);
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < threads; ++t) {
+            try {
+                helpers.emplace_back(work, std::ref(searches[t]));
+            } catch (const std::system_error&) {
+                break; // no further thread: the others take its share
+            }
+        }
+        work(searches[0]);
+    }
+    uint64_t draws = 0;
+    bool stopped = false;
+    for (const TSearch& s : searches) {
+        draws += s.Draws;
+        stopped = stopped || s.Stopped;
+    }
+    DiscardRandom(2, draws);
+    if (stopped)
+        return std::nullopt;
+
+    // 2. The choice: the first move with the greatest final value.
+    TSearch::TBest best;
+    for (const TRootMove& m : moves) {
+        int32_t v = m.Score;
+        if (v > 10)
+            v += RoundProduct(m.Answer, TFactor::ThreeTenths);
+        if (!best.Any || v > best.Value)
+            best = {m.From, m.To, v, true};
+    }
+
+    // 3. The root seat's move list as the last closing ChooseMove leaves it.
+    for (std::size_t k = explored.size(); k-- > 0;) {
+        const TRootMove& m = moves[explored[k]];
+        first.Play<true>(root, m.Piece, m.From, m.To);
+        const bool found = first.FindLastClosing(next, below);
+        first.Play<true>(root, m.Piece, m.To, m.From);
+        if (found)
+            break;
+    }
+    if (first.HasClosing)
+        FillMoves(*seats[static_cast<std::size_t>(root)], first.LastClosing, board);
+    if (!best.Any)
+        return std::nullopt;
+    return TMove(NodeOf(board, best.From), NodeOf(board, best.To), best.Value);
+}
 
 } // namespace
 
@@ -218,7 +497,8 @@ std::optional<TMove> ChooseMove(TPlayer& seat) {
 }
 
 std::optional<TMove> SearchMove(const TSeatSlots& seats, int32_t index, int32_t root, int32_t depth,
-                                TBoard& board, const std::atomic<bool>* stop) {
+                                TBoard& board, const std::atomic<bool>* stop,
+                                const TSearchEffort& effort) {
     assert(index >= 0 && index < 6 && root >= 0 && root < 6);
     assert(seats[static_cast<std::size_t>(root)] != nullptr);
     // Without a cycle of look-ahead the answer is ChooseMove itself, draws and all.
@@ -226,9 +506,11 @@ std::optional<TMove> SearchMove(const TSeatSlots& seats, int32_t index, int32_t 
         assert(seats[static_cast<std::size_t>(index)] != nullptr);
         return ChooseMove(*seats[static_cast<std::size_t>(index)]);
     }
+    if (index == root && depth >= 2 && (effort.Threads != 1 || effort.Transpositions))
+        return DeepSearch(seats, root, depth, board, stop, effort);
     TSearch search(seats, board, root, stop);
     TSearch::TBest best;
-    const int32_t value = search.Visit(index, depth, index == root ? &best : nullptr);
+    const int32_t value = search.Visit<false>(index, depth, index == root ? &best : nullptr);
     DiscardRandom(2, search.Draws);
     if (search.HasClosing)
         FillMoves(*seats[static_cast<std::size_t>(root)], search.LastClosing, board);

@@ -21,6 +21,16 @@ namespace orv {
 // std::nullopt (the caller decides what happens; nothing is drawn).
 std::optional<TMove> ChooseMove(TPlayer& seat);
 
+// How a look-ahead of two cycles or more from the root slot spends its effort: on how many
+// threads the root's moves are searched (0: one per hardware thread) and whether positions met
+// again are looked up instead of searched again (two seats only). The result, the root seat's
+// move list and the draws are the same whatever is chosen. One thread without the table is
+// the plain search in one pass; so is always a single cycle (the game's high strength).
+struct TSearchEffort {
+    unsigned Threads = 0;
+    bool Transpositions = true;
+};
+
 // Look-ahead for the seat in slot `root`, starting at slot `index` with `depth` cycles left.
 // At the root slot: the first move with the greatest final score (nullopt when the seat has no
 // legal move, or when `stop` was raised during the search). At another slot: a move without
@@ -30,8 +40,10 @@ std::optional<TMove> ChooseMove(TPlayer& seat);
 // read. Afterwards the root seat's own move list is as the last closing ChooseMove of the
 // search leaves it, and the generator has made the same draws as those ChooseMove calls
 // would (their results cannot change the outcome). `stop` is looked at in every position.
-// Slots must hold seats with ten pieces each on `board`; the root slot must hold a seat.
+// After a stop the root seat's move list is unspecified. Slots must hold seats with ten pieces
+// each on `board`; the root slot must hold a seat.
 std::optional<TMove> SearchMove(const TSeatSlots& seats, int32_t index, int32_t root, int32_t depth,
-                                TBoard& board, const std::atomic<bool>* stop = nullptr);
+                                TBoard& board, const std::atomic<bool>* stop = nullptr,
+                                const TSearchEffort& effort = {});
 
 } // namespace orv

@@ -105,6 +105,9 @@ public:
     uint8_t PieceHole(int slot, int piece) const {
         return Pieces_[static_cast<std::size_t>(slot)][static_cast<std::size_t>(piece)];
     }
+    const std::array<uint8_t, 10>& Pieces(int slot) const {
+        return Pieces_[static_cast<std::size_t>(slot)];
+    }
     const THoleMask& Occupied() const { return Occupied_; }
 
     // Moves piece `piece` of seat slot `slot` to the empty hole `to`.
@@ -114,6 +117,11 @@ public:
         Occupied_.Set(to);
         at = to;
     }
+
+    // Empties / fills a hole without moving any piece: for looking at a position with a piece
+    // lifted off the board. Every ClearHole is undone with FillHole before anything else.
+    void ClearHole(uint8_t hole) { Occupied_.Reset(hole); }
+    void FillHole(uint8_t hole) { Occupied_.Set(hole); }
 
     // Calls visit(piece, from, to) for every move of seat slot `slot`, in generation order:
     // piece by piece, each piece's steps in direction order, then its jump landings depth-first.

@@ -24,6 +24,7 @@
 
 #include "art/Palette.h"
 #include "rules/GameCls.h"
+#include "rules/HoleGrid.h"
 
 #include <QColor>
 #include <QDir>
@@ -55,8 +56,8 @@ constexpr int BoardWidth = 571;
 constexpr int BoardHeight = 523;
 constexpr int CentreX = BoardWidth / 2;
 constexpr int CentreY = BoardHeight / 2;
-constexpr int PitchX = 22;
-constexpr int PitchY = 30;
+constexpr int PitchX = orv::HoleGrid.PitchX;
+constexpr int PitchY = orv::HoleGrid.PitchY;
 
 // The square copied with a selected piece: 31 x 31 around the hole's pixel. Its corners keep
 // clear of the neighbours' cups (the nearest neighbour is 22 across and 30 down).

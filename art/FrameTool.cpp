@@ -4,6 +4,7 @@
 
 #include "ai/Random.h"
 #include "rules/GameCls.h"
+#include "rules/HoleGrid.h"
 #include "rules/Star.h"
 #include "view/GameIntf.h"
 
@@ -29,9 +30,9 @@ void Seat(orv::TBoardIntf& view, int seat) {
 std::unique_ptr<orv::TBoardIntf> NewView(const std::string& graphics,
                                          const std::vector<int>& seats) {
     auto view = std::make_unique<orv::TBoardIntf>(nullptr, graphics);
-    view->PitchX = 22;
-    view->PitchY = 30;
-    view->Tolerance = 13;
+    view->PitchX = orv::HoleGrid.PitchX;
+    view->PitchY = orv::HoleGrid.PitchY;
+    view->Tolerance = orv::HoleGrid.Tolerance;
     for (int s : seats)
         Seat(*view, s);
     return view;

@@ -50,8 +50,8 @@ void PlayOneMove(orv::TMainForm& form) {
         form.CreateBoardView();
         form.CreateGame();
         form.LinkGameAndView();
-        form.Game()->AddPlayer(1, 0, 1);
-        form.Game()->AddPlayer(4, 0, 4);
+        form.Game()->AddPlayer(1, orv::TControl::Person, 1);
+        form.Game()->AddPlayer(4, orv::TControl::Person, 4);
         form.StartPlay();
         game = form.Game();
     }

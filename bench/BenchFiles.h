@@ -42,7 +42,7 @@ inline std::string SyntheticFile(int64_t moves) {
     TSavedGame g;
     g.CurrentSeat = 1;
     g.Seats.push_back({1,
-                       0,
+                       TControl::Person,
                        1,
                        {{{0, -8},
                          {1, -7},
@@ -56,7 +56,7 @@ inline std::string SyntheticFile(int64_t moves) {
                          {-3, -5}}}});
     g.Seats.push_back(
         {4,
-         0,
+         TControl::Person,
          4,
          {{{0, 8}, {-1, 7}, {1, 7}, {-2, 6}, {0, 6}, {2, 6}, {-3, 5}, {-1, 5}, {1, 5}, {3, 5}}}});
     const TSavedMove out1{{-3, -5}, {-2, -4}}, back1{{-2, -4}, {-3, -5}};

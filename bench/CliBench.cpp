@@ -1,8 +1,8 @@
 // orvanta-cli as a user runs it: `perft` from the start of a two- and a six-seat game (load and
-// count; items per second are counted sequences), a self-play game of a high against a medium
-// seat through the controller's workers (wall time: the work runs on the workers), and `check`
-// of a huge and of a long file by the built executable, with its peak memory. The printed
-// counters are stable signatures.
+// count; items per second are counted sequences), `search --depth D` at positions of a recorded
+// high-strength game, self-play games (a high against a medium seat, and medium seats for games
+// per second), and `check` of a huge and of a long file by the built executable, with its peak
+// memory. The printed counters are stable signatures.
 
 #include "bench/BenchFiles.h"
 #include "game/Game.h"
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -37,7 +38,7 @@ std::string StartFile(const std::vector<int32_t>& seats) {
         game.SetWorkersEnabled(false);
         game.LogEnabled = false;
         for (const int32_t s : seats)
-            game.AddPlayer(s, 0, s);
+            game.AddPlayer(s, TControl::Person, s);
         game.StartGame();
         game.SaveGame(path);
     }
@@ -70,6 +71,89 @@ void BM_CliPerftSixSeats(benchmark::State& state) {
 }
 BENCHMARK(BM_CliPerftTwoSeats)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliPerftSixSeats)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// A game of two high-strength seats (1 and 4) played from the start, each deciding with its
+// own look-ahead, saved after `plies` moves: a recorded game cut at that point.
+std::string RecordedFile(int32_t plies) {
+    const std::string path = bench::BenchFile("recorded-" + std::to_string(plies) + ".sav");
+    if (!fs::exists(path)) {
+        TGame game;
+        game.SetWorkersEnabled(false);
+        game.LogEnabled = false;
+        game.AddPlayer(1, TControl::High, 1);
+        game.AddPlayer(4, TControl::High, 4);
+        game.StartGame();
+        for (int32_t k = 0; k < plies; ++k) {
+            const std::optional<TMove> m = game.ComputeComputerMove();
+            if (!m)
+                break;
+            game.HandleClick(m->From->X, m->From->Y);
+            if (game.HandleClick(m->To->X, m->To->Y) == ClickWon)
+                break;
+        }
+        game.SaveGame(path);
+    }
+    return path;
+}
+
+// `search FILE --depth D --seed 1` at ply P of the recorded game: the decision (its holes and
+// value folded into `decision`) must stay the same whatever makes the search faster.
+void BM_CliSearch(benchmark::State& state) {
+    const std::string file = RecordedFile(static_cast<int32_t>(state.range(0)));
+    const std::string depth = std::to_string(state.range(1));
+    std::string result;
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        if (RunCli({"search", file, "--depth", depth, "--seed", "1"}, out, err) != CliOk) {
+            state.SkipWithError(err.str().c_str());
+            return;
+        }
+        result = out.str();
+    }
+    std::istringstream in(result);
+    int64_t fx = 0, fy = 0, tx = 0, ty = 0, value = 0;
+    in >> fx >> fy >> tx >> ty >> value;
+    state.counters["value"] = static_cast<double>(value);
+    state.counters["decision"] =
+        static_cast<double>(((fx + 20) * 40 + fy + 20) * 1600 + (tx + 20) * 40 + ty + 20);
+}
+BENCHMARK(BM_CliSearch)
+    ->ArgNames({"ply", "depth"})
+    ->Args({0, 2})
+    ->Args({24, 2})
+    ->Args({0, 3})
+    ->Args({24, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Twenty games of two medium seats; items per second are games per second.
+void BM_CliSelfPlayMedium(benchmark::State& state) {
+    constexpr int64_t games = 20;
+    std::string last;
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        if (RunCli(
+                {"selfplay", "--seats", "1:1,4:1", "--games", std::to_string(games), "--seed", "1"},
+                out, err) != CliOk) {
+            state.SkipWithError(err.str().c_str());
+            return;
+        }
+        last = out.str();
+    }
+    // The total of moves played is the signature.
+    std::istringstream in(last);
+    std::string word;
+    int64_t moves = 0;
+    while (in >> word)
+        if (word == "moves") {
+            int64_t m = 0;
+            in >> m;
+            moves += m;
+        }
+    state.counters["moves"] = static_cast<double>(moves);
+    state.SetItemsProcessed(state.iterations() * games);
+}
+BENCHMARK(BM_CliSelfPlayMedium)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CliSelfPlayHighAgainstMedium(benchmark::State& state) {
     std::string last;

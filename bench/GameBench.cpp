@@ -75,8 +75,8 @@ void BM_WholeGameTwoHighStrengthSeats(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         Randomize(1);
         TBenchTable t(0);
-        t.Game->AddPlayer(1, 2, 1);
-        t.Game->AddPlayer(4, 2, 4);
+        t.Game->AddPlayer(1, TControl::High, 1);
+        t.Game->AddPlayer(4, TControl::High, 4);
         t.Game->StartGame();
         t.Host.Wait();
         t.Game->StopWorkers();
@@ -100,8 +100,8 @@ void BM_WholeGameTwoHighStrengthSeatsOneThread(benchmark::State& state) {
         Randomize(1);
         TBenchTable t(0);
         t.Game->SetWorkersEnabled(false);
-        t.Game->AddPlayer(1, 2, 1);
-        t.Game->AddPlayer(4, 2, 4);
+        t.Game->AddPlayer(1, TControl::High, 1);
+        t.Game->AddPlayer(4, TControl::High, 4);
         t.Game->StartGame();
         while (t.Game->AcceptsInput) {
             const std::optional<TMove> m = t.Game->ComputeComputerMove();
@@ -124,11 +124,11 @@ void BM_ReleaseDuringComputerTurn(benchmark::State& state) {
     for (auto _ : state) {
         TBenchTable t(pause ? 60'000 : 0);
         if (pause) {
-            t.Game->AddPlayer(1, 1, 1);
-            t.Game->AddPlayer(4, 1, 4);
+            t.Game->AddPlayer(1, TControl::Medium, 1);
+            t.Game->AddPlayer(4, TControl::Medium, 4);
         } else {
             for (int32_t s = 1; s <= 6; ++s)
-                t.Game->AddPlayer(s, 2, s);
+                t.Game->AddPlayer(s, TControl::High, s);
         }
         t.Game->StartGame();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -65,7 +65,7 @@ const std::string& RealGameFile() {
         auto seated = [] {
             auto t = std::make_unique<TTable>();
             for (int32_t s = 1; s <= 6; ++s)
-                t->Game->AddPlayer(s, 1, s);
+                t->Game->AddPlayer(s, TControl::Medium, s);
             t->Game->StartGame();
             return t;
         };

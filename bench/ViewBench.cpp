@@ -6,6 +6,7 @@
 // along it. Target: at most 1 ms each.
 
 #include "ai/Random.h"
+#include "rules/HoleGrid.h"
 #include "view/GameIntf.h"
 
 #include <QImage>
@@ -26,9 +27,9 @@ bool IsHole(int x, int y) {
 
 std::unique_ptr<orv::TBoardIntf> BusyView() {
     auto view = std::make_unique<orv::TBoardIntf>(nullptr, ORVANTA_GRAPHICS_DIR);
-    view->PitchX = 22;
-    view->PitchY = 30;
-    view->Tolerance = 13;
+    view->PitchX = orv::HoleGrid.PitchX;
+    view->PitchY = orv::HoleGrid.PitchY;
+    view->Tolerance = orv::HoleGrid.Tolerance;
     int seat = 1;
     int placed = 0;
     for (int y = -8; y <= 8; ++y)

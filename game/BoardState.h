@@ -32,8 +32,8 @@ struct TCommandStates {
 
 struct TShownMove;
 
-// Implemented by the main window. Called on any thread, never under the view's lock, and must
-// not block: the window applies the change in its own thread.
+// Implemented by the main window. Called on any thread, never under the view's lock (but for
+// FrameWanted), and must not block: the window applies the change in its own thread.
 class IViewHost {
 public:
     virtual ~IViewHost() = default;
@@ -46,6 +46,9 @@ public:
     virtual void WorkerFailed(const std::string& message) = 0;
     // A played move has set out across the board: frames are wanted until it arrives.
     virtual void AnimationStarted() {}
+    // A frame is wanted where none was (RequestFrame): the window's timer, which sleeps while
+    // nothing changes, wakes. The one call that may come under the view's lock; it only posts.
+    virtual void FrameWanted() {}
     // A move was made in play (a person's or the computer's), for the screen reader.
     virtual void MoveMade(const TShownMove& move) { (void)move; }
 };
@@ -177,8 +180,9 @@ public:
     // next tick. Every operation above that changes the tables calls it; so may anything else
     // that changes the picture (fireworks, animations). Any thread, with or without Lock().
     void RequestFrame() {
-        FrameRequested_ = true;
         ++Changes_;
+        if (!FrameRequested_.exchange(true) && Host != nullptr)
+            Host->FrameWanted();
     }
     bool FrameRequested() const { return FrameRequested_; }
     // Counts the frame requests: while it stays the same, nothing the board shows has changed

@@ -30,13 +30,13 @@ void TGame::Log(const std::string& message) const {
         WriteLogOrSwitchOff("game.log", message);
 }
 
-void TGame::AddPlayer(int32_t seat, uint8_t controlType, int32_t skin) {
+void TGame::AddPlayer(int32_t seat, TControl control, int32_t skin) {
     // A second seat with the same number would stack pieces on occupied holes.
     if (seat < 1 || seat > 6 || Seats[static_cast<std::size_t>(seat)] != nullptr)
         throw std::invalid_argument("AddPlayer: seat " + std::to_string(seat) + " is no free seat");
     auto player = std::make_unique<TPlayer>(*Board, seat);
     player->PlaceStartPieces();
-    player->SetControlType(controlType);
+    player->SetControlType(control);
     player->Skin = skin;
     TPlayer& p = *player;
     Seats[static_cast<std::size_t>(seat)] = std::move(player);
@@ -77,7 +77,7 @@ void TGame::BeginTurn() {
     // that undo, saved games and the replay rely on: the game stops here.
     TMoves probe;
     p->GenerateAllMovesInto(probe);
-    const bool human = p->ControlType == 0;
+    const bool human = p->IsPerson();
     if (probe.Count() == 0) {
         Stalled_ = true;
         AcceptsInput = false;
@@ -196,10 +196,10 @@ int32_t TGame::DoMove(TNode& hole) {
         if (View != nullptr) {
             // Moves the sprite as MovePieceSprite would, and shows the move on its way. Its
             // travel suits the computer's pause when a computer moved or moves next.
-            const bool person = seat->ControlType == 0;
+            const bool person = seat->IsPerson();
             const TPlayer* next =
                 seat->HasWon() ? nullptr : Seat(NextSeat(PresentSeats(), CurrentSeat));
-            const bool computerNext = next != nullptr && next->ControlType != 0;
+            const bool computerNext = next != nullptr && !next->IsPerson();
             View->MovePlayed(ShownMove(History.Items(History.Count() - 1)), person,
                              !person || computerNext ? ComputerDelay.load() : -1);
             View->ClearTargetMarkers();
@@ -279,7 +279,7 @@ std::optional<std::array<std::pair<int32_t, int32_t>, 2>> TGame::HintHoles() con
 bool TGame::IsHumanTurn() const {
     const std::lock_guard<std::recursive_mutex> state(StateLock);
     const TPlayer* seat = Seat(CurrentSeat);
-    return seat != nullptr && seat->ControlType == 0;
+    return seat != nullptr && seat->IsPerson();
 }
 
 TPresentSeats TGame::PresentSeats() const {

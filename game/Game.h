@@ -3,6 +3,10 @@
 // selections and moves, passes the turn, starts computer turns, undoes and redoes, saves and
 // loads. Every visible change is reported to the linked view (game/BoardState.h).
 //
+// Its sources: Game.cpp (seats, clicks, moves, turns, the computer's turn), GameUndo.cpp (undo
+// and redo), GameSaveLoad.cpp (the saved game and the recovery copy in and out of the
+// controller; the file itself is game/SaveFormat.h).
+//
 // Threads: the window thread calls the controller during a person's turn (clicks, hint, undo,
 // redo) and at any time to save, load or close; during a computer turn one worker
 // (ai/AIThread.h) makes the turn's two clicks. Destroying the controller (or StopWorkers) asks
@@ -23,7 +27,8 @@
 //      therefore writes a whole position.
 //   3. WorkersLock_: StartWorker (from BeginTurn, under StateLock) and StopWorkers.
 //   4. The view's Lock() (game/BoardState.h): inside every view operation; the view calls
-//      neither the controller nor its host while it holds it.
+//      neither the controller nor its host while it holds it (but for the host's FrameWanted,
+//      which only starts a timer or posts).
 //   5. The recovery keeper's lock (game/Recovery.h): inside Keep and Discard, which
 //      KeepRecovery calls under StateLock; the keeper's writer thread takes no other lock.
 // The worker's PauseLock_ is taken under TurnLock alone, and the log lock (diagnostics/Log.cpp)
@@ -79,7 +84,7 @@ public:
     TGame& operator=(const TGame&) = delete;
 
     // Throws std::invalid_argument for a seat number outside 1..6 or one already present.
-    void AddPlayer(int32_t seat, uint8_t controlType, int32_t skin);
+    void AddPlayer(int32_t seat, TControl control, int32_t skin);
     int32_t StartGame();
 
     // The one entry for every change of the game by a click: selects an own piece (9), moves

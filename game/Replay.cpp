@@ -84,11 +84,11 @@ void TReplay::SetUpReplaySeats() {
             atHome = atHome && pieces[static_cast<std::size_t>(k)] ==
                                    TSquare{home.PieceAt(k)->Node->X, home.PieceAt(k)->Node->Y};
         if (atHome) {
-            AddPlayer(n, 0, n);
+            AddPlayer(n, TControl::Person, n);
             continue;
         }
         auto player = std::make_unique<TPlayer>(*Board, n);
-        player->SetControlType(0);
+        player->SetControlType(TControl::Person);
         player->Skin = n;
         for (int k = 1; k <= 10; ++k) {
             const TSquare& s = pieces[static_cast<std::size_t>(k)];

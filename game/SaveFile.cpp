@@ -321,20 +321,23 @@ bool CopyExists(const TNote& note) {
     return ::stat(note.Copy.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// A new file made exclusively, readable by the user alone; -1 with `error`.
-int CreateExclusive(const std::string& path, int& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+// A new file made exclusively, readable by the user alone unless `mode` says otherwise; -1 with
+// `error`.
+int CreateExclusive(const std::string& path, int& error, mode_t mode = 0600) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0)
         error = errno;
     return fd;
 }
 
 // A temporary file of ours in `folder` (the pattern that RemoveLeftoverTemporaries knows),
-// locked while this save runs; -1 with `error`.
-int CreateLockedTemporary(const std::string& folder, std::string& path, int& error) {
+// made exclusively so that it never reuses a file that is there, and locked while this save
+// runs, so that another instance's cleaning leaves it alone; -1 with `error`.
+int CreateLockedTemporary(const std::string& folder, std::string& path, int& error,
+                          mode_t mode = 0600) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = folder + "/.orv" + Random8() + ".tmp";
-        if (const int fd = CreateExclusive(path, error); fd >= 0) {
+        if (const int fd = CreateExclusive(path, error, mode); fd >= 0) {
             (void)::flock(fd, LOCK_EX | LOCK_NB);
             return fd;
         }
@@ -648,6 +651,205 @@ void RemoveLeftoverTemporaries(const std::string& folder) {
     ::closedir(dir);
 }
 
+// ---- The whole file: read without waiting, written through a rename or in place ------------
+
+TBoundedReader::TBoundedReader(const std::string& fileName, uint64_t limit, TTooLarge tooLarge)
+    : Name_(fileName), Limit_(limit), TooLarge_(tooLarge) {
+    Fd_ = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (Fd_ < 0)
+        throw EInOutError(FileErrorText(fileName, errno));
+    try {
+        if (::fstat(Fd_, &Stat_) != 0)
+            throw EInOutError(FileErrorText(fileName, errno));
+        if (S_ISDIR(Stat_.st_mode))
+            throw EInOutError(FileErrorText(fileName, EISDIR));
+        if (!S_ISREG(Stat_.st_mode))
+            throw EInOutError(fileName + ": není to obyčejný soubor");
+        if (Size() > Limit_)
+            TooLarge(Size());
+    } catch (...) {
+        ::close(Fd_);
+        throw;
+    }
+}
+
+TBoundedReader::~TBoundedReader() {
+    ::close(Fd_);
+}
+
+std::size_t TBoundedReader::Read(unsigned char* into, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(Fd_, into, size);
+        if (got >= 0) {
+            Total_ += static_cast<uint64_t>(got);
+            if (Total_ > Limit_)
+                TooLarge(Total_);
+            return static_cast<std::size_t>(got);
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            throw EInOutError(Name_ + ": soubor nelze přečíst bez čekání na data");
+        throw EInOutError(FileErrorText(Name_, errno));
+    }
+}
+
+void TBoundedReader::TooLarge(uint64_t bytes) const {
+    TooLarge_(bytes);
+    throw EInOutError(FileErrorText(Name_, EFBIG)); // for a handler that returns
+}
+
 } // namespace savefile
+
+namespace {
+
+// The path after every symbolic link at its end has been followed (a link that points nowhere
+// gives the path it points to). Too many links in a row: ELOOP.
+std::string FollowLinks(const std::string& fileName) {
+    std::string path = fileName;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0)
+            throw EInOutError(FileErrorText(fileName, errno));
+        if (static_cast<std::size_t>(n) >= link.size())
+            throw EInOutError(FileErrorText(fileName, ENAMETOOLONG));
+        link.resize(static_cast<std::size_t>(n));
+        path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+    }
+    throw EInOutError(FileErrorText(fileName, ELOOP));
+}
+
+// Overwrites the existing plain file `target` with the bytes and cuts it to their length,
+// crash-safely (savefile::WriteInPlace). The room is claimed first, so that a full disk leaves
+// the earlier content as it was.
+void OpenAndWriteInPlace(const std::string& fileName, const std::string& target,
+                         std::span<const unsigned char> bytes) {
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        throw EInOutError(FileErrorText(fileName, errno));
+    TFd file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw EInOutError(FileErrorText(fileName, errno));
+    if (!S_ISREG(st.st_mode))
+        throw EInOutError(fileName + ": není to obyčejný soubor, hru do něj nelze uložit");
+    savefile::WriteInPlace(fileName, target, fd, bytes);
+    if (file.Close() != 0)
+        throw EInOutError(FileErrorText(fileName, errno));
+    savefile::RemoveLeftoverTemporaries(FolderOf(target));
+}
+
+} // namespace
+
+namespace savefile {
+
+void WriteFileSafely(const std::string& fileName, std::span<const unsigned char> bytes) {
+    // The file that the name stands for: through symbolic links, so that the file a link
+    // points to is replaced and the link stays.
+    const std::string target = FollowLinks(fileName);
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        throw EInOutError(FileErrorText(fileName, errno));
+
+    // What an in-place write could not do is refused, rather than done by the rename.
+    if (exists) {
+        if (S_ISDIR(st.st_mode))
+            throw EInOutError(FileErrorText(fileName, EISDIR));
+        if (!S_ISREG(st.st_mode))
+            throw EInOutError(fileName + ": není to obyčejný soubor, hru do něj nelze uložit");
+        if ((st.st_mode & 0222) == 0)
+            throw EInOutError(fileName + ": soubor je jen pro čtení");
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            throw EInOutError(FileErrorText(fileName, errno));
+    }
+
+    // A file with further hard links keeps its identity: written in place.
+    if (exists && st.st_nlink > 1) {
+        OpenAndWriteInPlace(fileName, target, bytes);
+        return;
+    }
+
+    // A fresh temporary file beside the target; where none can be made, an existing file is
+    // written in place. It has the mode of any new file (0666 less the umask); an existing
+    // target's bits are set before any content is written.
+    const std::string folder = FolderOf(target);
+    std::string temp;
+    int error = 0;
+    const int fd = CreateLockedTemporary(folder, temp, error, 0666);
+    if (fd < 0) {
+        if (exists) {
+            OpenAndWriteInPlace(fileName, target, bytes);
+            return;
+        }
+        throw EInOutError(FileErrorText(fileName, error));
+    }
+    TFd file(fd);
+    auto fail = [&](int err) {
+        file.Close();
+        ::unlink(temp.c_str());
+        throw EInOutError(FileErrorText(fileName, err != 0 ? err : EIO));
+    };
+
+    // The target's owner, group and permission bits, as far as this process may set them,
+    // before any content is in it.
+    if (exists) {
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        if (::fchmod(fd, st.st_mode & 07777) != 0)
+            fail(errno);
+    }
+
+    // The content, on the disk, then the rename over the target in one step.
+    if (const int err = WriteAllAt(fd, bytes, 0); err != 0)
+        fail(err);
+    if (::fsync(fd) != 0)
+        fail(errno);
+    ReachedStep(TSaveStep::TemporaryWritten, temp);
+    if (file.Close() != 0)
+        fail(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        // A sticky folder may forbid replacing a file that this process may still write.
+        if (exists && (err == EPERM || err == EACCES)) {
+            OpenAndWriteInPlace(fileName, target, bytes);
+            return;
+        }
+        throw EInOutError(FileErrorText(fileName, err));
+    }
+    // Makes the rename itself last; a folder that cannot be synced changes nothing.
+    SyncFolder(folder);
+    // The file replaced whole ends what an interrupted in-place save of it left.
+    if (exists)
+        ForgetInterrupted(st, folder);
+    RemoveLeftoverTemporaries(folder);
+}
+
+} // namespace savefile
+
+// ---- The saved game on the disk ----------------------------------------------------------------
+
+TSavedGame ReadSavedGame(const std::string& fileName) {
+    savefile::TBoundedReader file(fileName, MaxSavedGameBytes, RefuseTooLargeSavedGame);
+    // A file that an in-place save did not finish may look like a game nobody saved.
+    std::string folder;
+    try {
+        folder = FolderOf(FollowLinks(fileName));
+    } catch (const EInOutError&) {
+        folder = FolderOf(fileName);
+    }
+    savefile::RefuseInterrupted(fileName, folder, file.Fd(), file.Stat());
+    return ParseSavedGame(file, file.Size());
+}
+
+void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
+    // The whole content first, so that nothing on the disk changes before it is complete.
+    savefile::WriteFileSafely(fileName, EncodeSavedGame(game));
+}
 
 } // namespace orv

@@ -1,8 +1,14 @@
 #pragma once
-// The file side of writing a saved game that game/SaveFormat.cpp cannot do by a rename: the
-// in-place write that survives a crash, the notes that find its copy again, and the removal of
-// the temporary files that killed saves left behind. Internal to game/; SaveFormat.h has the
-// public face.
+// The file layer of game/: everything that touches the disk for a saved game and the recovery
+// copy (game/Recovery.h), with no Qt and no knowledge of the format. game/SaveFormat.h has the
+// public face (ReadSavedGame, WriteSavedGame, the state folder, the interrupted saves); their
+// definitions are here, in game/SaveFile.cpp:
+//   - TBoundedReader: a plain file read without ever waiting, and never beyond a limit;
+//   - WriteFileSafely: the whole content written through the file's symbolic links, into a
+//     temporary file beside it that is synced and renamed over it, the folder synced; or, where
+//     the rename cannot be used, in place (below);
+//   - the notes of interrupted in-place writes, and the removal of the temporary files that
+//     killed saves left behind.
 //
 // An in-place write keeps the target's identity (its hard links, a folder that takes no new
 // file, a sticky folder that refuses the rename), so it cannot be one step. It goes:
@@ -20,12 +26,51 @@
 
 #include "game/SaveFormat.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 
 #include <sys/stat.h>
 
 namespace orv::savefile {
+
+// A plain file opened for reading without blocking and judged by its descriptor, not by its
+// name: a pipe or a device would block the open or never end, and some files of the system
+// look like plain empty files yet wait for data. Data that is not there at once is refused,
+// and no more than `limit` bytes are read, whatever the size said.
+class TBoundedReader final : public TByteSource {
+public:
+    // Throws; called with the size that is over the limit.
+    using TTooLarge = void (*)(uint64_t bytes);
+
+    // Throws EInOutError with a Czech message for a file that cannot be opened, a folder or
+    // no plain file, and calls `tooLarge` for a file whose size is over `limit`.
+    TBoundedReader(const std::string& fileName, uint64_t limit, TTooLarge tooLarge);
+    ~TBoundedReader() override;
+    TBoundedReader(const TBoundedReader&) = delete;
+    TBoundedReader& operator=(const TBoundedReader&) = delete;
+
+    // As TByteSource: EInOutError when the data is not there at once or cannot be read.
+    std::size_t Read(unsigned char* into, std::size_t size) override;
+    int Fd() const { return Fd_; }
+    const struct stat& Stat() const { return Stat_; }
+    uint64_t Size() const { return static_cast<uint64_t>(Stat_.st_size); }
+
+private:
+    [[noreturn]] void TooLarge(uint64_t bytes) const;
+
+    const std::string Name_;
+    int Fd_ = -1;
+    struct stat Stat_ {};
+    const uint64_t Limit_;
+    const TTooLarge TooLarge_;
+    uint64_t Total_ = 0;
+};
+
+// Writes `bytes` to the file that `fileName` stands for, as WriteSavedGame describes: through
+// its links, by a rename or in place, refusing what neither can do. EInOutError (Czech).
+void WriteFileSafely(const std::string& fileName, std::span<const unsigned char> bytes);
 
 // Overwrites the plain file `target` (opened as `fd` for reading and writing) with `bytes`
 // through a copy and a note as above. `fileName` names the target in messages.

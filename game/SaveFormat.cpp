@@ -1,24 +1,13 @@
 #include "game/SaveFormat.h"
 
-#include "diagnostics/InOutError.h"
-#include "diagnostics/SystemError.h"
-#include "game/SaveFile.h"
 #include "rules/GameCls.h"
 #include "rules/SeatOrder.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <random>
 #include <sstream>
 #include <type_traits>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orv {
 namespace {
@@ -170,13 +159,6 @@ private:
     std::array<int, 7> InTarget_{};
 };
 
-// Where the bytes come from: Read fills up to `size` bytes and returns how many, 0 at the end.
-class TByteSource {
-public:
-    virtual ~TByteSource() = default;
-    virtual std::size_t Read(unsigned char* into, std::size_t size) = 0;
-};
-
 class TSpanSource final : public TByteSource {
 public:
     explicit TSpanSource(std::span<const unsigned char> bytes) : Bytes_(bytes) {}
@@ -263,105 +245,125 @@ std::size_t MovesRoom(uint64_t sizeHint, std::size_t position) {
     return bytes > used ? static_cast<std::size_t>((bytes - used) / 16) : 0;
 }
 
-TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
-    TReader in(source);
-    TSavedGame game;
-    TPresentSeats present;
-    TOccupancy board;
+// The parse in the order of the file: the seats, the played moves, the undone moves; then the
+// two walks that check the moves against the stored position. Each step refuses the first fault
+// it meets, so the message names the first wrong place in the file.
+class TParser {
+public:
+    TParser(TByteSource& source, uint64_t sizeHint) : In_(source), SizeHint_(sizeHint) {}
 
-    // The seat to move; checked once the seats are known.
-    game.CurrentSeat = in.Read("hráč na tahu");
+    TSavedGame Run() {
+        ReadSeats();
+        ReadHistory();
+        ReadUndone();
+        CheckTakeBack();
+        CheckReplay();
+        return std::move(Game_);
+    }
 
-    // The seat blocks up to 888: at least two, none of them with a won position.
-    std::size_t at = in.Position();
-    int32_t s = in.Read("číslo hráče nebo oddělovač 888");
-    while (s != SeatsEnd) {
-        if (s < 1 || s > 6)
-            Refuse(Msg::SeatNumber(at, s));
-        if (present.Has(s))
-            Refuse(Msg::SeatRepeated(at, s));
-        present.Add(s);
+private:
+    // The seat to move, and the seat blocks up to 888: at least two, none of them with a won
+    // position; the seat to move among them.
+    void ReadSeats() {
+        Game_.CurrentSeat = In_.Read("hráč na tahu");
+        std::size_t at = In_.Position();
+        int32_t s = In_.Read("číslo hráče nebo oddělovač 888");
+        while (s != SeatsEnd) {
+            if (s < 1 || s > 6)
+                Refuse(Msg::SeatNumber(at, s));
+            if (Present_.Has(s))
+                Refuse(Msg::SeatRepeated(at, s));
+            Present_.Add(s);
+            Game_.Seats.push_back(ReadSeat(s));
+            at = In_.Position();
+            s = In_.Read("číslo dalšího hráče nebo oddělovač 888");
+        }
+        if (Game_.Seats.size() < 2)
+            Refuse(Msg::TooFewSeats(Game_.Seats.size(), at));
+        if (!Present_.Has(Game_.CurrentSeat))
+            Refuse(Msg::SeatToMove(Game_.CurrentSeat));
+        for (const TSavedSeat& seat : Game_.Seats)
+            if (Board_.HasWon(seat.Number))
+                Refuse(Msg::AlreadyWon(seat.Number));
+    }
+
+    // The rest of seat s's block: its control type, its skin and its ten pieces, each on a free
+    // hole, put on the board as they come.
+    TSavedSeat ReadSeat(int32_t s) {
         TSavedSeat seat;
         seat.Number = s;
-        at = in.Position();
-        const int32_t t = in.Read(Cat("typ ovládání hráče ", s));
+        std::size_t at = In_.Position();
+        const int32_t t = In_.Read(Cat("typ ovládání hráče ", s));
         if (t < 0 || t > 2)
             Refuse(Msg::ControlType(at, s, t));
-        seat.ControlType = static_cast<uint8_t>(t);
-        at = in.Position();
-        seat.Skin = in.Read(Cat("vzhled hráče ", s));
+        seat.ControlType = static_cast<TControl>(t);
+        at = In_.Position();
+        seat.Skin = In_.Read(Cat("vzhled hráče ", s));
         if (seat.Skin < 1 || seat.Skin > 6)
             Refuse(Msg::Skin(at, s, seat.Skin));
         for (int piece = 1; piece <= 10; ++piece) {
             const std::string what = Cat("souřadnice figurky ", piece, " hráče ", s);
-            at = in.Position();
+            at = In_.Position();
             TSavedSquare& p = seat.Pieces[static_cast<std::size_t>(piece - 1)];
-            p.X = in.Read(what);
-            p.Y = in.Read(what);
+            p.X = In_.Read(what);
+            p.Y = In_.Read(what);
             if (!OnBoard(p))
                 Refuse(Msg::PieceNoHole(at, piece, s, p));
-            if (board.At(p) != 0)
+            if (Board_.At(p) != 0)
                 Refuse(Msg::PieceOccupied(at, piece, s, p));
-            board.Put(p, s);
+            Board_.Put(p, s);
         }
-        game.Seats.push_back(seat);
-        at = in.Position();
-        s = in.Read("číslo dalšího hráče nebo oddělovač 888");
+        return seat;
     }
-    if (game.Seats.size() < 2)
-        Refuse(Msg::TooFewSeats(game.Seats.size(), at));
-    if (!present.Has(game.CurrentSeat))
-        Refuse(Msg::SeatToMove(game.CurrentSeat));
-    for (const TSavedSeat& seat : game.Seats)
-        if (board.HasWon(seat.Number))
-            Refuse(Msg::AlreadyWon(seat.Number));
 
     // The played moves up to 999, each between two holes. A single other integer that ends
     // the file is dropped.
-    const std::size_t historyAt = in.Position();
-    game.History.reserve(MovesRoom(sizeHint, historyAt));
-    int32_t a = in.Read("odehraný tah nebo oddělovač 999");
-    while (a != HistoryEnd && !in.AtEnd()) {
-        const int move = static_cast<int>(game.History.size()) + 1;
-        const TSavedMove& m = game.History.emplace_back(
-            ReadMove(in, a, [move] { return Cat("zbytek odehraného tahu č. ", move); }));
-        if (!OnBoard(m.From) || !OnBoard(m.To))
-            Refuse(Msg::MoveNoHole(Msg::MoveName(true, move, historyAt + 4 * (move - 1), m)));
-        a = in.Read("další odehraný tah nebo oddělovač 999");
+    void ReadHistory() {
+        HistoryAt_ = In_.Position();
+        Game_.History.reserve(MovesRoom(SizeHint_, HistoryAt_));
+        int32_t a = In_.Read("odehraný tah nebo oddělovač 999");
+        while (a != HistoryEnd && !In_.AtEnd()) {
+            const int move = static_cast<int>(Game_.History.size()) + 1;
+            const TSavedMove& m = Game_.History.emplace_back(
+                ReadMove(In_, a, [move] { return Cat("zbytek odehraného tahu č. ", move); }));
+            if (!OnBoard(m.From) || !OnBoard(m.To))
+                Refuse(Msg::MoveNoHole(Msg::MoveName(true, move, HistoryAt_ + 4 * (move - 1), m)));
+            a = In_.Read("další odehraný tah nebo oddělovač 999");
+        }
     }
 
     // The undone moves, whole records to the end of the file, each between two holes.
-    const std::size_t undoneAt = in.Position();
-    game.Undone.reserve(MovesRoom(sizeHint, undoneAt - 1));
-    while (!in.AtEnd()) {
-        const int move = static_cast<int>(game.Undone.size()) + 1;
-        // The next integer of the move, `have` of its four being read already.
-        auto rest = [&](std::size_t have) {
-            if (in.AtEnd())
-                Refuse(Msg::PartialUndone(move, have));
-            return in.Read("vrácený tah");
-        };
-        const int32_t x = in.Read("vrácený tah");
-        // Braced initialisers are evaluated in order.
-        const TSavedMove m{{x, rest(1)}, {rest(2), rest(3)}};
-        if (!OnBoard(m.From) || !OnBoard(m.To))
-            Refuse(Msg::MoveNoHole(Msg::MoveName(false, move, undoneAt + 4 * (move - 1), m)));
-        game.Undone.push_back(m);
+    void ReadUndone() {
+        UndoneAt_ = In_.Position();
+        Game_.Undone.reserve(MovesRoom(SizeHint_, UndoneAt_ - 1));
+        while (!In_.AtEnd()) {
+            const int move = static_cast<int>(Game_.Undone.size()) + 1;
+            // The next integer of the move, `have` of its four being read already.
+            auto rest = [&](std::size_t have) {
+                if (In_.AtEnd())
+                    Refuse(Msg::PartialUndone(move, have));
+                return In_.Read("vrácený tah");
+            };
+            const int32_t x = In_.Read("vrácený tah");
+            // Braced initialisers are evaluated in order.
+            const TSavedMove m{{x, rest(1)}, {rest(2), rest(3)}};
+            if (!OnBoard(m.From) || !OnBoard(m.To))
+                Refuse(Msg::MoveNoHole(Msg::MoveName(false, move, UndoneAt_ + 4 * (move - 1), m)));
+            Game_.Undone.push_back(m);
+        }
     }
 
     // The played moves taken back from the stored position, newest first, each by the seat
-    // before the one that followed it; then the undone moves played again from the stored
-    // position, the last entry first, starting with the seat to move. This is exactly what
-    // undo and redo will do on the controller's board. No position on the way may hold a
-    // won game: play ends with the win.
-    {
-        TOccupancy scratch = board;
-        int32_t seat = game.CurrentSeat;
-        for (std::size_t k = game.History.size(); k-- > 0;) {
-            seat = PreviousSeat(present, seat);
-            const TSavedMove& m = game.History[k];
+    // before the one that followed it, as undo will do on the controller's board. No position
+    // on the way may hold a won game: play ends with the win.
+    void CheckTakeBack() const {
+        TOccupancy scratch = Board_;
+        int32_t seat = Game_.CurrentSeat;
+        for (std::size_t k = Game_.History.size(); k-- > 0;) {
+            seat = PreviousSeat(Present_, seat);
+            const TSavedMove& m = Game_.History[k];
             auto name = [&] {
-                return Msg::MoveName(true, static_cast<int>(k) + 1, historyAt + 4 * k, m);
+                return Msg::MoveName(true, static_cast<int>(k) + 1, HistoryAt_ + 4 * k, m);
             };
             const bool pieceMissing = scratch.At(m.To) != seat;
             if (pieceMissing || scratch.At(m.From) != 0)
@@ -371,23 +373,37 @@ TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
                 Refuse(Msg::WonBefore(name(), seat));
         }
     }
-    {
-        TOccupancy scratch = board;
-        int32_t seat = game.CurrentSeat;
-        for (std::size_t k = game.Undone.size(); k-- > 0;) {
-            const TSavedMove& m = game.Undone[k];
+
+    // The undone moves played again from the stored position, the last entry first, starting
+    // with the seat to move, as redo will do. None of them may win.
+    void CheckReplay() const {
+        TOccupancy scratch = Board_;
+        int32_t seat = Game_.CurrentSeat;
+        for (std::size_t k = Game_.Undone.size(); k-- > 0;) {
+            const TSavedMove& m = Game_.Undone[k];
             auto name = [&] {
-                return Msg::MoveName(false, static_cast<int>(k) + 1, undoneAt + 4 * k, m);
+                return Msg::MoveName(false, static_cast<int>(k) + 1, UndoneAt_ + 4 * k, m);
             };
             const bool pieceMissing = scratch.At(m.From) != seat;
             if (pieceMissing || scratch.At(m.To) != 0)
                 Refuse(Msg::CannotReplay(name(), pieceMissing ? m.From : m.To, seat, pieceMissing));
             if (scratch.Step(m.From, m.To))
                 Refuse(Msg::WinsOnReplay(name(), seat));
-            seat = NextSeat(present, seat);
+            seat = NextSeat(Present_, seat);
         }
     }
-    return game;
+
+    TReader In_;
+    const uint64_t SizeHint_;
+    TSavedGame Game_;
+    TPresentSeats Present_;
+    TOccupancy Board_;          // the stored position, as the seats' blocks put it
+    std::size_t HistoryAt_ = 0; // 1-based position of the first played move's integer
+    std::size_t UndoneAt_ = 0;  // likewise of the first undone move
+};
+
+TSavedGame Parse(TByteSource& source, uint64_t sizeHint) {
+    return TParser(source, sizeHint).Run();
 }
 
 } // namespace
@@ -401,7 +417,7 @@ std::vector<unsigned char> EncodeSavedGame(const TSavedGame& game) {
             if (seat.Number != n)
                 continue;
             Encode(out, seat.Number);
-            Encode(out, seat.ControlType);
+            Encode(out, static_cast<int32_t>(seat.ControlType));
             Encode(out, seat.Skin);
             for (const TSavedSquare& p : seat.Pieces) {
                 Encode(out, p.X);
@@ -431,273 +447,12 @@ TSavedGame ParseSavedGame(std::span<const unsigned char> bytes) {
     return Parse(source, bytes.size());
 }
 
-namespace {
-
-// Closes a descriptor on every path.
-class TDescriptor {
-public:
-    explicit TDescriptor(int fd) : Fd_(fd) {}
-    ~TDescriptor() {
-        if (Fd_ >= 0)
-            ::close(Fd_);
-    }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    int Get() const { return Fd_; }
-    // Closes now and reports the outcome; a second call and the destructor then do nothing.
-    int Close() {
-        if (Fd_ < 0)
-            return 0;
-        const int r = ::close(Fd_);
-        Fd_ = -1;
-        return r;
-    }
-
-private:
-    int Fd_;
-};
-
-// A file opened without blocking: data that is not there at once ends the load, and no file
-// is read beyond the size limit, whatever its size said.
-class TFileSource final : public TByteSource {
-public:
-    TFileSource(const std::string& fileName, int fd) : Name_(fileName), Fd_(fd) {}
-    std::size_t Read(unsigned char* into, std::size_t size) override {
-        for (;;) {
-            const ssize_t got = ::read(Fd_, into, size);
-            if (got >= 0) {
-                Total_ += static_cast<uint64_t>(got);
-                if (Total_ > MaxSavedGameBytes)
-                    Refuse(Msg::TooLarge(Total_));
-                return static_cast<std::size_t>(got);
-            }
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                throw EInOutError(Name_ + ": soubor nelze přečíst bez čekání na data");
-            throw EInOutError(FileErrorText(Name_, errno));
-        }
-    }
-
-private:
-    const std::string& Name_;
-    int Fd_;
-    uint64_t Total_ = 0;
-};
-
-// The folder part of a path, "." for a bare name.
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+TSavedGame ParseSavedGame(TByteSource& source, uint64_t sizeHint) {
+    return Parse(source, sizeHint);
 }
 
-// The path after every symbolic link at its end has been followed (a link that points nowhere
-// gives the path it points to). Too many links in a row: ELOOP.
-std::string FollowLinks(const std::string& fileName) {
-    std::string path = fileName;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n < 0)
-            throw EInOutError(FileErrorText(fileName, errno));
-        if (static_cast<std::size_t>(n) >= link.size())
-            throw EInOutError(FileErrorText(fileName, ENAMETOOLONG));
-        link.resize(static_cast<std::size_t>(n));
-        path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
-    }
-    throw EInOutError(FileErrorText(fileName, ELOOP));
-}
-
-// Writes everything from the descriptor's current offset; 0 or the errno of the failure.
-int WriteAll(int fd, std::span<const unsigned char> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
-// A new file in `folder` with a short name of its own, made exclusively, so that it never
-// reuses a file that is there; a collision is retried with another name. The descriptor, or
-// -1 with `error` set.
-int CreateTemporary(const std::string& folder, std::string& path, int& error) {
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 random{
-        std::random_device{}() ^ static_cast<uint64_t>(::getpid()) << 32 ^
-        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = ".orv";
-        for (int k = 0; k < 8; ++k)
-            name += Letters[letter(random)];
-        path = folder + "/" + name + ".tmp";
-        // Created with the mode of any new file (0666 less the umask); an existing target's
-        // bits are set before any content is written.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            // Held while the save runs, so that another instance's cleaning leaves it alone.
-            (void)::flock(fd, LOCK_EX | LOCK_NB);
-            return fd;
-        }
-        error = errno;
-        if (error != EEXIST)
-            return -1;
-    }
-    return -1;
-}
-
-// Overwrites the existing plain file `target` with the bytes and cuts it to their length,
-// crash-safely (game/SaveFile.h). The room is claimed first, so that a full disk leaves the
-// earlier content as it was.
-void WriteInPlace(const std::string& fileName, const std::string& target,
-                  std::span<const unsigned char> bytes) {
-    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        throw EInOutError(FileErrorText(fileName, errno));
-    TDescriptor file(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw EInOutError(FileErrorText(fileName, errno));
-    if (!S_ISREG(st.st_mode))
-        throw EInOutError(fileName + ": není to obyčejný soubor, hru do něj nelze uložit");
-    savefile::WriteInPlace(fileName, target, fd, bytes);
-    if (file.Close() != 0)
-        throw EInOutError(FileErrorText(fileName, errno));
-    savefile::RemoveLeftoverTemporaries(FolderOf(target));
-}
-
-// Makes the rename itself last; a folder that cannot be synced changes nothing.
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
-} // namespace
-
-TSavedGame ReadSavedGame(const std::string& fileName) {
-    // Opened without blocking and judged by what the descriptor is, not by the name: a pipe or
-    // a device would block the open or never end, and some files of the system look like
-    // plain empty files yet wait for data.
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw EInOutError(FileErrorText(fileName, errno));
-    const TDescriptor file(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw EInOutError(FileErrorText(fileName, errno));
-    if (S_ISDIR(st.st_mode))
-        throw EInOutError(FileErrorText(fileName, EISDIR));
-    if (!S_ISREG(st.st_mode))
-        throw EInOutError(fileName + ": není to obyčejný soubor");
-    if (static_cast<uint64_t>(st.st_size) > MaxSavedGameBytes)
-        Refuse(Msg::TooLarge(static_cast<uint64_t>(st.st_size)));
-    // A file that an in-place save did not finish may look like a game nobody saved.
-    std::string folder;
-    try {
-        folder = FolderOf(FollowLinks(fileName));
-    } catch (const EInOutError&) {
-        folder = FolderOf(fileName);
-    }
-    savefile::RefuseInterrupted(fileName, folder, fd, st);
-    TFileSource source(fileName, fd);
-    return Parse(source, static_cast<uint64_t>(st.st_size));
-}
-
-void WriteSavedGame(const std::string& fileName, const TSavedGame& game) {
-    // The whole content first, so that nothing on the disk changes before it is complete.
-    const std::vector<unsigned char> bytes = EncodeSavedGame(game);
-
-    // The file that the name stands for: through symbolic links, so that the file a link
-    // points to is replaced and the link stays.
-    const std::string target = FollowLinks(fileName);
-    struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        throw EInOutError(FileErrorText(fileName, errno));
-
-    // What an in-place write could not do is refused, rather than done by the rename.
-    if (exists) {
-        if (S_ISDIR(st.st_mode))
-            throw EInOutError(FileErrorText(fileName, EISDIR));
-        if (!S_ISREG(st.st_mode))
-            throw EInOutError(fileName + ": není to obyčejný soubor, hru do něj nelze uložit");
-        if ((st.st_mode & 0222) == 0)
-            throw EInOutError(fileName + ": soubor je jen pro čtení");
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            throw EInOutError(FileErrorText(fileName, errno));
-    }
-
-    // A file with further hard links keeps its identity: written in place.
-    if (exists && st.st_nlink > 1) {
-        WriteInPlace(fileName, target, bytes);
-        return;
-    }
-
-    // A fresh temporary file beside the target; where none can be made, an existing file is
-    // written in place.
-    const std::string folder = FolderOf(target);
-    std::string temp;
-    int error = 0;
-    const int fd = CreateTemporary(folder, temp, error);
-    if (fd < 0) {
-        if (exists) {
-            WriteInPlace(fileName, target, bytes);
-            return;
-        }
-        throw EInOutError(FileErrorText(fileName, error));
-    }
-    TDescriptor file(fd);
-    auto fail = [&](int err) {
-        file.Close();
-        ::unlink(temp.c_str());
-        throw EInOutError(FileErrorText(fileName, err != 0 ? err : EIO));
-    };
-
-    // The target's owner, group and permission bits, as far as this process may set them,
-    // before any content is in it.
-    if (exists) {
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-        if (::fchmod(fd, st.st_mode & 07777) != 0)
-            fail(errno);
-    }
-
-    // The content, on the disk, then the rename over the target in one step.
-    if (const int err = WriteAll(fd, bytes); err != 0)
-        fail(err);
-    if (::fsync(fd) != 0)
-        fail(errno);
-    savefile::ReachedStep(TSaveStep::TemporaryWritten, temp);
-    if (file.Close() != 0)
-        fail(errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        // A sticky folder may forbid replacing a file that this process may still write.
-        if (exists && (err == EPERM || err == EACCES)) {
-            WriteInPlace(fileName, target, bytes);
-            return;
-        }
-        throw EInOutError(FileErrorText(fileName, err));
-    }
-    SyncFolder(folder);
-    // The file replaced whole ends what an interrupted in-place save of it left.
-    if (exists)
-        savefile::ForgetInterrupted(st, folder);
-    savefile::RemoveLeftoverTemporaries(folder);
+void RefuseTooLargeSavedGame(uint64_t bytes) {
+    Refuse(Msg::TooLarge(bytes));
 }
 
 } // namespace orv

@@ -6,10 +6,12 @@
 // ParseSavedGame checks everything a controller relies on before anything is built from it, so
 // a refused file never reaches a controller or a view. The reader checks each integer as it
 // comes and stops at the first fault, so a bad file costs what was read up to it; its time and
-// memory are linear in the input, whatever the input holds. Nothing here touches a board or
-// keeps state; any thread.
+// memory are linear in the input, whatever the input holds. The format (game/SaveFormat.cpp)
+// touches no board and no file and keeps no state; any thread. The functions of the file on the
+// disk, from ReadSavedGame on, are those of the file layer (game/SaveFile.h).
 
 #include "diagnostics/InOutError.h"
+#include "rules/GameCls.h"
 
 #include <array>
 #include <cstdint>
@@ -47,7 +49,7 @@ struct TSavedMove {
 
 struct TSavedSeat {
     int32_t Number = 0;
-    uint8_t ControlType = 0;
+    TControl ControlType = TControl::Person;
     int32_t Skin = 0;
     std::array<TSavedSquare, 10> Pieces{}; // pieces 1..10 in slot order
     bool operator==(const TSavedSeat&) const = default;
@@ -77,6 +79,23 @@ std::vector<unsigned char> EncodeSavedGame(const TSavedGame& game);
 // refused unread. One truncation is tolerated: after the last complete played move, a single
 // integer other than 999 that ends the file is ignored, and the undone list is then empty.
 TSavedGame ParseSavedGame(std::span<const unsigned char> bytes);
+
+// Where ParseSavedGame takes its bytes from, for a reader that does not hold the whole file:
+// Read fills up to `size` bytes and returns how many, 0 at the end. It may throw.
+class TByteSource {
+public:
+    virtual ~TByteSource() = default;
+    virtual std::size_t Read(unsigned char* into, std::size_t size) = 0;
+};
+
+// ParseSavedGame of the bytes that `source` gives, read as they are needed through a small
+// buffer; `sizeHint` (the file's size) only reserves room for the move lists.
+TSavedGame ParseSavedGame(TByteSource& source, uint64_t sizeHint);
+
+// Throws the ESaveFormatError of a file of `bytes` over MaxSavedGameBytes.
+[[noreturn]] void RefuseTooLargeSavedGame(uint64_t bytes);
+
+// ---- The saved game on the disk: the file layer's (game/SaveFile.cpp) -------------------------
 
 // Reads and parses a file in one pass, through a small buffer. The file is opened without
 // blocking and judged by its descriptor: only a plain file is read, one larger than

@@ -207,17 +207,17 @@ TAddPiece TPlayer::AddPieceAt(int32_t x, int32_t y) {
     return TAddPiece::SlotsFull;
 }
 
-void TPlayer::SetControlType(uint8_t t) {
+void TPlayer::SetControlType(TControl t) {
     ControlType = t;
     switch (t) {
-    case 0:
+    case TControl::Person:
         Evaluator = TEvaluator::Hint;
         break;
-    case 1:
+    case TControl::Medium:
         Evaluator = TEvaluator::Computer;
         SearchDepth = 0;
         break;
-    case 2:
+    case TControl::High:
         Evaluator = TEvaluator::Computer;
         SearchDepth = 1;
         break;

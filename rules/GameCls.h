@@ -124,6 +124,9 @@ private:
 // Which scoring routine a seat uses; the computer player maps it to the routine itself.
 enum class TEvaluator : uint8_t { None, Hint, Computer };
 
+// Who plays a seat; the values are those a saved game stores.
+enum class TControl : uint8_t { Person = 0, Medium = 1, High = 2 };
+
 // What AddPieceAt did.
 enum class TAddPiece { Added, SlotsFull, NoHole, Occupied };
 
@@ -141,7 +144,8 @@ public:
     // Creates a piece on (x, y) in the first free slot. A pair that is no hole or an occupied
     // hole stores nothing and is reported; with all slots full nothing happens.
     TAddPiece AddPieceAt(int32_t x, int32_t y);
-    void SetControlType(uint8_t t);
+    void SetControlType(TControl t);
+    bool IsPerson() const { return ControlType == TControl::Person; }
     TPiece* PieceAt(int index) const { return Pieces[static_cast<std::size_t>(index)].get(); }
     int MoveCount() const { return Moves.Count(); }
     TMove& MoveAt(int index) { return Moves.Items(index); }
@@ -159,7 +163,7 @@ public:
     int32_t Number;
     TBoard* Board;
     int32_t Skin = 0;
-    uint8_t ControlType = 0;
+    TControl ControlType = TControl::Person;
     TMoves Moves;
     TEvaluator Evaluator = TEvaluator::None;
     int32_t SearchDepth = 0;

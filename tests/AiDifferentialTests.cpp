@@ -2,6 +2,7 @@
 // the same scores, the same choices under the same draws, and the same look-ahead results, in
 // positions reached by random legal move sequences from the start layouts.
 
+#include "ai/Perft.h"
 #include "tests/AiDifferential.h"
 
 using namespace orv;
@@ -64,4 +65,16 @@ TEST(Differential, OneCycleOfLookAheadInRandomPositions) {
                                   CompareSearch(t, t.NextSeat(toMove), toMove - 1, 0, seed, where);
                               }
                           });
+}
+
+// Perft counts its last two moves from kept per-piece counts: every twentieth position of the
+// walks, counted three moves deep, against the reference that makes every move.
+TEST(Differential, PerftInRandomPositions) {
+    int visited = 0;
+    ForEachRandomPosition(
+        2026, [&](TTable& t, int toMove, const std::string& where, std::mt19937&) {
+            if (visited++ % 20 != 0)
+                return;
+            EXPECT_EQ(Perft(t.Slots, toMove, 3), literal::Perft(t.Slots, toMove, 3)) << where;
+        });
 }

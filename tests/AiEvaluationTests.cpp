@@ -103,12 +103,12 @@ TEST(EvaluateMove, Examples) {
         EvaluateMove(m, seat, false);
         EXPECT_EQ(m.Value, r.Computer)
             << "seat " << r.Seat << " from " << r.FromX << "," << r.FromY;
-        seat.SetControlType(0);
+        seat.SetControlType(TControl::Person);
         HintEvaluator(m, seat);
         EXPECT_EQ(m.Value, r.Hint);
         Evaluate(m, seat);
         EXPECT_EQ(m.Value, r.Hint);
-        seat.SetControlType(2);
+        seat.SetControlType(TControl::High);
         ComputerEvaluator(m, seat);
         EXPECT_EQ(m.Value, r.Computer);
         Evaluate(m, seat);

@@ -24,7 +24,8 @@ public:
             auto seat = std::make_unique<TPlayer>(Board, numbers[i]);
             if (startLayouts)
                 seat->PlaceStartPieces();
-            seat->SetControlType(i < controls.size() ? controls[i] : uint8_t{1});
+            seat->SetControlType(
+                static_cast<TControl>(i < controls.size() ? controls[i] : uint8_t{1}));
             Slots[static_cast<std::size_t>(numbers[i] - 1)] = seat.get();
             Seats.push_back(std::move(seat));
         }

@@ -35,7 +35,7 @@ TEST(Position, TablesMatchTheBoardGraph) {
 TEST(Position, ScoreTablesMatchEvaluateMoveEverywhere) {
     TBoard board;
     for (int number = 1; number <= 6; ++number)
-        for (uint8_t control : {uint8_t{0}, uint8_t{1}}) {
+        for (TControl control : {TControl::Person, TControl::Medium}) {
             TPlayer seat(board, number);
             seat.SetControlType(control);
             for (int f = 0; f < HoleCount; ++f)
@@ -43,8 +43,8 @@ TEST(Position, ScoreTablesMatchEvaluateMoveEverywhere) {
                     TMove m(board.Holes.Items(f), board.Holes.Items(t));
                     Evaluate(m, seat);
                     ASSERT_EQ(ScoreMove(seat, f, t), m.Value)
-                        << "seat " << number << ", control " << int{control} << ", " << f
-                        << " -> " << t;
+                        << "seat " << number << ", control " << static_cast<int>(control) << ", "
+                        << f << " -> " << t;
                 }
         }
 }

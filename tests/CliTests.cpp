@@ -78,7 +78,7 @@ protected:
         game.SetWorkersEnabled(false);
         game.LogEnabled = false;
         for (const auto& [seat, type] : seats)
-            game.AddPlayer(seat, type, seat);
+            game.AddPlayer(seat, static_cast<TControl>(type), seat);
         game.StartGame();
         for (int i = 0; i < played; ++i) {
             const std::optional<TMove> m = game.ComputeComputerMove();
@@ -299,8 +299,8 @@ TEST_F(CliTest, SelfPlayGamesAreTheControllersOwn) {
         TGame game;
         game.SetWorkersEnabled(false);
         game.LogEnabled = false;
-        game.AddPlayer(1, 1, 1);
-        game.AddPlayer(4, 1, 4);
+        game.AddPlayer(1, TControl::Medium, 1);
+        game.AddPlayer(4, TControl::Medium, 4);
         game.StartGame();
         int32_t result = 0, k = 0;
         while (result != ClickWon && k < 1000) {
@@ -450,7 +450,7 @@ TEST_F(CliTest, SeatWithoutAnyMove) {
     saved.CurrentSeat = 1;
     saved.Seats = {
         {1,
-         0,
+         TControl::Person,
          1,
          {{{0, -8},
            {-1, -7},
@@ -463,11 +463,11 @@ TEST_F(CliTest, SeatWithoutAnyMove) {
            {1, -5},
            {3, -5}}}},
         {2,
-         1,
+         TControl::Medium,
          2,
          {{{5, -3}, {-8, 0}, {-6, 0}, {-4, 0}, {-2, 0}, {0, 0}, {2, 0}, {4, 0}, {6, 0}, {8, 0}}}},
         {4,
-         1,
+         TControl::Medium,
          4,
          {{{-4, -4},
            {-2, -4},

@@ -75,7 +75,7 @@ struct TTable {
     // Adds the seats (seat number, control type); the skin is the seat number.
     void Seat(std::initializer_list<std::pair<int32_t, uint8_t>> seats) {
         for (const auto& [seat, type] : seats)
-            Game->AddPlayer(seat, type, seat);
+            Game->AddPlayer(seat, static_cast<TControl>(type), seat);
     }
 
     // The sprite of `seat` on (x, y). The view's tables are read under its lock, as drawing does.

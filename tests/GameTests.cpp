@@ -122,7 +122,7 @@ TEST(Turns, PassInSeatOrderFromTheLowestSeat) {
     for (const TCase& c : cases) {
         TTable t;
         for (int32_t s : c.Seats)
-            t.Game->AddPlayer(s, 0, s);
+            t.Game->AddPlayer(s, TControl::Person, s);
         std::vector<int32_t> order{t.Game->StartGame()};
         while (order.size() < c.Order.size())
             order.push_back(PlayFirstMove(*t.Game));
@@ -225,7 +225,7 @@ TEST(Undo, RefusalsChangeNothing) {
         TTable t;
         t.Game->SetWorkersEnabled(false);
         for (const auto& [s, type] : c.Seats)
-            t.Game->AddPlayer(s, type, s);
+            t.Game->AddPlayer(s, static_cast<TControl>(type), s);
         t.Game->StartGame();
         for (int i = 0; i < c.Moves; ++i)
             PlayTurn(*t.Game);
@@ -262,7 +262,7 @@ TEST(Undo, StepsBackToTheLastHumanTurnAndRedoReturns) {
         TTable t;
         t.Game->SetWorkersEnabled(false);
         for (const auto& [s, type] : c.Seats)
-            t.Game->AddPlayer(s, type, s);
+            t.Game->AddPlayer(s, static_cast<TControl>(type), s);
         t.Game->StartGame();
         std::vector<TSnapshot> snaps{Snap(*t.Game)};
         for (int i = 0; i < c.Moves; ++i) {
@@ -451,7 +451,7 @@ TEST(Setup, AddPlayerRefusesANumberThatIsNoFreeSeat) {
     TTable t;
     t.Seat({{1, 0}});
     for (int32_t s : {0, 7, -1, 1})
-        EXPECT_THROW(t.Game->AddPlayer(s, 0, 1), std::invalid_argument) << s;
+        EXPECT_THROW(t.Game->AddPlayer(s, TControl::Person, 1), std::invalid_argument) << s;
     EXPECT_EQ(t.SpriteAt(1, 0, -8)->Look, 1);
     EXPECT_EQ(t.Game->Board->NodeAt(0, -8)->Occupant(), t.Game->Seat(1)->PieceAt(1));
 }

@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
     form.CreateBoardView();
     form.CreateGame();
     form.LinkGameAndView();
-    form.Game()->AddPlayer(1, 0, 1);
-    form.Game()->AddPlayer(4, 1, 4);
+    form.Game()->AddPlayer(1, orv::TControl::Person, 1);
+    form.Game()->AddPlayer(4, orv::TControl::Medium, 4);
     form.StartPlay();
     form.show();
 

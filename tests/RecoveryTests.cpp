@@ -55,8 +55,8 @@ std::unique_ptr<TGame> PlayedGame(IRecoveryKeeper* keeper, int moves) {
     auto game = std::make_unique<TGame>();
     game->SetWorkersEnabled(false);
     game->Recovery = keeper;
-    game->AddPlayer(1, 0, 1);
-    game->AddPlayer(4, 0, 4);
+    game->AddPlayer(1, TControl::Person, 1);
+    game->AddPlayer(4, TControl::Person, 4);
     game->StartGame();
     for (int i = 0; i < moves; ++i) {
         game->SetHint(true);
@@ -104,11 +104,11 @@ TEST_F(RecoveryTest, TheControllerHandsOverEveryMoveUndoRedoAndLoadAndDropsAWonG
     nearly.CurrentSeat = 1;
     nearly.Seats = {
         {1,
-         0,
+         TControl::Person,
          1,
          {{{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}}},
         {4,
-         0,
+         TControl::Person,
          4,
          {{{0, -8},
            {-1, -7},

@@ -102,7 +102,7 @@ TEST(Replay, StepsThroughTheGameBothWaysAndLeavesTheSourceAlone) {
     ASSERT_EQ(r.Replay->Undone.Count(), n);
     EXPECT_EQ(Moves(r.Replay->Undone).back(), sourceHistory.front());
     for (int32_t s : {2, 5, 6})
-        EXPECT_EQ(r.Replay->Seat(s)->ControlType, 0);
+        EXPECT_EQ(r.Replay->Seat(s)->ControlType, TControl::Person);
     EXPECT_EQ(r.Replay->CurrentSeat, 2);
     EXPECT_FALSE(r.View.InputEnabled);
     const TCommandStates off = r.View.Commands();

@@ -217,17 +217,17 @@ TEST(Seats, SetControlTypeTable) {
     TBoard b;
     TPlayer p(b, 1);
     EXPECT_EQ(p.Evaluator, TEvaluator::None);
-    p.SetControlType(2);
+    p.SetControlType(TControl::High);
     EXPECT_EQ(p.Evaluator, TEvaluator::Computer);
     EXPECT_EQ(p.SearchDepth, 1);
-    p.SetControlType(0);
+    p.SetControlType(TControl::Person);
     EXPECT_EQ(p.Evaluator, TEvaluator::Hint);
     EXPECT_EQ(p.SearchDepth, 1); // a person's seat keeps the depth it had
-    p.SetControlType(1);
+    p.SetControlType(TControl::Medium);
     EXPECT_EQ(p.Evaluator, TEvaluator::Computer);
     EXPECT_EQ(p.SearchDepth, 0);
-    p.SetControlType(7);
-    EXPECT_EQ(p.ControlType, 7);
+    p.SetControlType(static_cast<TControl>(7));
+    EXPECT_EQ(p.ControlType, static_cast<TControl>(7));
     EXPECT_EQ(p.Evaluator, TEvaluator::Computer);
     EXPECT_EQ(p.SearchDepth, 0);
 }

@@ -58,7 +58,7 @@ TSavedGame ExampleGame() {
     TSavedGame g;
     g.CurrentSeat = 1;
     g.Seats.push_back({1,
-                       0,
+                       TControl::Person,
                        1,
                        {{{0, -8},
                          {1, -7},
@@ -72,7 +72,7 @@ TSavedGame ExampleGame() {
                          {-2, -4}}}});
     g.Seats.push_back(
         {4,
-         1,
+         TControl::Medium,
          4,
          {{{0, 8}, {-1, 7}, {1, 7}, {-2, 6}, {0, 6}, {2, 6}, {-3, 5}, {-1, 5}, {1, 5}, {2, 4}}}});
     g.History = {{{-3, -5}, {-2, -4}}, {{3, 5}, {2, 4}}};
@@ -267,11 +267,11 @@ TSavedGame NineInTargetEach() {
     g.CurrentSeat = 1;
     g.Seats.push_back(
         {1,
-         0,
+         TControl::Person,
          1,
          {{{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}}});
     g.Seats.push_back({4,
-                       1,
+                       TControl::Medium,
                        4,
                        {{{0, -8},
                          {-1, -7},

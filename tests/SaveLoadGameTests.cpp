@@ -99,7 +99,7 @@ TEST_F(SaveLoadGame, PlayedGameGivesTheExactFileAndLoadsBack) {
     EXPECT_EQ(Position(*u.Game), Position(*t.Game));
     EXPECT_EQ(Moves(u.Game->History), WithoutMovers(Moves(t.Game->History)));
     EXPECT_EQ(Sprites(u.View), Sprites(t.View));
-    EXPECT_EQ(u.Game->Seat(4)->ControlType, 1);
+    EXPECT_EQ(u.Game->Seat(4)->ControlType, TControl::Medium);
     EXPECT_EQ(u.Game->Seat(4)->SearchDepth, 0);
     EXPECT_EQ(u.Game->Seat(4)->Skin, 4);
     EXPECT_TRUE(u.Game->AcceptsInput);
@@ -114,9 +114,9 @@ TEST_F(SaveLoadGame, RoundTripKeepsTheGameAndUndoRedoWorkAcrossIt) {
     // Seats added out of order, a computer seat between two people, and an undone turn.
     TTable t;
     t.Game->SetWorkersEnabled(false);
-    t.Game->AddPlayer(6, 0, 6);
-    t.Game->AddPlayer(2, 0, 2);
-    t.Game->AddPlayer(3, 1, 3);
+    t.Game->AddPlayer(6, TControl::Person, 6);
+    t.Game->AddPlayer(2, TControl::Person, 2);
+    t.Game->AddPlayer(3, TControl::Medium, 3);
     t.Game->StartGame();
     for (int i = 0; i < 14; ++i)
         PlayTurn(*t.Game);
@@ -299,13 +299,15 @@ TEST_F(SaveLoadGame, HighStrengthBeyondTwoSeatsIsLoadedAsMedium) {
         EXPECT_EQ(u.Game->SeatsMadeMedium(), c.MadeMedium);
         for (const auto& [seat, type] : c.Seats) {
             const bool lowered = std::count(c.MadeMedium.begin(), c.MadeMedium.end(), seat) > 0;
-            EXPECT_EQ(u.Game->Seat(seat)->ControlType, lowered ? 1 : type) << seat;
+            EXPECT_EQ(static_cast<int>(u.Game->Seat(seat)->ControlType), lowered ? 1 : type)
+                << seat;
             EXPECT_EQ(u.Game->Seat(seat)->SearchDepth, type == 2 && !lowered ? 1 : 0) << seat;
         }
         // Saved again, the file holds the strength that is played.
         u.Game->SaveGame(File("again.sav"));
         const std::vector<int32_t> again = ReadInts("again.sav");
         for (std::size_t block = 0; block < c.Seats.size(); ++block)
-            EXPECT_EQ(again[2 + 23 * block], u.Game->Seat(again[1 + 23 * block])->ControlType);
+            EXPECT_EQ(again[2 + 23 * block],
+                      static_cast<int32_t>(u.Game->Seat(again[1 + 23 * block])->ControlType));
     }
 }

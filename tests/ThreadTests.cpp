@@ -112,7 +112,7 @@ TOutcome PlayInline(const TSeatCase& c, uint64_t seed) {
     TTable t;
     t.Game->SetWorkersEnabled(false);
     for (const auto& [s, type] : c.Seats)
-        t.Game->AddPlayer(s, type, s);
+        t.Game->AddPlayer(s, static_cast<TControl>(type), s);
     t.Game->StartGame();
     for (int n = 0; n < 2000 && t.Game->AcceptsInput; ++n)
         PlayComputerTurnInline(*t.Game);
@@ -238,7 +238,7 @@ TEST(Workers, ComputerGamesEqualTheSameGamesOnOneThread) {
             TTable t;
             t.Game->ComputerDelay = 0;
             for (const auto& [s, type] : cases[ci].Seats)
-                t.Game->AddPlayer(s, type, s);
+                t.Game->AddPlayer(s, static_cast<TControl>(type), s);
             t.Game->StartGame();
             ASSERT_TRUE(t.Host.WaitUntil([&] { return GameOver(t.Host); }, 300s))
                 << ci << "/" << seed;
@@ -329,7 +329,7 @@ TEST(Workers, ReleaseDuringAComputerTurnStopsAtOnce) {
         TTable t;
         t.Game->ComputerDelay = c.Delay;
         for (const auto& [s, type] : c.Seats)
-            t.Game->AddPlayer(s, type, s);
+            t.Game->AddPlayer(s, static_cast<TControl>(type), s);
         t.Game->StartGame();
         if (c.Seats.size() == 2) {
             // Wait for the first click: one piece of seat 1 shown selected.
@@ -372,7 +372,7 @@ TEST(Workers, ReleaseAtRandomMomentsNeverHangsOrCrashes) {
         t.Game->ComputerDelay = static_cast<int32_t>(rng() % 3); // 0..2 ms
         t.Game->LogEnabled = false;
         for (const auto& [s, type] : seats)
-            t.Game->AddPlayer(s, type, s);
+            t.Game->AddPlayer(s, static_cast<TControl>(type), s);
         t.Game->StartGame();
         // From at once (during the first search) to a few turns in.
         const auto wait = std::chrono::microseconds(rng() % 4000);

@@ -226,7 +226,7 @@ TSavedGame LongSavedGame(int pairs) {
     TSavedGame g;
     g.CurrentSeat = 1;
     g.Seats.push_back({1,
-                       0,
+                       TControl::Person,
                        1,
                        {{{0, -8},
                          {1, -7},
@@ -240,7 +240,7 @@ TSavedGame LongSavedGame(int pairs) {
                          {-2, -4}}}});
     g.Seats.push_back(
         {4,
-         0,
+         TControl::Person,
          4,
          {{{0, 8}, {-1, 7}, {1, 7}, {-2, 6}, {0, 6}, {2, 6}, {-3, 5}, {-1, 5}, {1, 5}, {2, 4}}}});
     g.History = {{{-3, -5}, {-2, -4}}, {{3, 5}, {2, 4}}};

@@ -5,6 +5,7 @@
 #include "ai/Random.h"
 #include "game/Game.h"
 #include "game/SaveFormat.h"
+#include "rules/HoleGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Main.h"
 #include "ui/Startup.h"
@@ -195,7 +196,8 @@ protected:
 
     // A press on the hole (x, y) of the board picture.
     void ClickHole(int x, int y) const {
-        Form->Image1MouseDown(Form->View()->CentreX + 22 * x, Form->View()->CentreY + 30 * y);
+        Form->Image1MouseDown(Form->View()->CentreX + HoleGrid.PitchX * x,
+                              Form->View()->CentreY + HoleGrid.PitchY * y);
     }
 
     int Winner() const {
@@ -250,7 +252,7 @@ inline TSavedGame NearlyWonGame(uint8_t seat4 = 0) {
         {{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}};
     TSavedSeat four;
     four.Number = 4;
-    four.ControlType = seat4;
+    four.ControlType = static_cast<TControl>(seat4);
     four.Skin = 4;
     four.Pieces = {{{0, -8},
                     {-1, -7},

@@ -391,6 +391,50 @@ TEST_F(TUiTest, TicksPaintTheBoardOnlyAfterAChange) {
     EXPECT_EQ(paints.Count, 1);
 }
 
+// Guards the idle wake-ups: with nothing to draw the timer sleeps, and whatever changes the
+// picture wakes it again: a click, a view operation from another thread, an option; after a
+// win it goes on for the fireworks.
+TEST_F(TUiTest, TheTimerSleepsWhileNothingChangesAndWakesAtTheNextChange) {
+    const auto settle = [this] {
+        for (int i = 0; i < 3; ++i) {
+            if (Form->Timer1->isActive())
+                Form->Timer1Timer();
+            QCoreApplication::processEvents();
+        }
+    };
+    const std::string path = WriteSaved(NearlyWonGame());
+    Load(path);
+    ASSERT_TRUE(Form->Timer1->isActive());
+    settle();
+    EXPECT_FALSE(Form->Timer1->isActive()) << "a person to move and nothing changed";
+
+    ClickHole(4, 4); // lifts a piece
+    EXPECT_TRUE(Form->Timer1->isActive()) << "a click";
+    settle();
+    ASSERT_FALSE(Form->Timer1->isActive());
+
+    std::thread worker([view = Form->View()] { view->ClearTargetMarkers(); });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form->Timer1->isActive()) << "an operation from a worker's thread";
+    settle();
+    ASSERT_FALSE(Form->Timer1->isActive());
+
+    Form->MoznostiPosledniTah->setChecked(!Form->MoznostiPosledniTah->isChecked());
+    Form->MoznostiPosledniTahClick();
+    EXPECT_TRUE(Form->Timer1->isActive()) << "an option";
+    Form->MoznostiPosledniTah->setChecked(!Form->MoznostiPosledniTah->isChecked());
+    Form->MoznostiPosledniTahClick();
+    settle();
+    ASSERT_FALSE(Form->Timer1->isActive());
+
+    ClickHole(3, 5); // the winning move
+    ASSERT_EQ(Winner(), 1);
+    for (int i = 0; i < 5; ++i)
+        settle();
+    EXPECT_TRUE(Form->Timer1->isActive()) << "fireworks";
+}
+
 TEST_F(TUiTest, TheEmptyStartSaysHowToBeginUntilAGameIsShown) {
     const QString text = TMainForm::EmptyBoardText();
     EXPECT_TRUE(text.contains(QStringLiteral("F2")) && text.contains(QStringLiteral("Ctrl+L")));
@@ -427,7 +471,7 @@ std::string WriteStalledGame(const std::string& path) {
     TGame g;
     g.SetWorkersEnabled(false);
     for (int32_t seat : {1, 3, 4})
-        g.AddPlayer(seat, 0, seat);
+        g.AddPlayer(seat, TControl::Person, seat);
     const std::vector<std::pair<int, int>> wall = {{-4, -4}, {-2, -4}, {0, -4},  {2, -4},
                                                    {4, -4},  {-5, -3}, {-3, -3}, {-1, -3},
                                                    {1, -3},  {3, -3},  {5, -3}};
@@ -711,22 +755,22 @@ TEST_F(TUiTest, HighStrengthFallsBackToMediumOutsideTwoPlayers) {
     StartNewGame(3, {0, 0, 0, 2, 0, 0, 0});
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")), std::vector<QString>{fallback});
     EXPECT_EQ(Fake.Shown.back().Owner, NewGame.get());
-    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, 1);
+    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, TControl::Medium);
     EXPECT_EQ(NewGame->ComboBoxes[3]->currentIndex(), 1);
 
     // Two players, both high: no message.
     Fake.Shown.clear();
     StartNewGame(2, {0, 2, 0, 0, 2, 0, 0});
     EXPECT_TRUE(Fake.Texts(QStringLiteral("information")).empty());
-    EXPECT_EQ(Form->Game()->Seat(1)->ControlType, 2);
-    EXPECT_EQ(Form->Game()->Seat(4)->ControlType, 2);
+    EXPECT_EQ(Form->Game()->Seat(1)->ControlType, TControl::High);
+    EXPECT_EQ(Form->Game()->Seat(4)->ControlType, TControl::High);
 
     // Six players, all high: six messages, six medium seats.
     Fake.Shown.clear();
     StartNewGame(6, {0, 2, 2, 2, 2, 2, 2});
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")).size(), 6u);
     for (int s = 1; s <= 6; ++s)
-        EXPECT_EQ(Form->Game()->Seat(s)->ControlType, 1);
+        EXPECT_EQ(Form->Game()->Seat(s)->ControlType, TControl::Medium);
 }
 
 TEST_F(TUiTest, ADisabledSeatKeepsItsChoiceButDoesNotPlay) {
@@ -874,7 +918,7 @@ TEST_F(TUiTest, HighStrengthInALoadedLargerGameIsToldOncePerSeat) {
     TGame made;
     made.SetWorkersEnabled(false);
     for (const auto& [seat, type] : {std::pair{1, 0}, {3, 2}, {5, 2}})
-        made.AddPlayer(seat, static_cast<uint8_t>(type), seat);
+        made.AddPlayer(seat, static_cast<TControl>(type), seat);
     made.StartGame();
     const std::string path = Folder.File(QStringLiteral("three.sav")).toStdString();
     made.SaveGame(path);
@@ -884,8 +928,8 @@ TEST_F(TUiTest, HighStrengthInALoadedLargerGameIsToldOncePerSeat) {
               (std::vector<QString>{HighStrengthNotice(), HighStrengthNotice()}));
     EXPECT_TRUE(HighStrengthNotice().startsWith(
         QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.")));
-    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, 1);
-    EXPECT_EQ(Form->Game()->Seat(5)->ControlType, 1);
+    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, TControl::Medium);
+    EXPECT_EQ(Form->Game()->Seat(5)->ControlType, TControl::Medium);
 }
 
 TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {

@@ -147,8 +147,8 @@ TEST_F(TUiTest, TheInstalledGamesDialogsListTheSavedGamesWhateverTheFolder) {
             QDir().mkpath(saveDir);
             TGame game;
             game.SetWorkersEnabled(false);
-            game.AddPlayer(1, 0, 1);
-            game.AddPlayer(4, 0, 4);
+            game.AddPlayer(1, TControl::Person, 1);
+            game.AddPlayer(4, TControl::Person, 4);
             game.StartGame();
             game.SaveGame(file.toStdString());
         }

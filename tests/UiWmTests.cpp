@@ -217,8 +217,9 @@ TEST_F(TWmTest, ATypedNameLeavesNothingOfTheOpenDialogOnScreen) {
         EXPECT_FALSE(w->isVisible() && w != Form.get()) << w->metaObject()->className();
 
     // A real click on seat 1's piece on (4, 4) reaches the board and selects it.
-    const QPoint hole = Form->Image1->mapTo(
-        Form.get(), QPoint(Form->View()->CentreX + 22 * 4, Form->View()->CentreY + 30 * 4));
+    const QPoint hole =
+        Form->Image1->mapTo(Form.get(), QPoint(Form->View()->CentreX + HoleGrid.PitchX * 4,
+                                               Form->View()->CentreY + HoleGrid.PitchY * 4));
     RunX(QStringLiteral("xdotool"),
          {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(Form->winId()),
           QString::number(hole.x()), QString::number(hole.y()), QStringLiteral("click"),

@@ -4,6 +4,7 @@
 #include "art/Palette.h"
 #include "platform/Bitmap.h"
 #include "rules/GameCls.h"
+#include "rules/HoleGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,8 @@ TEST(ViewArtwork, TheBoardHasItsSizeAndTheSameSquareAroundEveryHole) {
         const int w = selected.Width() / s; // where it goes follows from its 1x size
         const int h = selected.Height() / s;
         for (const auto& [x, y] : Holes()) {
-            const int left = (285 + 22 * x - w / 2) * s;
-            const int top = (261 + 30 * y - h / 2) * s;
+            const int left = (285 + HoleGrid.PitchX * x - w / 2) * s;
+            const int top = (261 + HoleGrid.PitchY * y - h / 2) * s;
             ASSERT_GE(left, 0);
             ASSERT_GE(top, 0);
             ASSERT_LE(left + w * s, board.Width());

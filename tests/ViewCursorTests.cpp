@@ -240,8 +240,8 @@ TEST_F(ViewCursor, AKeyPressGoesNowhereWhileInputIsOff) {
     TGame game;
     View->Game = &game;
     game.View = View.get();
-    game.AddPlayer(1, 0, 1);
-    game.AddPlayer(4, 0, 4);
+    game.AddPlayer(1, TControl::Person, 1);
+    game.AddPlayer(4, TControl::Person, 4);
     EXPECT_EQ(View->ClickHole(1, -5), 0) << "before the game starts";
     game.StartGame();
     EXPECT_EQ(View->ClickHole(1, -5), ClickSelected);

@@ -17,12 +17,12 @@ namespace {
 using Folder = TPictureFolder;
 using std::chrono::milliseconds;
 
-// The pixel of hole (x, y): 22 and 30 pixels per unit from the centre (285, 261).
+// The pixel of hole (x, y) on the hole grid around the centre (285, 261).
 int Px(int x) {
-    return 285 + 22 * x;
+    return 285 + HoleGrid.PitchX * x;
 }
 int Py(int y) {
-    return 261 + 30 * y;
+    return 261 + HoleGrid.PitchY * y;
 }
 
 TShownMove Shown(int32_t seat, std::initializer_list<TWayPoint> way) {
@@ -39,9 +39,9 @@ protected:
     void SetUp() override { Prepare(); }
     // Sets the view up as the window does, with the two pieces passed over.
     void Prepare() {
-        view->PitchX = 22;
-        view->PitchY = 30;
-        view->Tolerance = 13;
+        view->PitchX = HoleGrid.PitchX;
+        view->PitchY = HoleGrid.PitchY;
+        view->Tolerance = HoleGrid.Tolerance;
         view->Clock = [this] { return Now; };
         view->AddPieceSprite(1, -1, 4, 4);
         view->AddPieceSprite(3, -3, 4, 4);

@@ -4,6 +4,7 @@
 
 #include "ai/Random.h"
 #include "game/Game.h"
+#include "rules/HoleGrid.h"
 #include "view/GameIntf.h"
 
 #include <QFile>

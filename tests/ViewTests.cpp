@@ -30,9 +30,9 @@ using Folder = TPictureFolder;
 
 std::unique_ptr<TBoardIntf> MakeView(const Folder& folder, IBoardHost* host = nullptr) {
     auto view = std::make_unique<TBoardIntf>(host, folder.Path());
-    view->PitchX = 22;
-    view->PitchY = 30;
-    view->Tolerance = 13;
+    view->PitchX = HoleGrid.PitchX;
+    view->PitchY = HoleGrid.PitchY;
+    view->Tolerance = HoleGrid.Tolerance;
     return view;
 }
 
@@ -551,8 +551,8 @@ TEST(ViewClickWithController, SelectingThenMovingAPieceByPresses) {
     TGame game;
     game.View = view.get();
     view->Game = &game;
-    game.AddPlayer(1, 0, 1);
-    game.AddPlayer(4, 0, 4);
+    game.AddPlayer(1, TControl::Person, 1);
+    game.AddPlayer(4, TControl::Person, 4);
     game.StartGame();
     ASSERT_TRUE(view->IsInputEnabled());
 

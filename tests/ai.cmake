@@ -17,3 +17,5 @@ orvanta_test(ai_position_tests SOURCES AiPositionTests.cpp LIBS orvanta_ai)
 orvanta_test(ai_choice_tests SOURCES AiChoiceTests.cpp LIBS orvanta_ai)
 orvanta_test(ai_stop_tests SOURCES AiStopTests.cpp LIBS orvanta_ai LABELS threads)
 orvanta_test(ai_signature_tests SOURCES AiSignatureTests.cpp LIBS orvanta_ai_signature)
+orvanta_test(ai_search_effort_tests SOURCES AiSearchEffortTests.cpp
+             LIBS orvanta_literal_ai orvanta_ai_signature LABELS slow threads)

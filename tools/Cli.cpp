@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -64,8 +63,8 @@ public:
     int Error;
 };
 
-// The look-ahead multiplies with every seat per cycle: at the start of a two-seat game three
-// cycles take seconds and four more than minutes. A perft count beyond ten moves overflows 64
+// The look-ahead multiplies with every seat per cycle: in a two-seat game three cycles take up
+// to some seconds on every core, four far longer. A perft count beyond ten moves overflows 64
 // bits in open positions, and every move is a level of recursion.
 inline constexpr int32_t MaxSearchDepth = 4;
 inline constexpr int32_t MaxPerftDepth = 10;
@@ -295,7 +294,7 @@ int RunCheck(const TCommandLine& line, std::ostream& out) {
 
 // ---- selfplay ----
 
-// How one game ended, reported from a worker (or the starting thread) and awaited by the tool.
+// How one game ended, reported by the controller's view host or the watched controller.
 class TGameEnd {
 public:
     void Finish(int32_t winner, std::string failure = {}) {
@@ -305,12 +304,13 @@ public:
         Done_ = true;
         Winner_ = winner;
         Failure_ = std::move(failure);
-        Wake_.notify_all();
     }
-    // Blocks until Finish; returns the winner (0: stopped without one).
-    int32_t Wait() {
-        std::unique_lock<std::mutex> guard(Lock_);
-        Wake_.wait(guard, [this] { return Done_; });
+    bool Done() const {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        return Done_;
+    }
+    int32_t Winner() const {
+        const std::lock_guard<std::mutex> guard(Lock_);
         return Winner_;
     }
     std::string Failure() const {
@@ -320,7 +320,6 @@ public:
 
 private:
     mutable std::mutex Lock_;
-    std::condition_variable Wake_;
     bool Done_ = false;
     int32_t Winner_ = 0;
     std::string Failure_;
@@ -374,7 +373,8 @@ private:
 };
 
 // The real controller, watched: it times each decision, stops the game at the move limit and
-// reports the winning click. Everything else is TGame's own turn loop with its workers.
+// reports the winning click. The tool makes each computer turn itself, as the worker would:
+// the decision, the click on the piece, the click on its destination.
 class TSelfPlayGame final : public TGame {
 public:
     TSelfPlayGame(int32_t maxMoves, TGameEnd& end, TDecisionTimes& times)
@@ -386,9 +386,9 @@ public:
         {
             const std::lock_guard<std::recursive_mutex> state(StateLock);
             played = History.Count();
-            type = Seat(CurrentSeat)->ControlType;
+            type = static_cast<uint8_t>(Seat(CurrentSeat)->ControlType);
         }
-        // The worker makes no click for an empty answer: the game rests where it is.
+        // No click follows an empty answer: the game rests where it is.
         if (played >= MaxMoves_) {
             End_.Finish(0);
             return std::nullopt;
@@ -466,12 +466,19 @@ int RunSelfPlay(const TCommandLine& line, std::ostream& out) {
         game->View = &view;
         game->LogEnabled = false;
         game->ComputerDelay = 0;
+        // One thread plays the whole game: a thread per turn would cost more than the turn.
+        game->SetWorkersEnabled(false);
         for (const auto& [seat, type] : seats)
-            game->AddPlayer(seat, type, seat);
+            game->AddPlayer(seat, static_cast<TControl>(type), seat);
         game->StartGame();
-        const int32_t winner = end.Wait();
-        // Every worker has ended once this returns: the lists can be read on this thread.
-        game->StopWorkers();
+        while (!end.Done()) {
+            const std::optional<TMove> move = game->ComputeComputerMove(nullptr);
+            if (!move)
+                break; // the watched controller has reported why
+            game->HandleClick(move->From->X, move->From->Y);
+            game->HandleClick(move->To->X, move->To->Y);
+        }
+        const int32_t winner = end.Winner();
         if (const std::string failure = end.Failure(); !failure.empty())
             throw std::runtime_error(failure);
         if (printMoves) {

@@ -3,7 +3,6 @@
 #include "game/Game.h"
 #include "rules/Star.h"
 #include "ui/Guard.h"
-#include "ui/Main.h"
 #include "view/GameIntf.h"
 
 #include <QAccessible>
@@ -16,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace orv {
 
@@ -48,8 +48,8 @@ double MicrosecondsSince(TClock::time_point start) {
 
 } // namespace
 
-TBoardInput::TBoardInput(TMainForm& form, QWidget& board)
-    : Form_(form), Board_(board), Access_(board, *this) {
+TBoardInput::TBoardInput(TBoardWindow window, QWidget& board)
+    : Window_(std::move(window)), Board_(board), Access_(board, *this) {
     setObjectName(QStringLiteral("BoardInput"));
     Board_.setFocusPolicy(Qt::StrongFocus);
     // Application-wide: whether the keyboard or the mouse was used last is a matter of the
@@ -63,7 +63,7 @@ TBoardInput::~TBoardInput() {
 }
 
 TBoardIntf* TBoardInput::View() const {
-    return Form_.View();
+    return Window_.View();
 }
 
 void TBoardInput::GameShown(bool takeFocus) {
@@ -104,7 +104,7 @@ void TBoardInput::MoveMade(const TShownMove& move) {
 }
 
 void TBoardInput::HintShown() {
-    TGame* game = Form_.Game();
+    TGame* game = Window_.Game();
     TBoardIntf* view = View();
     if (game == nullptr || view == nullptr)
         return;
@@ -120,7 +120,7 @@ void TBoardInput::HintShown() {
 }
 
 void TBoardInput::SeatShown() {
-    QWidget* panel = Form_.StatusPanel0;
+    QWidget* panel = Window_.ColourPanel;
     if (panel == nullptr)
         return;
     int32_t seat = 0;
@@ -152,7 +152,7 @@ void TBoardInput::Said(const QString& what) {
 
 QString TBoardInput::TurnSummary() const {
     const TBoardIntf* view = View();
-    TGame* game = Form_.Game();
+    TGame* game = Window_.Game();
     if (view == nullptr || game == nullptr)
         return Text(TurnText(TTurnState::NoGame, 0));
     int32_t winner = 0;
@@ -164,7 +164,7 @@ QString TBoardInput::TurnSummary() const {
     }
     if (winner != 0)
         return Text(TurnText(TTurnState::Won, winner));
-    if (Form_.ReplayRunning)
+    if (Window_.ReplayRunning())
         return Text(TurnText(TTurnState::Replay, seat));
     bool stalled = false;
     {
@@ -214,14 +214,14 @@ bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
             Say(TurnSummary());
             break;
         }
-        Guarded(&Form_, [this, view] {
+        Guarded(Window_.Owner, [this, view] {
             const TCursorHole at = view->CursorHole();
             Press(at.X, at.Y);
         });
         break;
     case Qt::Key_F: {
         std::vector<TCursorHole> pieces;
-        if (TGame* game = Form_.Game(); game != nullptr && view != nullptr)
+        if (TGame* game = Window_.Game(); game != nullptr && view != nullptr)
             for (const auto& [x, y] : game->MovablePieces())
                 pieces.push_back({x, y});
         ToNext(pieces, backwards, QStringLiteral("Žádná figurka hráče na tahu nemá tah."));
@@ -297,7 +297,7 @@ void TBoardInput::PressHole(int index) {
     if (index < 0 || index >= static_cast<int>(holes.size()))
         return;
     const TCursorHole hole = holes[static_cast<std::size_t>(index)];
-    Guarded(&Form_, [this, hole] { Press(hole.X, hole.Y); });
+    Guarded(Window_.Owner, [this, hole] { Press(hole.X, hole.Y); });
     Access_.FocusMoved();
 }
 
@@ -350,7 +350,7 @@ const std::vector<THoleFacts>& TBoardInput::Holes() const {
     }
     std::array<TCursorHole, 2> hint{};
     bool hinted = false;
-    if (const TGame* game = Form_.Game(); game != nullptr) {
+    if (const TGame* game = Window_.Game(); game != nullptr) {
         if (const auto h = game->HintHoles(); h) {
             hint = {TCursorHole{(*h)[0].first, (*h)[0].second},
                     TCursorHole{(*h)[1].first, (*h)[1].second}};
@@ -397,7 +397,7 @@ int TBoardInput::HoleAt(QPoint point) const {
 }
 
 QString TBoardInput::BoardDescription() const {
-    return View() == nullptr ? TMainForm::EmptyBoardText() : QString();
+    return View() == nullptr ? Window_.EmptyBoardText : QString();
 }
 
 // ---- events ---------------------------------------------------------------------------------
@@ -461,7 +461,7 @@ bool TBoardInput::BoardMouse(QEvent* event) {
             break;
         view->MoveCursorTo(hole->X, hole->Y);
         LastCursor_ = {hole->X, hole->Y};
-        Guarded(&Form_, [view, x = hole->X, y = hole->Y] { view->ClickHole(x, y); });
+        Guarded(Window_.Owner, [view, x = hole->X, y = hole->Y] { view->ClickHole(x, y); });
         ShowChanges();
         break;
     }
@@ -479,7 +479,7 @@ bool TBoardInput::eventFilter(QObject* watched, QEvent* event) {
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         bool handled = false;
-        Guarded(&Form_,
+        Guarded(Window_.Owner,
                 [&] { handled = HandleKey(key->key(), key->modifiers() & ~Qt::KeypadModifier); });
         return handled;
     }

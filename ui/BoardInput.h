@@ -24,17 +24,29 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace orv {
 
 class TBoardIntf;
-class TMainForm;
+class TGame;
+
+// What the board's input needs of the window that shows the board (the main window).
+struct TBoardWindow {
+    QWidget* Owner = nullptr;       // parent of the error boxes of the board's handlers
+    QWidget* ColourPanel = nullptr; // the status bar's colour of the seat to move
+    std::function<TBoardIntf*()> View;
+    std::function<TGame*()> Game;
+    std::function<bool()> ReplayRunning;
+    QString EmptyBoardText; // what the board says before the first game
+};
 
 class TBoardInput final : public QObject, public IBoardSource {
 public:
     // `board` is the main window's board picture; it takes the keyboard focus from Tab.
-    TBoardInput(TMainForm& form, QWidget& board);
+    TBoardInput(TBoardWindow window, QWidget& board);
     ~TBoardInput() override;
 
     // Another game is shown (new, loaded, the replay, the played one back): its cursor starts on
@@ -84,7 +96,7 @@ private:
     void ToNext(const std::vector<TCursorHole>& holes, bool backwards, const QString& none);
     bool BoardMouse(QEvent* event);
 
-    TMainForm& Form_;
+    const TBoardWindow Window_;
     QWidget& Board_;
     TBoardAccessibility Access_;
     bool KeyboardLast_ = false;

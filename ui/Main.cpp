@@ -6,15 +6,16 @@
 #include "game/Replay.h"
 #include "game/SaveFormat.h"
 #include "platform/Folders.h"
+#include "rules/HoleGrid.h"
 #include "ui/BoardInput.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDialog.h"
+#include "ui/FirstFrame.h"
 #include "ui/Guard.h"
 #include "ui/Help.h"
 #include "ui/MenuAccessible.h"
 #include "ui/Options.h"
 #include "ui/Placement.h"
-#include "ui/Startup.h"
 #include "ui/frmAbout.h"
 #include "ui/frmNewGame.h"
 #include "ui/frmReplay.h"
@@ -219,7 +220,10 @@ TMainForm::TMainForm(const TProgramFolders& folders)
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
     setStatusBar(StatusBar1);
-    BoardInput = std::make_unique<TBoardInput>(*this, *Image1);
+    BoardInput = std::make_unique<TBoardInput>(
+        TBoardWindow{this, StatusPanel0, [this] { return View(); }, [this] { return Game(); },
+                     [this] { return ReplayRunning; }, EmptyBoardText()},
+        *Image1);
     Image1->setFocus();
     // The window takes exactly the size of its contents and cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -271,58 +275,131 @@ TMainForm::~TMainForm() {
 void TMainForm::BuildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    auto menu = [&](const char* name, const QString& caption) {
-        QMenu* m = bar->addMenu(caption);
-        m->setObjectName(QLatin1String(name));
-        return m;
+    // Both options off for a fresh user, so the board looks exactly as it always did.
+    std::string unreadable;
+    if (!Options_->Read(unreadable)) {
+        OptionsTold_ = true;
+        ShowErrorLater(QStringLiteral("Uložené možnosti nelze načíst:\n%1\nHra pokračuje s "
+                                      "výchozími možnostmi a jejich změny si nezapamatuje.")
+                           .arg(QString::fromStdString(unreadable)));
+    }
+
+    // The menu as it reads from top to bottom: a Menu row opens the menu that the rows after it
+    // go into; Speeds is the submenu of the computer's speed.
+    enum class TRow { Menu, Item, Separator, Speeds };
+    struct TMenuRow {
+        TRow Kind;
+        const char* Name;
+        QString Caption;
+        QKeySequence Shortcut;
+        void (TMainForm::*Handler)();
+        QAction* TMainForm::*Action;
+        QMenu* TMainForm::*Menu;
     };
-    auto item = [&](QMenu* m, const char* name, const QString& caption, const QKeySequence& key,
-                    void (TMainForm::*handler)()) {
-        QAction* a = m->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(key);
-        if (handler != nullptr)
-            connect(a, &QAction::triggered, this,
-                    GuardedSlot(this, [this, handler] { (this->*handler)(); }));
-        return a;
+    auto menu = [](const char* name, const QString& caption, QMenu* TMainForm::*kept) {
+        return TMenuRow{TRow::Menu, name, caption, {}, nullptr, nullptr, kept};
     };
-    auto separator = [&](QMenu* m, const char* name) {
-        m->addSeparator()->setObjectName(QLatin1String(name));
+    auto item = [](const char* name, const QString& caption, const QKeySequence& key,
+                   void (TMainForm::*handler)(), QAction* TMainForm::*kept) {
+        return TMenuRow{TRow::Item, name, caption, key, handler, kept, nullptr};
+    };
+    auto separator = [](const char* name) {
+        return TMenuRow{TRow::Separator, name, {}, {}, nullptr, nullptr, nullptr};
+    };
+    const TMenuRow rows[] = {
+        menu("HraMenu", QStringLiteral("&Hra"), &TMainForm::HraMenu),
+        item("HraNova", QStringLiteral("&Nová hra..."), Qt::Key_F2, &TMainForm::HraNovaClick,
+             &TMainForm::HraNova),
+        separator("N2"),
+        item("HraNahrat", QStringLiteral("&Nahrát hru..."), QKeySequence(Qt::CTRL | Qt::Key_L),
+             &TMainForm::HraNahratClick, &TMainForm::HraNahrat),
+        item("HraUlozit", QStringLiteral("&Uložit hru..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+             &TMainForm::HraUlozitClick, &TMainForm::HraUlozit),
+        separator("N5"),
+        item("HraPrehrat", QStringLiteral("&Přehrát partii od začátku"), {},
+             &TMainForm::HraPrehratClick, &TMainForm::HraPrehrat),
+        separator("N1"),
+        item("HraKonec", QStringLiteral("&Konec"), {}, &TMainForm::HraKonecClick,
+             &TMainForm::HraKonec),
+
+        menu("MoznostiMenu", QStringLiteral("&Možnosti"), &TMainForm::MoznostiMenu),
+        item("MoznostiZpet", QStringLiteral("&Zpět"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+             &TMainForm::MoznostiZpetClick, &TMainForm::MoznostiZpet),
+        item("MoznostiOpakovat", QStringLiteral("&Opakovat"), QKeySequence(Qt::CTRL | Qt::Key_Y),
+             &TMainForm::MoznostiOpakovatClick, &TMainForm::MoznostiOpakovat),
+        separator("N3"),
+        item("MoznostiNejlepsiTah", QStringLiteral("Nápověda nejlepšího &tahu"), {},
+             &TMainForm::MoznostiNejlepsiTahClick, &TMainForm::MoznostiNejlepsiTah),
+        separator("N6"),
+        item("Nastaven1", QStringLiteral("&Nastavení..."), {}, nullptr, &TMainForm::Nastaven1),
+        {TRow::Speeds,
+         "MoznostiRychlostAI",
+         QStringLiteral("&Rychlost počítačových hráčů"),
+         {},
+         nullptr,
+         nullptr,
+         &TMainForm::MoznostiRychlostAI},
+        separator("N7"),
+        item("MoznostiPosledniTah", QStringLiteral("Zobrazovat &poslední tah"), {},
+             &TMainForm::MoznostiPosledniTahClick, &TMainForm::MoznostiPosledniTah),
+        item("MoznostiAnimovat", QStringLiteral("&Animovat tahy"), {},
+             &TMainForm::MoznostiAnimovatClick, &TMainForm::MoznostiAnimovat),
+
+        menu("NapovedaMenu", QStringLiteral("&Nápověda"), &TMainForm::NapovedaMenu),
+        item("NapovedaObsah", QStringLiteral("&Obsah"), QKeySequence(Qt::CTRL | Qt::Key_F1),
+             &TMainForm::NapovedaObsahClick, &TMainForm::NapovedaObsah),
+        separator("N4"),
+        item("NapovedaOProgramu", QStringLiteral("O &programu"), {},
+             &TMainForm::NapovedaOProgramuClick, &TMainForm::NapovedaOProgramu),
     };
 
-    HraMenu = menu("HraMenu", QStringLiteral("&Hra"));
-    HraNova = item(HraMenu, "HraNova", QStringLiteral("&Nová hra..."), Qt::Key_F2,
-                   &TMainForm::HraNovaClick);
-    separator(HraMenu, "N2");
-    HraNahrat = item(HraMenu, "HraNahrat", QStringLiteral("&Nahrát hru..."),
-                     QKeySequence(Qt::CTRL | Qt::Key_L), &TMainForm::HraNahratClick);
-    HraUlozit = item(HraMenu, "HraUlozit", QStringLiteral("&Uložit hru..."),
-                     QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::HraUlozitClick);
-    separator(HraMenu, "N5");
-    HraPrehrat = item(HraMenu, "HraPrehrat", QStringLiteral("&Přehrát partii od začátku"), {},
-                      &TMainForm::HraPrehratClick);
-    separator(HraMenu, "N1");
-    HraKonec = item(HraMenu, "HraKonec", QStringLiteral("&Konec"), {}, &TMainForm::HraKonecClick);
+    QMenu* current = nullptr;
+    for (const TMenuRow& row : rows) {
+        switch (row.Kind) {
+        case TRow::Menu:
+            current = bar->addMenu(row.Caption);
+            current->setObjectName(QLatin1String(row.Name));
+            this->*row.Menu = current;
+            break;
+        case TRow::Item: {
+            QAction* a = current->addAction(row.Caption);
+            a->setObjectName(QLatin1String(row.Name));
+            a->setShortcut(row.Shortcut);
+            if (row.Handler != nullptr)
+                connect(a, &QAction::triggered, this,
+                        GuardedSlot(this, [this, handler = row.Handler] { (this->*handler)(); }));
+            this->*row.Action = a;
+            break;
+        }
+        case TRow::Separator:
+            current->addSeparator()->setObjectName(QLatin1String(row.Name));
+            break;
+        case TRow::Speeds:
+            this->*row.Menu = current->addMenu(row.Caption);
+            (this->*row.Menu)->setObjectName(QLatin1String(row.Name));
+            BuildSpeedMenu(this->*row.Menu);
+            break;
+        }
+    }
 
-    MoznostiMenu = menu("MoznostiMenu", QStringLiteral("&Možnosti"));
-    MoznostiZpet = item(MoznostiMenu, "MoznostiZpet", QStringLiteral("&Zpět"),
-                        QKeySequence(Qt::CTRL | Qt::Key_Z), &TMainForm::MoznostiZpetClick);
-    MoznostiOpakovat = item(MoznostiMenu, "MoznostiOpakovat", QStringLiteral("&Opakovat"),
-                            QKeySequence(Qt::CTRL | Qt::Key_Y), &TMainForm::MoznostiOpakovatClick);
-    separator(MoznostiMenu, "N3");
-    MoznostiNejlepsiTah =
-        item(MoznostiMenu, "MoznostiNejlepsiTah", QStringLiteral("Nápověda nejlepšího &tahu"), {},
-             &TMainForm::MoznostiNejlepsiTahClick);
-    separator(MoznostiMenu, "N6");
-    Nastaven1 = item(MoznostiMenu, "Nastaven1", QStringLiteral("&Nastavení..."), {}, nullptr);
     Nastaven1->setVisible(false);
-    MoznostiRychlostAI = MoznostiMenu->addMenu(QStringLiteral("&Rychlost počítačových hráčů"));
-    MoznostiRychlostAI->setObjectName(QStringLiteral("MoznostiRychlostAI"));
+    MoznostiPosledniTah->setCheckable(true);
+    MoznostiPosledniTah->setChecked(Options_->Value(ShowLastMoveKey, false));
+    MoznostiAnimovat->setCheckable(true);
+    MoznostiAnimovat->setChecked(Options_->Value(AnimateMovesKey, false));
+    // A screen reader says whether the two options are on.
+    ReadWithState(*MoznostiPosledniTah);
+    ReadWithState(*MoznostiAnimovat);
+    for (QAction* a : {HraUlozit, HraPrehrat, MoznostiZpet, MoznostiOpakovat, MoznostiNejlepsiTah})
+        a->setEnabled(false);
+}
+
+void TMainForm::BuildSpeedMenu(QMenu* menu) {
     RychlostGroup = new QActionGroup(this);
     RychlostGroup->setObjectName(QStringLiteral("RychlostGroup"));
     RychlostGroup->setExclusive(true);
     auto speed = [&](const char* name, const QString& caption, int tag) {
-        QAction* a = MoznostiRychlostAI->addAction(caption);
+        QAction* a = menu->addAction(caption);
         a->setObjectName(QLatin1String(name));
         a->setCheckable(true);
         a->setProperty("Tag", tag);
@@ -335,38 +412,6 @@ void TMainForm::BuildMenu() {
     Rychlost3 = speed("Rychlost3", QStringLiteral("&Vysoká"), 300);
     Rychlost4 = speed("Rychlost4", QStringLiteral("N&ejvyšší"), 30);
     Rychlost2->setChecked(true);
-
-    // Both off for a fresh user, so the board looks exactly as it always did.
-    separator(MoznostiMenu, "N7");
-    std::string unreadable;
-    if (!Options_->Read(unreadable)) {
-        OptionsTold_ = true;
-        ShowErrorLater(QStringLiteral("Uložené možnosti nelze načíst:\n%1\nHra pokračuje s "
-                                      "výchozími možnostmi a jejich změny si nezapamatuje.")
-                           .arg(QString::fromStdString(unreadable)));
-    }
-    MoznostiPosledniTah =
-        item(MoznostiMenu, "MoznostiPosledniTah", QStringLiteral("Zobrazovat &poslední tah"), {},
-             &TMainForm::MoznostiPosledniTahClick);
-    MoznostiPosledniTah->setCheckable(true);
-    MoznostiPosledniTah->setChecked(Options_->Value(ShowLastMoveKey, false));
-    MoznostiAnimovat = item(MoznostiMenu, "MoznostiAnimovat", QStringLiteral("&Animovat tahy"), {},
-                            &TMainForm::MoznostiAnimovatClick);
-    MoznostiAnimovat->setCheckable(true);
-    MoznostiAnimovat->setChecked(Options_->Value(AnimateMovesKey, false));
-    // A screen reader says whether the two options are on.
-    ReadWithState(*MoznostiPosledniTah);
-    ReadWithState(*MoznostiAnimovat);
-
-    NapovedaMenu = menu("NapovedaMenu", QStringLiteral("&Nápověda"));
-    NapovedaObsah = item(NapovedaMenu, "NapovedaObsah", QStringLiteral("&Obsah"),
-                         QKeySequence(Qt::CTRL | Qt::Key_F1), &TMainForm::NapovedaObsahClick);
-    separator(NapovedaMenu, "N4");
-    NapovedaOProgramu = item(NapovedaMenu, "NapovedaOProgramu", QStringLiteral("O &programu"), {},
-                             &TMainForm::NapovedaOProgramuClick);
-
-    for (QAction* a : {HraUlozit, HraPrehrat, MoznostiZpet, MoznostiOpakovat, MoznostiNejlepsiTah})
-        a->setEnabled(false);
 }
 
 void TMainForm::ShowErrorLater(const QString& text) {
@@ -480,12 +525,13 @@ void TMainForm::EndSession() {
 
 TSession TMainForm::MakeViewSession() {
     TSession session;
-    session.Host = std::make_unique<TViewHost>(*this, NextViewHostId_++);
+    IViewWindow& window = *this;
+    session.Host = std::make_unique<TViewHost>(window, NextViewHostId_++);
     session.View = std::make_unique<TBoardIntf>(session.Host.get(),
                                                 SystemPath(BaseDir + QStringLiteral("graphics/")));
-    session.View->PitchX = 22;
-    session.View->PitchY = 30;
-    session.View->Tolerance = 13;
+    session.View->PitchX = HoleGrid.PitchX;
+    session.View->PitchY = HoleGrid.PitchY;
+    session.View->Tolerance = HoleGrid.Tolerance;
     OfferMoveDisplay(session.View->MoveDisplayAvailable());
     session.View->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
     return session;
@@ -547,6 +593,7 @@ void TMainForm::StartPlay() {
     ReplayRunning = false;
     WinnerAnnouncePending = true;
     PlaySession.Game->StartGame();
+    Timer1Enabled = true;
     Timer1->start();
     StatusBar1->update();
     StatusPanel0->update();
@@ -572,6 +619,7 @@ void TMainForm::RestoreAfterReplay() {
     ReplayForm.reset();
     ReplaySession.Release();
     Image1->update(); // the played game's board comes back
+    WakeTimer1();     // with its fireworks
     SyncWithView(false);
     HraPrehrat->setEnabled(true);
     ReplayRunning = false;
@@ -594,6 +642,24 @@ void TMainForm::ApplyCommands(const TCommandStates& states) {
     MoznostiOpakovat->setEnabled(states[TCommand::Redo]);
     MoznostiNejlepsiTah->setEnabled(states[TCommand::Hint]);
     HraPrehrat->setEnabled(states[TCommand::Replay]);
+}
+
+void TMainForm::ShowSeatChanged() {
+    StatusPanel0->update();
+    StatusPanel1->clear();
+    if (BoardInput != nullptr)
+        BoardInput->SeatShown();
+}
+
+void TMainForm::ShowMoveMade(const TShownMove& move) {
+    if (BoardInput != nullptr)
+        BoardInput->MoveMade(move);
+}
+
+void TMainForm::ShowAnimationStarted() {
+    if (!AnimationTimer->isActive())
+        AnimationTimer->start();
+    Image1->update();
 }
 
 void TMainForm::SetBoardSize(int width, int height) {
@@ -709,6 +775,7 @@ bool TMainForm::LoadGameData(TSavedGame saved) {
     // A loaded game announces its winner once, like a new one.
     WinnerAnnouncePending = true;
     HelpContext = 4;
+    Timer1Enabled = true;
     Timer1->start();
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
@@ -876,8 +943,10 @@ void TMainForm::NapovedaOProgramuClick() {
 
 void TMainForm::Timer1Timer() {
     TBoardIntf* const view = View();
-    if (view == nullptr)
+    if (view == nullptr) {
+        Timer1->stop();
         return;
+    }
     if (WinnerOf(*view) != 0) {
         // A winner who comes while a modal dialog is open (a file dialog, a question) waits for
         // it to close: a box over it would have to share the keyboard with it.
@@ -890,11 +959,19 @@ void TMainForm::Timer1Timer() {
         if (Random(20) == 0)
             view->LaunchFirework();
     }
-    // Nothing is composed while nothing the frame shows has changed.
+    // Nothing is composed while nothing the frame shows has changed; with nothing to do the
+    // timer sleeps until the view wants a frame again.
     if (view->FrameRequested()) {
         Image1->update();
         BoardInput->Refresh();
+    } else if (WinnerOf(*view) == 0 && !view->IsAnimating()) {
+        Timer1->stop();
     }
+}
+
+void TMainForm::WakeTimer1() {
+    if (Timer1Enabled && !Timer1->isActive())
+        Timer1->start();
 }
 
 void TMainForm::Image1MouseDown(int x, int y) {

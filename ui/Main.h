@@ -13,6 +13,7 @@
 #include "game/Recovery.h"
 #include "platform/Folders.h"
 #include "ui/Session.h"
+#include "ui/frmNewGame.h"
 #include "view/GameIntf.h"
 
 #include <QMainWindow>
@@ -34,11 +35,10 @@ class QTimer;
 namespace orv {
 
 class TBoardInput;
-class TNewGameForm;
 class TReplayForm;
 class TUserOptions;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public INewGameHost, private IViewWindow {
 public:
     // `baseDir` is a folder holding graphics/, logs/, save/ and help/; empty for the program's
     // own folders (platform/Folders.h). FormCreate runs here.
@@ -64,13 +64,17 @@ public:
     void CreateBoardView();
     void CreateGame();
     void LinkGameAndView();
-    void StartPlay();
+    void StartPlay() override;
+    // A seat of the played game (INewGameHost).
+    void AddPlayer(int32_t seat, TControl control, int32_t skin) override {
+        Game()->AddPlayer(seat, control, skin);
+    }
     // Ends a running replay: the replay window, then the replay's controller and view go; the
     // played game, which stayed as it was, is shown again.
     void RestoreAfterReplay();
     // CreateBoardView, CreateGame and LinkGameAndView; a failure is shown in a message box
     // owned by `owner` and leaves everything as it was (false).
-    bool ReplaceGame(QWidget* owner);
+    bool ReplaceGame(QWidget* owner) override;
 
     // Events.
     void HraNovaClick();
@@ -88,6 +92,9 @@ public:
     void NapovedaObsahClick();
     void NapovedaOProgramuClick();
     void Timer1Timer();
+    // Timer1 ticks while it has work (a frame wanted, a winner's fireworks, a travelling piece)
+    // and sleeps otherwise; the view's next request for a frame wakes it. Window thread.
+    void WakeTimer1() override;
     void AnimationTimerTimer();
     void Image1MouseDown(int x, int y);
     void StatusBar1DrawPanel(QPainter& painter, const QRect& rect);
@@ -139,6 +146,7 @@ public:
     QWidget* StatusPanel0;
     QLabel* StatusPanel1;
     QTimer* Timer1;
+    bool Timer1Enabled = false; // from the first game on; Timer1 itself may sleep
     // Draws frames at a quicker pace while a played piece travels; stops once it has arrived.
     QTimer* AnimationTimer;
     QFileDialog* SaveDialog1;
@@ -156,7 +164,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    friend class TViewHost;
     void FormCreate();
     static TProgramFolders FoldersFor(const QString& baseDir);
     // An error box once the window thread is back in its event loop; callable from any thread.
@@ -167,7 +174,10 @@ private:
     enum class TSaveOutcome { Saved, Cancelled, Failed };
     // The save dialog, then the save; a failure has been shown when it returns Failed.
     TSaveOutcome SaveWithDialog();
+    // The menu bar from its table, in the order the menus read.
     void BuildMenu();
+    // The computer's speeds, Rychlost1..Rychlost4, one of them checked, in `menu`.
+    void BuildSpeedMenu(QMenu* menu);
     // The replay question or the save question of New game and Load game; false to stop.
     bool LeaveCurrentGame();
     // "Chcete uložit rozehranou partii?" with Storno, and the save on Ano; false to stop the
@@ -191,10 +201,16 @@ private:
     void ReplayFormClosed();
     // Shows the current view's commands, seat colour and (when `clearText`) an empty status text.
     void SyncWithView(bool clearText);
-    void ApplyCommands(const TCommandStates& states);
-    void ReportFromView(uint64_t id, const std::function<void()>& apply);
-    bool IsCurrentView(uint64_t id) const { return Shown().Shows(id); }
-    void SetBoardSize(int width, int height);
+    // What the views' hosts report to (ui/ViewHost.h).
+    QWidget* Window() override { return this; }
+    void ApplyCommands(const TCommandStates& states) override;
+    void ApplyShownViewCommands() override { ApplyCommands(View()->Commands()); }
+    void ReportFromView(uint64_t id, const std::function<void()>& apply) override;
+    bool IsCurrentView(uint64_t id) const override { return Shown().Shows(id); }
+    void ShowSeatChanged() override;
+    void ShowMoveMade(const TShownMove& move) override;
+    void ShowAnimationStarted() override;
+    void SetBoardSize(int width, int height) override;
     // Gives the views the two options of showing moves, as the menu has them.
     void ApplyMoveDisplay();
     // Keeps a changed option in the options file; a file that cannot keep it is told once.

@@ -20,10 +20,6 @@ public:
 // locale. False when the translation file is not installed; the program runs all the same.
 bool InstallCzechTranslations(QApplication& app);
 
-// Called by the board picture at every paint; with ORVANTA_TIMING=1 in the environment the
-// first call prints the time since the process started to standard error.
-void NoteFirstFrame();
-
 // Creates the main window, then the new-game dialog, and runs the message loop until the main
 // window has closed. Returns the exit code.
 int RunProgram(int argc, char** argv);

@@ -1,91 +1,82 @@
 #include "ui/ViewHost.h"
 
-#include "ui/BoardInput.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
-#include "ui/Main.h"
 
-#include <QLabel>
 #include <QMetaObject>
 #include <QThread>
-#include <QTimer>
+#include <QWidget>
 
 namespace orv {
 
 bool TViewHost::InWindowThread() const {
-    return QThread::currentThread() == Form_.thread();
+    return QThread::currentThread() == Window_.Window()->thread();
 }
 
 template <typename F> void TViewHost::NowOrLater(F apply) {
     if (InWindowThread()) {
-        if (Form_.IsCurrentView(Id_))
+        if (Window_.IsCurrentView(Id_))
             apply();
         return;
     }
-    Form_.ReportFromView(Id_, apply);
+    Window_.ReportFromView(Id_, apply);
 }
 
 void TViewHost::CommandsChanged(const TCommandStates& states) {
     if (InWindowThread()) {
-        if (Form_.IsCurrentView(Id_))
-            Form_.ApplyCommands(states);
+        if (Window_.IsCurrentView(Id_))
+            Window_.ApplyCommands(states);
         return;
     }
     // From a worker: by the time the window thread gets here the view may have moved on, so
     // the window shows what the view holds then.
-    Form_.ReportFromView(Id_, [form = &Form_] { form->ApplyCommands(form->View()->Commands()); });
+    Window_.ReportFromView(Id_, [window = &Window_] { window->ApplyShownViewCommands(); });
 }
 
 void TViewHost::SeatChanged(int32_t) {
-    NowOrLater([form = &Form_] {
-        form->StatusPanel0->update();
-        form->StatusPanel1->clear();
-        if (form->BoardInput != nullptr)
-            form->BoardInput->SeatShown();
-    });
+    NowOrLater([window = &Window_] { window->ShowSeatChanged(); });
 }
 
 void TViewHost::GameStalled(int32_t seat) {
     // Always later: a message box must not open inside an operation of the controller.
-    Form_.ReportFromView(Id_, [form = &Form_, seat] {
+    Window_.ReportFromView(Id_, [window = &Window_, seat] {
         Dialogs().Message(
-            form, TMessageKind::Information,
+            window->Window(), TMessageKind::Information,
             QStringLiteral("Hráč č. %1 nemá žádný možný tah. Hra skončila.").arg(seat));
     });
 }
 
 void TViewHost::WorkerFailed(const std::string& message) {
-    Form_.ReportFromView(Id_, [form = &Form_, text = QString::fromStdString(message)] {
-        Dialogs().Message(form, TMessageKind::Error,
+    Window_.ReportFromView(Id_, [window = &Window_, text = QString::fromStdString(message)] {
+        Dialogs().Message(window->Window(), TMessageKind::Error,
                           QStringLiteral("Tah počítače se nepodařil:\n%1").arg(text));
     });
 }
 
 void TViewHost::AnimationStarted() {
-    NowOrLater([form = &Form_] {
-        if (!form->AnimationTimer->isActive())
-            form->AnimationTimer->start();
-        form->Image1->update();
-    });
+    NowOrLater([window = &Window_] { window->ShowAnimationStarted(); });
+}
+
+void TViewHost::FrameWanted() {
+    // Possibly under the view's lock: starting a timer takes none of the game's locks.
+    NowOrLater([window = &Window_] { window->WakeTimer1(); });
 }
 
 void TViewHost::MoveMade(const TShownMove& move) {
     // Always later: the move is told once the click that made it has finished its turn.
-    Form_.ReportFromView(Id_, [form = &Form_, move] {
-        if (form->BoardInput != nullptr)
-            form->BoardInput->MoveMade(move);
-    });
+    Window_.ReportFromView(Id_, [window = &Window_, move] { window->ShowMoveMade(move); });
 }
 
 void TViewHost::SetBoardSize(int width, int height) {
     if (InWindowThread()) {
-        Form_.SetBoardSize(width, height);
+        Window_.SetBoardSize(width, height);
         return;
     }
-    QMetaObject::invokeMethod(
-        &Form_,
-        GuardedSlot(&Form_, [form = &Form_, width, height] { form->SetBoardSize(width, height); }),
-        Qt::QueuedConnection);
+    QWidget* const owner = Window_.Window();
+    QMetaObject::invokeMethod(owner,
+                              GuardedSlot(owner, [window = &Window_, width,
+                                                  height] { window->SetBoardSize(width, height); }),
+                              Qt::QueuedConnection);
 }
 
 } // namespace orv

@@ -1,11 +1,9 @@
 #include "ui/frmNewGame.h"
 
-#include "game/Game.h"
 #include "ui/BoardAccessible.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/Help.h"
-#include "ui/Main.h"
 #include "ui/Placement.h"
 
 #include <QComboBox>
@@ -21,7 +19,7 @@ QString HighStrengthNotice() {
                           "Pro počítačové hráče bude použita normální obtížnost.");
 }
 
-TNewGameForm::TNewGameForm(TMainForm& mainForm)
+TNewGameForm::TNewGameForm(INewGameHost& mainForm)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       MainForm_(mainForm) {
@@ -143,11 +141,13 @@ void TNewGameForm::OKBitBtnClick() {
         QComboBox* combo = ComboBoxes[static_cast<std::size_t>(i)];
         if (!combo->isEnabled())
             continue;
-        if (combo->currentIndex() == 2 && !Players2RB->isChecked()) {
+        // The list's rows are the control values in their order.
+        if (static_cast<TControl>(combo->currentIndex()) == TControl::High &&
+            !Players2RB->isChecked()) {
             Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
-            combo->setCurrentIndex(1);
+            combo->setCurrentIndex(static_cast<int>(TControl::Medium));
         }
-        MainForm_.Game()->AddPlayer(i, static_cast<uint8_t>(combo->currentIndex()), i);
+        MainForm_.AddPlayer(i, static_cast<TControl>(combo->currentIndex()), i);
     }
     MainForm_.StartPlay();
     accept();

@@ -143,9 +143,9 @@ public:
 
     int32_t CentreX = 0;
     int32_t CentreY = 0;
-    int32_t PitchX = 0;                   // 22, set by the window after construction
-    int32_t PitchY = 0;                   // 30, likewise
-    int32_t Tolerance = 0;                // 13, likewise
+    int32_t PitchX = 0;                   // HoleGrid's, set by the window after construction
+    int32_t PitchY = 0;                   // likewise
+    int32_t Tolerance = 0;                // likewise
     std::array<TFirework, 6> Fireworks{}; // 1..5
     TGame* Game = nullptr;                // the controller that board clicks go to; not owned
 

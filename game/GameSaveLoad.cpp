@@ -1,4 +1,5 @@
-// Saving and loading of TGame; the file format itself is in game/SaveFormat.h.
+// Saving and loading of TGame (game/Game.h), and its recovery copy; the file format itself is in
+// game/SaveFormat.h.
 
 #include "game/BoardState.h"
 #include "game/Game.h"
@@ -89,12 +90,12 @@ int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
     SeatsMadeMedium_.clear();
     for (const TSavedSeat& s : saved.Seats) {
         auto player = std::make_unique<TPlayer>(*Board, s.Number);
-        uint8_t controlType = s.ControlType;
-        if (controlType == 2 && !highAllowed) {
-            controlType = 1;
+        TControl control = s.ControlType;
+        if (control == TControl::High && !highAllowed) {
+            control = TControl::Medium;
             SeatsMadeMedium_.push_back(s.Number);
         }
-        player->SetControlType(controlType);
+        player->SetControlType(control);
         player->Skin = s.Skin;
         for (const TSavedSquare& p : s.Pieces) {
             [[maybe_unused]] const TAddPiece added = player->AddPieceAt(p.X, p.Y);

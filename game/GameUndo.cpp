@@ -1,3 +1,5 @@
+// Undo and redo of TGame (game/Game.h).
+
 #include "game/BoardState.h"
 #include "game/Game.h"
 
@@ -6,7 +8,7 @@ namespace orv {
 namespace {
 
 bool IsHuman(const TPlayer* p) {
-    return p != nullptr && p->ControlType == 0;
+    return p != nullptr && p->IsPerson();
 }
 
 } // namespace
