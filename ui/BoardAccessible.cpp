@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -296,7 +297,9 @@ void TBoardAccessibility::Announce(const QString& text) {
 }
 
 void SpeakToScreenReader(QWidget& from, const QString& text) {
-    if (!QAccessible::isActive() || text.isEmpty() || !from.window()->isActiveWindow())
+    // While the program has the keyboard: a box that has just opened over the window does not
+    // silence what the window still has to say.
+    if (!QAccessible::isActive() || text.isEmpty() || QApplication::activeWindow() == nullptr)
         return;
     // A fresh notification for every announcement, a child of `from`: a reader may keep what
     // it has read of an object, so one that changed its words could be read with the old ones.

@@ -43,7 +43,7 @@ public:
     virtual QString BoardDescription() const = 0;
 };
 
-// Has a screen reader say `text` once, while the window of `from` is active: an accessible
+// Has a screen reader say `text` once, while a window of the program is active: an accessible
 // notification appears with those words. Qt 6.4 sends a changed name or description as the
 // object itself, which Orca cannot speak; a notification that appears it speaks whole.
 void SpeakToScreenReader(QWidget& from, const QString& text);

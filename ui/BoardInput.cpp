@@ -90,7 +90,9 @@ void TBoardInput::MoveMade(const TShownMove& move) {
     const QString text = Text(MoveText(move));
     const double names = MicrosecondsSince(start);
     if (!TimingWanted()) {
-        Say(text);
+        // At once: this report already comes after the click, and a winning move's box opens
+        // at the timer's next tick.
+        Access_.Announce(text);
         return;
     }
     QTimer::singleShot(0, this, [this, text, names] {

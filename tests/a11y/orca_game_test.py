@@ -53,6 +53,18 @@ def key(*names):
     subprocess.run(["xdotool", "key", "--delay", "80", *names], check=True)
 
 
+def press_until(speech, name, pattern, tries=5):
+    """Presses a key that may be pressed again without harm until Orca says `pattern`: a key
+    can come before the turn it is meant for, or be lost while Orca is busy."""
+    for attempt in range(tries):
+        key(name)
+        try:
+            return speech.expect(pattern, timeout=5)
+        except AssertionError:
+            if attempt == tries - 1:
+                raise
+
+
 def main():
     program = savedgame.private_program(sys.argv[1])
     folder = tempfile.mkdtemp()
@@ -100,8 +112,9 @@ def main():
         key("Return")
         speech.expect(r"Hráč č\. 1 táhl z \(5,3\) na \(4,4\)\.")
         speech.expect(r"Hráč č\. 4 táhl z \(-?\d+,-?\d+\)( přes .*)? na \(-?\d+,-?\d+\)\.")
-        key("space")
-        speech.expect(r"Figurka vybrána")
+        # The person's turn comes a moment after the computer's move is told.
+        press_until(speech, "i", r"Na tahu je hráč č\. 1\.")
+        press_until(speech, "space", r"Figurka vybrána")
         key("Down")
         speech.expect(r"^\(3,5\) prázdná, lze sem táhnout, domov hráče č\. 4, cíl hráče č\. 1")
         key("Return")
