@@ -60,7 +60,7 @@ public:
     void Refresh();
     // The cursor moved, or the board got the focus: the hole under the cursor is focused.
     void FocusMoved();
-    // Has the screen reader say `text`, once, while the board's window is active.
+    // Has the screen reader say `text`, once, while a window of the program is active.
     void Announce(const QString& text);
     // The words of the last announcement (for tests).
     const QString& LastNotice() const { return LastNotice_; }

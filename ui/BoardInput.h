@@ -60,7 +60,7 @@ public:
     void HintShown();
     // The seat to move changed: the status bar's colour panel is named after it.
     void SeatShown();
-    // Speaks `text` while the board's window is active.
+    // Speaks `text` while a window of the program is active.
     void Say(const QString& text);
     // A command changed the game (undo, redo): `what`, then whose turn it is, are spoken.
     void Said(const QString& what);
