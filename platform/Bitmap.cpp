@@ -105,10 +105,14 @@ void TBitmap::FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bott
     const int32_t x1 = std::min(right, Width());
     const int32_t y0 = std::max(top, 0);
     const int32_t y1 = std::min(bottom, Height());
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    uchar* base = Image_.bits();
+    const qsizetype stride = Image_.bytesPerLine();
     for (int32_t y = y0; y < y1; ++y) {
         const int64_t dy = 2 * (static_cast<int64_t>(y) - top) + 1 - h;
         const int64_t rest = ww * hh - dy * dy * ww;
-        uint32_t* row = reinterpret_cast<uint32_t*>(Image_.scanLine(y));
+        uint32_t* row = reinterpret_cast<uint32_t*>(base + y * stride);
         for (int32_t x = x0; x < x1; ++x) {
             const int64_t dx = 2 * (static_cast<int64_t>(x) - left) + 1 - w;
             if (dx * dx * hh <= rest)
@@ -125,10 +129,15 @@ void TBitmap::Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op
     if (sx0 >= sx1 || sy0 >= sy1)
         return;
     const auto count = static_cast<std::size_t>(sx1 - sx0);
+    // Rows by stride from one detach each: scanLine() per row detaches every time, and at a
+    // transfer's few dozen pixels per row that costs as much as the pixels.
+    const uchar* srcBase = source.Image_.constBits();
+    const qsizetype srcStride = source.Image_.bytesPerLine();
+    uchar* dstBase = Image_.bits();
+    const qsizetype dstStride = Image_.bytesPerLine();
     for (int32_t sy = sy0; sy < sy1; ++sy) {
-        const uint32_t* src =
-            reinterpret_cast<const uint32_t*>(source.Image_.constScanLine(sy)) + sx0;
-        uint32_t* dst = reinterpret_cast<uint32_t*>(Image_.scanLine(sy + y)) + (sx0 + x);
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(srcBase + sy * srcStride) + sx0;
+        uint32_t* dst = reinterpret_cast<uint32_t*>(dstBase + (sy + y) * dstStride) + (sx0 + x);
         switch (op) {
         case TRasterOp::Copy:
             std::copy(src, src + count, dst);
