@@ -51,8 +51,8 @@ TEST(Position, ScoreTablesMatchEvaluateMoveEverywhere) {
 
 // Discarding draws must leave the generator where the same number of draws would.
 TEST(Random, DiscardEqualsDrawing) {
-    for (uint64_t count : {uint64_t{0}, uint64_t{1}, uint64_t{2}, uint64_t{7}, uint64_t{1000},
-                           uint64_t{123457}}) {
+    for (uint64_t count :
+         {uint64_t{0}, uint64_t{1}, uint64_t{2}, uint64_t{7}, uint64_t{1000}, uint64_t{123457}}) {
         Randomize(99);
         for (uint64_t i = 0; i < count; ++i)
             static_cast<void>(Random(2));
