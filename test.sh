@@ -3,6 +3,7 @@
 #   1. the whole program in Debug (assertions on) under AddressSanitizer +
 #      UndefinedBehaviorSanitizer with LeakSanitizer on; every test runs there,
 #   2. the threaded core tests under ThreadSanitizer,
+#   0. the sources against .clang-format; every build below fails on a compiler warning,
 #   3. the full build (game, tools, benchmarks), the Debian package made from it, unpacked and
 #      checked (scripts/check-package.sh), and all tests; the ctest summary ends the output.
 set -euo pipefail
@@ -15,21 +16,29 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
+echo "== code format"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+else
+    find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+        xargs -0 clang-format --dry-run --Werror
+fi
+
 echo "== whole program with AddressSanitizer + UndefinedBehaviorSanitizer"
 # -O1 keeps the sanitized tests quick; Debug keeps the assertions.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-    -DORVANTA_CORE_ONLY=OFF -DORVANTA_SANITIZE=address,undefined >/dev/null
+    -DORVANTA_CORE_ONLY=OFF -DORVANTA_SANITIZE=address,undefined -DORVANTA_WERROR=ON >/dev/null
 cmake --build build-asan --parallel "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== threaded core tests with ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_CORE_ONLY=ON \
-    -DORVANTA_SANITIZE=thread >/dev/null
+    -DORVANTA_SANITIZE=thread -DORVANTA_WERROR=ON >/dev/null
 cmake --build build-tsan --parallel "$jobs"
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" --label-regex threads
 
 echo "== full build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_WERROR=ON >/dev/null
 cmake --build build --parallel "$jobs"
 
 echo "== Debian package"
