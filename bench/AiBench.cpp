@@ -1,5 +1,5 @@
 // The computer player's hot paths, each for the engine and for the plain reference
-// (tests/LiteralAI): move generation, move choice, the high-strength look-ahead over the
+// (tests/support/LiteralAI): move generation, move choice, the high-strength look-ahead over the
 // positions of a recorded game, and perft. Every benchmark reports a signature (a count or a
 // checksum of the decisions) so that a change of behaviour shows at once.
 
@@ -7,9 +7,9 @@
 #include "ai/Perft.h"
 #include "ai/Position.h"
 #include "ai/Random.h"
-#include "tests/AiFixture.h"
-#include "tests/AiSignature.h"
-#include "tests/LiteralAI.h"
+#include "tests/support/AiFixture.h"
+#include "tests/support/AiSignature.h"
+#include "tests/support/LiteralAI.h"
 
 #include <benchmark/benchmark.h>
 
@@ -139,8 +139,8 @@ template <bool Fast> void BM_ChooseMove(benchmark::State& state) {
     state.counters["signature"] = static_cast<double>(checksum % 1000000007);
 }
 
-// (c) The signature game (tests/AiSignature.h): every position of a game of two high-strength
-// seats searched again; the label shows the signature that ai_signature_tests pins.
+// (c) The signature game (tests/support/AiSignature.h): every position of a game of two
+// high-strength seats searched again; the label shows the signature that ai_signature_tests pins.
 template <bool Fast> void BM_HighStrengthGame(benchmark::State& state) {
     const TSignatureGame& game = SignatureGame();
     TTable t({1, 4}, {2, 2});

@@ -1,0 +1,84 @@
+// The look-ahead of two and three cycles on several threads and with its transposition table
+// against the plain search in one pass: the same move and value, the same root move list and
+// the same number of draws, from positions of the signature game.
+
+#include "tests/support/AiDifferential.h"
+#include "tests/support/AiSignature.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+using namespace orv;
+using namespace orv::testing;
+
+namespace {
+
+// Counts the draws by their bound; a discard counts as the draws it stands for.
+class TCountedDraws final : public TRandomSource {
+public:
+    int32_t Below(int32_t n) override {
+        ++Counts[n];
+        return 0;
+    }
+    void Discard(int32_t n, uint64_t count) override { Counts[n] += count; }
+    std::map<int32_t, uint64_t> Counts;
+};
+
+struct TRun {
+    std::optional<TMove> Result;
+    std::string RootMoves;
+    std::map<int32_t, uint64_t> Draws;
+};
+
+TRun Run(TTable& t, int seat, int depth, const TSearchEffort& effort) {
+    TCountedDraws draws;
+    TRun r;
+    const auto before = t.Snapshot();
+    {
+        const TScopedRandomSource scope(draws);
+        r.Result = SearchMove(t.Slots, seat - 1, seat - 1, depth, t.Board, nullptr, effort);
+    }
+    EXPECT_EQ(t.Snapshot(), before);
+    r.RootMoves = MovesText(t.Seat(seat).Moves);
+    r.Draws = draws.Counts;
+    return r;
+}
+
+void ExpectSameAsPlain(TTable& t, int seat, int depth, const std::string& where) {
+    const TRun plain = Run(t, seat, depth, {1, false});
+    ASSERT_TRUE(plain.Result.has_value()) << where;
+    ASSERT_FALSE(plain.Draws.empty()) << where;
+    const TSearchEffort efforts[] = {{0, true}, {4, true}, {1, true}, {3, false}};
+    for (const TSearchEffort& e : efforts) {
+        const std::string how = where + ", threads " + std::to_string(e.Threads) +
+                                (e.Transpositions ? " with table" : " without table");
+        const TRun r = Run(t, seat, depth, e);
+        ASSERT_TRUE(r.Result.has_value()) << how;
+        EXPECT_TRUE(SameMove(*r.Result, *plain.Result))
+            << how << ": " << r.Result->Value << " vs " << plain.Result->Value;
+        EXPECT_EQ(r.RootMoves, plain.RootMoves) << how;
+        EXPECT_EQ(r.Draws, plain.Draws) << how;
+    }
+}
+
+} // namespace
+
+TEST(SearchEffort, SignatureGamePositionsGiveThePlainResult) {
+    struct TCase {
+        std::size_t Ply;
+        int Depth;
+    };
+    // The start, the middle game and the run-in, where three cycles are quick.
+    const TCase cases[] = {{0, 2}, {24, 2}, {40, 2}, {47, 3}, {49, 3}};
+    const TSignatureGame& game = SignatureGame();
+    TTable t({1, 4}, {2, 2});
+    for (const TCase& c : cases) {
+        ASSERT_LT(c.Ply, game.Positions.size());
+        SetSignaturePosition(t, game.Positions[c.Ply]);
+        ExpectSameAsPlain(t, game.ToMove[c.Ply], c.Depth,
+                          "ply " + std::to_string(c.Ply) + ", depth " + std::to_string(c.Depth));
+    }
+}

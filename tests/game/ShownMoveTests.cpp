@@ -1,0 +1,209 @@
+// What the view is told of the last move and of a move set travelling: after moves, undo, redo,
+// loading and replay steps, with the way a jump chain took; and how long a move travels.
+
+#include "tests/support/GameTestHost.h"
+
+#include "game/Replay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+using Way = std::vector<std::pair<int32_t, int32_t>>;
+
+// The view's last move as (seat, skin, way); seat 0 for none.
+struct TSeen {
+    int32_t Seat = 0;
+    int32_t Skin = 0;
+    Way Holes;
+    bool operator==(const TSeen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TSeen& s) {
+    out << "seat " << s.Seat << " skin " << s.Skin << ":";
+    for (const auto& [x, y] : s.Holes)
+        out << " (" << x << "," << y << ")";
+    return out;
+}
+
+TSeen LastMoveOf(const TBoardState& view) {
+    const std::lock_guard<std::mutex> g(view.Lock());
+    TSeen seen{view.LastMove.Seat, view.LastMove.Skin, {}};
+    for (int32_t i = 0; i < view.LastMove.Way.Count; ++i)
+        seen.Holes.emplace_back(view.LastMove.Way[i].X, view.LastMove.Way[i].Y);
+    return seen;
+}
+
+// Seats 1 and 4, both people: seat 1 steps, seat 4 steps, then seat 1 jumps from (-2, -6) over
+// (-1, -5) and on over the piece it moved first into (4, -4).
+const TSeen Move1{1, 1, {{1, -5}, {2, -4}}};
+const TSeen Move2{4, 4, {{-1, 5}, {-2, 4}}};
+const TSeen Move3{1, 1, {{-2, -6}, {0, -4}, {4, -4}}};
+const TSeen NoMove{};
+
+void PlayOpening(TGame& game) {
+    for (const auto& m : {Move1, Move2, Move3}) {
+        ASSERT_EQ(game.HandleClick(m.Holes.front().first, m.Holes.front().second), ClickSelected);
+        ASSERT_NE(game.HandleClick(m.Holes.back().first, m.Holes.back().second), ClickNothing);
+    }
+}
+
+} // namespace
+
+TEST(ShownMove, IsEveryMoveMadeWithTheWayItTook) {
+    TTable t;
+    t.Seat({{1, 0}, {4, 0}});
+    t.Game->StartGame();
+    EXPECT_EQ(LastMoveOf(t.View), NoMove);
+    TSeen before = NoMove;
+    for (const auto& m : {Move1, Move2, Move3}) {
+        ASSERT_EQ(t.Game->HandleClick(m.Holes.front().first, m.Holes.front().second),
+                  ClickSelected);
+        EXPECT_EQ(LastMoveOf(t.View), before) << "a selection is no move";
+        ASSERT_NE(t.Game->HandleClick(m.Holes.back().first, m.Holes.back().second), ClickNothing);
+        EXPECT_EQ(LastMoveOf(t.View), m);
+        before = m;
+    }
+}
+
+TEST(ShownMove, FollowsUndoAndRedoBackToNoMoveAndForward) {
+    TTable t;
+    t.Seat({{1, 0}, {4, 0}});
+    t.Game->StartGame();
+    PlayOpening(*t.Game);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(LastMoveOf(t.View), Move3);
+    const std::vector<TSeen> back = {Move2, Move1, NoMove};
+    for (const TSeen& expected : back) {
+        t.Game->Undo();
+        EXPECT_EQ(LastMoveOf(t.View), expected);
+    }
+    for (const TSeen& expected : {Move1, Move2, Move3}) {
+        t.Game->Redo();
+        EXPECT_EQ(LastMoveOf(t.View), expected);
+    }
+}
+
+TEST(ShownMove, TakesTheMoverFromTheBoardWhenLoadedAndStepsWithTheReplay) {
+    TTable played;
+    played.Seat({{1, 0}, {4, 0}});
+    played.Game->StartGame();
+    PlayOpening(*played.Game);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // A saved game stores no movers; the last move's seat comes from the piece it moved.
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("orvanta-shown-move-" + std::to_string(::getpid()) + ".sav"))
+                                 .string();
+    played.Game->SaveGame(file);
+    TTable loaded;
+    loaded.Game->LoadGame(file);
+    std::filesystem::remove(file);
+    EXPECT_EQ(LastMoveOf(loaded.View), Move3);
+    ASSERT_EQ(loaded.Game->History.Items(2).Value, 0);
+
+    TRecordingHost host;
+    TBoardState view(&host);
+    TReplay replay(*played.Game);
+    replay.View = &view;
+    replay.SetUpReplaySeats();
+    EXPECT_EQ(LastMoveOf(view), NoMove);
+    for (const TSeen& expected : {Move1, Move2, Move3}) {
+        replay.StepForward();
+        EXPECT_EQ(LastMoveOf(view), expected);
+    }
+    replay.StepBack();
+    EXPECT_EQ(LastMoveOf(view), Move2);
+    replay.GoToPosition(-1);
+    EXPECT_EQ(LastMoveOf(view), NoMove);
+    replay.GoToPosition(2);
+    EXPECT_EQ(LastMoveOf(view), Move3);
+}
+
+TEST(ShownMove, APlayedMoveTravelsOnlyWithAnimationsOnAndLandsOnUndo) {
+    TTable t;
+    t.Seat({{1, 0}, {4, 0}});
+    const auto start = TViewClock::time_point(std::chrono::seconds(100));
+    t.View.Clock = [start] { return start; };
+    t.Game->StartGame();
+    ASSERT_EQ(t.Game->HandleClick(1, -5), ClickSelected);
+    ASSERT_EQ(t.Game->HandleClick(2, -4), 4);
+    EXPECT_FALSE(t.View.IsAnimating()) << "animations are off in a fresh view";
+
+    t.View.SetMoveDisplay(false, true);
+    ASSERT_EQ(t.Game->HandleClick(-1, 5), ClickSelected);
+    ASSERT_EQ(t.Game->HandleClick(-2, 4), 1);
+    {
+        const std::lock_guard<std::mutex> g(t.View.Lock());
+        ASSERT_TRUE(t.View.Animation.Active);
+        EXPECT_EQ(t.View.Animation.Move, t.View.LastMove);
+        EXPECT_EQ(t.View.Animation.Start, start);
+        EXPECT_EQ(t.View.Animation.Length, HopTime);
+    }
+    // The state has changed at once: the sprite already stands at the destination.
+    EXPECT_TRUE(t.SpriteAt(4, -2, 4).has_value());
+    EXPECT_FALSE(t.SpriteAt(4, -1, 5).has_value());
+    EXPECT_TRUE(t.View.IsAnimating());
+    t.View.Clock = [start] { return start + HopTime; };
+    EXPECT_FALSE(t.View.IsAnimating()) << "arrived once its time is up";
+
+    t.View.Clock = [start] { return start; };
+    ASSERT_EQ(t.Game->HandleClick(-2, -6), ClickSelected);
+    ASSERT_EQ(t.Game->HandleClick(4, -4), 4);
+    EXPECT_TRUE(t.View.IsAnimating());
+    t.Game->Undo();
+    EXPECT_FALSE(t.View.IsAnimating()) << "an undo lands the travelling piece";
+    EXPECT_TRUE(t.SpriteAt(1, -2, -6).has_value());
+}
+
+TEST(ShownMove, TravelTimeSuitsTheMoverAndTheComputersPause) {
+    using std::chrono::milliseconds;
+    struct Case {
+        int32_t Hops;
+        bool Person;
+        int32_t Pause; // -1: no computer moved or moves next
+        milliseconds Expected;
+    };
+    for (const Case& c :
+         {Case{1, true, -1, milliseconds(150)}, Case{2, true, -1, milliseconds(300)},
+          Case{6, true, -1, milliseconds(400)}, Case{6, true, 1300, milliseconds(400)},
+          Case{2, true, 300, milliseconds(150)}, Case{1, false, 1300, milliseconds(150)},
+          Case{8, false, 1300, milliseconds(650)}, Case{3, false, 700, milliseconds(350)},
+          Case{2, false, 300, milliseconds(150)}, Case{1, false, 30, milliseconds(15)}}) {
+        const milliseconds got = AnimationLength(c.Hops, c.Person, c.Pause);
+        EXPECT_EQ(got, c.Expected)
+            << c.Hops << " hops, person " << c.Person << ", pause " << c.Pause;
+        if (c.Pause >= 0) {
+            EXPECT_LE(got.count(), c.Pause) << "never longer than the computer's pause";
+        }
+    }
+}
+
+TEST(ShownMove, APersonsMoveBeforeAComputerSeatTravelsWithinItsPause) {
+    TTable t;
+    t.Game->SetWorkersEnabled(false);
+    t.Game->ComputerDelay = 100;
+    t.Seat({{1, 0}, {4, 1}});
+    t.View.SetMoveDisplay(false, true);
+    t.Game->StartGame();
+    const auto lengthOfLastTravel = [&t] {
+        const std::lock_guard<std::mutex> g(t.View.Lock());
+        return t.View.Animation.Active ? t.View.Animation.Length : TViewClock::duration{};
+    };
+    ASSERT_EQ(t.Game->HandleClick(1, -5), ClickSelected);
+    ASSERT_EQ(t.Game->HandleClick(2, -4), 4);
+    EXPECT_EQ(lengthOfLastTravel(), std::chrono::milliseconds(50)) << "the computer moves next";
+    ASSERT_NE(PlayComputerTurnInline(*t.Game), 0);
+    EXPECT_EQ(lengthOfLastTravel(), std::chrono::milliseconds(50)) << "the computer's own move";
+}
