@@ -3,6 +3,8 @@
 #   1. the whole program in Debug (assertions on) under AddressSanitizer +
 #      UndefinedBehaviorSanitizer with LeakSanitizer on; every test runs there,
 #   2. the threaded core tests under ThreadSanitizer,
+#   2b. the core and the board view built by Clang with its thread-safety analysis, so that
+#      state read or changed without the lock that guards it does not compile,
 #   0. the sources against .clang-format; every build below fails on a compiler warning,
 #   3. the full build (game, tools, benchmarks), the Debian package made from it, unpacked and
 #      checked (scripts/check-package.sh), and all tests; the ctest summary ends the output.
@@ -36,6 +38,11 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_CORE_ONLY=O
     -DORVANTA_SANITIZE=thread -DORVANTA_WERROR=ON >/dev/null
 cmake --build build-tsan --parallel "$jobs"
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" --label-regex threads
+
+echo "== lock annotations checked by Clang (core and board view)"
+cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+    -DORVANTA_CORE_ONLY=OFF -DORVANTA_BENCH=OFF -DORVANTA_THREAD_SAFETY=ON -DORVANTA_WERROR=ON >/dev/null
+cmake --build build-clang --parallel "$jobs" --target orvanta_view orvanta_cli
 
 echo "== full build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_WERROR=ON >/dev/null

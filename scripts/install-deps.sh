@@ -9,9 +9,10 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${1:-}" = "--with-test-tools" ]; then
-    # A real window manager and the X tools that read frames; the validators of the desktop
-    # entry and metainfo; what CPack's DEB generator and lintian need.
-    packages+=(clang-format xvfb xauth xdotool imagemagick openbox x11-utils
+    # Clang for the check of the lock annotations, and the format check; a real window manager
+    # and the X tools that read frames; the validators of the desktop entry and metainfo; what
+    # CPack's DEB generator and lintian need.
+    packages+=(clang clang-format xvfb xauth xdotool imagemagick openbox x11-utils
         desktop-file-utils appstream dpkg-dev file fakeroot lintian)
     # The accessibility tests: a D-Bus session of their own with the AT-SPI bus, a client over
     # it, and the screen reader Orca.

@@ -199,9 +199,10 @@ void TBoardIntf::DrawLastMove(TBitmap& frame, int32_t scale) {
     // The trail: a dot in every gap between two cups along the way, which makes its order
     // plain. A jump's half-way point is the hole it passes over.
     for (int32_t i = 0; i + 1 < way.Count; ++i) {
+        // Copied into the lambda by name: Clang 14 cannot capture structured bindings.
         const auto [ax, ay] = HolePixel(way[i]);
         const auto [bx, by] = HolePixel(way[i + 1]);
-        const auto dot = [&](double share) {
+        const auto dot = [&frame, &skin, scale, ax = ax, ay = ay, bx = bx, by = by](double share) {
             TransferCentred(frame, skin.LastTrail, {ax + (bx - ax) * share, ay + (by - ay) * share},
                             scale, TRasterOp::Or);
         };
