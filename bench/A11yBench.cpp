@@ -46,7 +46,7 @@ public:
 // starts afresh.
 void PlayOneMove(orv::TMainForm& form) {
     orv::TGame* game = form.Game();
-    if (game == nullptr || form.View()->Winner != 0 || game->History.Count() > 200) {
+    if (game == nullptr || form.View()->Winner() != 0 || game->History.Count() > 200) {
         form.CreateBoardView();
         form.CreateGame();
         form.LinkGameAndView();
@@ -74,10 +74,7 @@ void BM_MoveToldWithoutReader(benchmark::State& state) {
         state.PauseTiming();
         PlayOneMove(form);
         QCoreApplication::processEvents(); // the move's frame, and what the window applies
-        const orv::TShownMove move = [&form] {
-            const std::lock_guard<std::mutex> guard(form.View()->Lock());
-            return form.View()->LastMove;
-        }();
+        const orv::TShownMove move = form.View()->Snapshot().LastMove;
         state.ResumeTiming();
         form.BoardInput->MoveMade(move);
         form.BoardInput->Refresh();

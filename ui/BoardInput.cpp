@@ -126,10 +126,8 @@ void TBoardInput::SeatShown() {
     if (panel == nullptr)
         return;
     int32_t seat = 0;
-    if (const TBoardIntf* view = View(); view != nullptr) {
-        const std::lock_guard<std::mutex> guard(view->Lock());
-        seat = view->CurrentSeat;
-    }
+    if (const TBoardIntf* view = View(); view != nullptr)
+        seat = view->Snapshot().CurrentSeat;
     const QString name = seat >= 1 && seat <= 6
                              ? QStringLiteral("Barva hráče na tahu: hráč č. %1").arg(seat)
                              : QStringLiteral("Barva hráče na tahu: žádná hra");
@@ -157,13 +155,9 @@ QString TBoardInput::TurnSummary() const {
     TGame* game = Window_.Game();
     if (view == nullptr || game == nullptr)
         return Text(TurnText(TTurnState::NoGame, 0));
-    int32_t winner = 0;
-    int32_t seat = 0;
-    {
-        const std::lock_guard<std::mutex> guard(view->Lock());
-        winner = view->Winner;
-        seat = view->CurrentSeat;
-    }
+    const TBoardPicture board = view->Snapshot();
+    const int32_t winner = board.Winner;
+    const int32_t seat = board.CurrentSeat;
     if (winner != 0)
         return Text(TurnText(TTurnState::Won, winner));
     if (Window_.ReplayRunning())
@@ -234,11 +228,7 @@ bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
                QStringLiteral("Žádný cíl tahu není označen."));
         break;
     case Qt::Key_L: {
-        TShownMove last;
-        if (view != nullptr) {
-            const std::lock_guard<std::mutex> guard(view->Lock());
-            last = view->LastMove;
-        }
+        const TShownMove last = view != nullptr ? view->Snapshot().LastMove : TShownMove{};
         QString move = Text(MoveText(last));
         if (!move.isEmpty())
             move[0] = move[0].toLower(); // "Poslední tah: hráč č. 1 táhl ..."

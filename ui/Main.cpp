@@ -94,8 +94,7 @@ private:
 };
 
 int WinnerOf(const TBoardIntf& view) {
-    const std::lock_guard<std::mutex> guard(view.Lock());
-    return view.Winner;
+    return view.Winner();
 }
 
 const QString ShowLastMoveKey = QStringLiteral("Moznosti/ZobrazovatPosledniTah");

@@ -3,8 +3,9 @@
 // the translation of mouse presses into board coordinates and the victory fireworks.
 //
 // Threads: construction, drawing, clicks and fireworks run in the window thread. The state
-// operations may also arrive from a computer worker; RenderFrame takes the same lock, so a frame
-// sees each of them whole or not at all. Nothing is loaded, created or scaled while drawing.
+// operations may also arrive from a computer worker; the drawing copies the tables under the
+// same lock and composes from the copy, so a frame sees each of them whole or not at all.
+// Nothing is loaded, created or scaled while drawing.
 
 #include "game/BoardState.h"
 #include "platform/Bitmap.h"
@@ -84,12 +85,13 @@ public:
     // what the window can tell before any view is built.
     static bool HasMoveDisplayPictures(const std::string& graphicsDir);
 
-    // Composes the frame under Lock() and transfers it to `target` at (0, 0) in one copy. On a
+    // Composes the frame and transfers it to `target` at (0, 0) in one copy. On a
     // device of pixel ratio above 1 the frame is composed from the 2x pictures (when there are
     // any) and covers the same logical area with twice the pixels.
     void RenderFrame(QPainter& target);
-    // Composes the frame at `scale` (1, or 2 with HasDoubleSize()) under Lock() without
-    // transferring it; Frame(scale) then holds it. Takes the pending frame request
+    // Composes the frame at `scale` (1, or 2 with HasDoubleSize()) from a copy of the tables
+    // taken under Lock(), without transferring it; Frame(scale) then holds it. Takes the
+    // pending frame request
     // (FrameRequested() is false afterwards until the next change).
     void ComposeFrame(int32_t scale = 1);
     // Every picture has its 2x version: frames can be composed at scale 2.
@@ -151,16 +153,33 @@ public:
 
     // Where the travelling piece's centre is drawn `elapsed` into its travel, in 1x frame
     // pixels: hop by hop along its way, each hop easing out of one hole and into the next, a
-    // jump arching over the piece it passes. Called under Lock().
+    // jump arching over the piece it passes.
     std::pair<double, double> TravelPixel(const TMoveAnimation& travel,
                                           TViewClock::duration elapsed) const;
 
 private:
+    struct TDrag {
+        int32_t Seat = 0; // 0: no drag
+        TCursorHole From;
+        double X = 0;
+        double Y = 0;
+    };
+    // What a frame shows, copied under Lock(): the tables and the view's own keyboard cursor
+    // and dragged piece.
+    struct TFrameContent {
+        TBoardPicture Board;
+        TViewClock::duration Elapsed{}; // of the travelling piece
+        TCursorHole Cursor;
+        bool CursorShown = false;
+        TDrag Drag;
+    };
+
     // The centre of `hole` in 1x frame pixels.
     std::pair<double, double> HolePixel(const TWayPoint& hole) const;
-    void Compose(int32_t scale);
-    void DrawLastMove(TBitmap& frame, int32_t scale);
-    void DrawCursor(TBitmap& frame, int32_t scale);
+    // Draws `content` into the frame of `scale`; needs no lock.
+    void Compose(const TFrameContent& content, int32_t scale);
+    void DrawLastMove(TBitmap& frame, const TShownMove& last, int32_t scale);
+    void DrawCursor(TBitmap& frame, const TCursorHole& hole, int32_t scale);
 
     // Destroyed in reverse: the skins' pictures, then the frames, then Background.
     TPicture Background_;
@@ -168,14 +187,9 @@ private:
     TBitmap Frame2_;                        // the frame at scale 2; empty without 2x pictures
     std::array<TSkinPictures, 7> Pictures_; // skins 1..6
     TPicture TravelMask_;                   // ANDed under every travelling piece
-    TBoardCursor Cursor_;                   // guarded by Lock()
-    bool CursorShown_ = false;              // guarded by Lock()
-    struct TDrag {
-        int32_t Seat = 0; // 0: no drag
-        TCursorHole From;
-        double X = 0;
-        double Y = 0;
-    } Drag_; // guarded by Lock()
+    TBoardCursor Cursor_ ORV_GUARDED_BY(Lock());
+    bool CursorShown_ ORV_GUARDED_BY(Lock()) = false;
+    TDrag Drag_ ORV_GUARDED_BY(Lock());
 };
 
 } // namespace orv

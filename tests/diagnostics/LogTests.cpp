@@ -270,7 +270,7 @@ TEST(Log, AWriteFailingDuringAMoveIsToldOnceAndSwitchesLoggingOff) {
     EXPECT_FALSE(t.SpriteAt(1, 1, -5));
     EXPECT_EQ(t.MarkerCount(), 0);
     EXPECT_EQ(t.Game->CurrentSeat, 4);
-    EXPECT_EQ(t.View.CurrentSeat, 4);
+    EXPECT_EQ(t.View.Snapshot().CurrentSeat, 4);
     // Told once, naming the file; nothing more is written, though there is room again.
     const std::vector<std::string> told = failures.Messages();
     ASSERT_EQ(told.size(), 1u);

@@ -92,7 +92,7 @@ TEST(Click, ProtocolFromSelectionToMove) {
     EXPECT_EQ(t.SpriteAt(1, -2, -4)->Look, 1);
     EXPECT_FALSE(t.SpriteAt(1, -3, -5));
     EXPECT_EQ(t.MarkerCount(), 0);
-    EXPECT_EQ(t.View.CurrentSeat, 4);
+    EXPECT_EQ(t.View.Snapshot().CurrentSeat, 4);
     EXPECT_TRUE(t.View.IsInputEnabled());
     // Seat 1's pieces are no longer selectable.
     EXPECT_EQ(t.Game->HandleClick(1, -5), ClickNothing);
@@ -146,7 +146,7 @@ TEST(Turns, ComputerGamePlaysToTheWinner) {
     const int32_t winner = t.Game->CurrentSeat;
     EXPECT_TRUE(t.Game->Seat(winner)->HasWon());
     EXPECT_EQ(t.Game->History.Items(t.Game->History.Count() - 1).Value, winner);
-    EXPECT_EQ(t.View.Winner, winner);
+    EXPECT_EQ(t.View.Winner(), winner);
     EXPECT_FALSE(t.Game->AcceptsInput);
     EXPECT_FALSE(t.View.IsInputEnabled());
     TCommandStates won;
@@ -279,7 +279,7 @@ TEST(Undo, StepsBackToTheLastHumanTurnAndRedoReturns) {
         EXPECT_EQ(t.Game->CurrentSeat, back.Seat) << c.Name;
         EXPECT_EQ(t.Game->Undone.Count(), c.UndoSteps) << c.Name;
         EXPECT_EQ(more, t.Game->History.Count() > 0);
-        EXPECT_EQ(t.View.CurrentSeat, back.Seat);
+        EXPECT_EQ(t.View.Snapshot().CurrentSeat, back.Seat);
         EXPECT_TRUE(t.Game->IsHumanTurn());
         // The sprites follow the board.
         for (const auto& [seat, slot, x, y] : Position(*t.Game))
@@ -373,8 +373,8 @@ TEST(Stall, ASeatWithoutAnyMoveStopsTheGame) {
         EXPECT_TRUE(t.Game->Stalled());
         EXPECT_FALSE(t.Game->AcceptsInput);
         EXPECT_FALSE(t.View.IsInputEnabled());
-        EXPECT_EQ(t.View.Winner, 0);
-        EXPECT_EQ(t.View.CurrentSeat, 1);
+        EXPECT_EQ(t.View.Winner(), 0);
+        EXPECT_EQ(t.View.Snapshot().CurrentSeat, 1);
         EXPECT_EQ(t.Host.StalledSeat, 1);
         // A person's stalled game can still be saved (nothing to undo yet).
         TCommandStates stalled;

@@ -52,12 +52,10 @@ struct TPlayedGame {
 // A replay on a view of its own whose seat colours are 0x10 * seat.
 struct TReplayTable {
     TRecordingHost Host;
-    TBoardState View{&Host};
+    TBoardState View{&Host, {0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}};
     std::unique_ptr<TReplay> Replay;
 
     explicit TReplayTable(const TGame& source) : Replay(std::make_unique<TReplay>(source)) {
-        for (int32_t s = 1; s <= 6; ++s)
-            View.SeatColours[static_cast<std::size_t>(s)] = 0x10u * static_cast<uint32_t>(s);
         Replay->View = &View;
         Replay->SetUpReplaySeats();
     }
@@ -73,7 +71,7 @@ struct TReplayTable {
         ASSERT_EQ(Replay->History.Count(), position + 1);
         EXPECT_EQ(Position(*Replay), g.After[k]);
         EXPECT_EQ(Sprites(View), g.After[k]);
-        EXPECT_EQ(View.CurrentSeat, Replay->CurrentSeat);
+        EXPECT_EQ(View.Snapshot().CurrentSeat, Replay->CurrentSeat);
         // After the winning move the source's seat stays the winner; the replay passes on.
         if (k + 1 < g.ToMove.size()) {
             EXPECT_EQ(Replay->CurrentSeat, g.ToMove[k]);
@@ -104,7 +102,7 @@ TEST(Replay, StepsThroughTheGameBothWaysAndLeavesTheSourceAlone) {
     for (int32_t s : {2, 5, 6})
         EXPECT_EQ(r.Replay->Seat(s)->ControlType, TControl::Person);
     EXPECT_EQ(r.Replay->CurrentSeat, 2);
-    EXPECT_FALSE(r.View.InputEnabled);
+    EXPECT_FALSE(r.View.Snapshot().InputEnabled);
     const TCommandStates off = r.View.Commands();
     EXPECT_TRUE(off[TCommand::Load]);
     EXPECT_FALSE(off[TCommand::Save] || off[TCommand::Undo] || off[TCommand::Redo] ||
@@ -129,10 +127,10 @@ TEST(Replay, StepsThroughTheGameBothWaysAndLeavesTheSourceAlone) {
         r.Replay->GoToPosition(target);
         r.Shows(*g, target);
     }
-    EXPECT_FALSE(r.View.InputEnabled);
+    EXPECT_FALSE(r.View.Snapshot().InputEnabled);
     EXPECT_EQ(Moves(src.History), sourceHistory);
     EXPECT_EQ(Position(src), g->After.back());
-    EXPECT_EQ(g->Table.View.Winner, src.CurrentSeat);
+    EXPECT_EQ(g->Table.View.Winner(), src.CurrentSeat);
 }
 
 TEST(Replay, RowsListTheMovesInGameOrderWithTheirMoversColours) {

@@ -103,8 +103,8 @@ TEST_F(SaveLoadGame, PlayedGameGivesTheExactFileAndLoadsBack) {
     EXPECT_EQ(u.Game->Seat(4)->SearchDepth, 0);
     EXPECT_EQ(u.Game->Seat(4)->Skin, 4);
     EXPECT_TRUE(u.Game->AcceptsInput);
-    EXPECT_TRUE(u.View.InputEnabled);
-    EXPECT_EQ(u.View.CurrentSeat, 1);
+    EXPECT_TRUE(u.View.Snapshot().InputEnabled);
+    EXPECT_EQ(u.View.Snapshot().CurrentSeat, 1);
     const TCommandStates c = u.View.Commands();
     EXPECT_TRUE(c[TCommand::Save] && c[TCommand::Undo] && c[TCommand::Hint]);
     EXPECT_FALSE(c[TCommand::Redo] || c[TCommand::Replay]);
@@ -178,7 +178,7 @@ TEST_F(SaveLoadGame, RefusedFileReachesNeitherControllerNorView) {
         EXPECT_EQ(t.Game->CurrentSeat, 0);
         EXPECT_FALSE(t.Game->AcceptsInput);
         EXPECT_TRUE(Sprites(t.View).empty());
-        EXPECT_FALSE(t.View.InputEnabled);
+        EXPECT_FALSE(t.View.Snapshot().InputEnabled);
         EXPECT_EQ(t.Game->HandleClick(0, -8), ClickNothing);
         const std::lock_guard<std::mutex> g(t.Host.Lock);
         EXPECT_TRUE(t.Host.Commands.empty());
@@ -201,8 +201,8 @@ TEST_F(SaveLoadGame, ComputerSeatToMoveGetsItsTurnUnlessAskedNotTo) {
         // As stored: nothing starts, the view takes clicks.
         TTable t;
         EXPECT_EQ(t.Game->LoadGame(File("pc.sav"), false), 4);
-        EXPECT_TRUE(t.View.InputEnabled);
-        EXPECT_EQ(t.View.CurrentSeat, 4);
+        EXPECT_TRUE(t.View.Snapshot().InputEnabled);
+        EXPECT_EQ(t.View.Snapshot().CurrentSeat, 4);
         EXPECT_EQ(t.Game->History.Count(), 1);
     }
     {
@@ -210,10 +210,10 @@ TEST_F(SaveLoadGame, ComputerSeatToMoveGetsItsTurnUnlessAskedNotTo) {
         TTable t;
         t.Game->SetWorkersEnabled(false);
         EXPECT_EQ(t.Game->LoadGame(File("pc.sav")), 4);
-        EXPECT_FALSE(t.View.InputEnabled);
+        EXPECT_FALSE(t.View.Snapshot().InputEnabled);
         EXPECT_FALSE(t.View.Commands()[TCommand::Save]);
         EXPECT_EQ(PlayComputerTurnInline(*t.Game), 1);
-        EXPECT_TRUE(t.View.InputEnabled);
+        EXPECT_TRUE(t.View.Snapshot().InputEnabled);
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(SaveLoadGame, SavesDuringComputerTurnsAreWholePositions) {
             t.Game->SaveGame(File("live.sav"));
         } catch (const EInOutError&) {
             // On a busy machine the game may be won within the loop; that save is refused.
-            EXPECT_NE(t.View.Winner, 0);
+            EXPECT_NE(t.View.Winner(), 0);
             break;
         }
         const TSavedGame g = ReadSavedGame(File("live.sav"));

@@ -116,7 +116,7 @@ TOutcome PlayInline(const TSeatCase& c, uint64_t seed) {
     t.Game->StartGame();
     for (int n = 0; n < 2000 && t.Game->AcceptsInput; ++n)
         PlayComputerTurnInline(*t.Game);
-    return {Position(*t.Game), Moves(t.Game->History), t.View.Winner};
+    return {Position(*t.Game), Moves(t.Game->History), t.View.Winner()};
 }
 
 } // namespace
@@ -243,7 +243,7 @@ TEST(Workers, ComputerGamesEqualTheSameGamesOnOneThread) {
             ASSERT_TRUE(t.Host.WaitUntil([&] { return GameOver(t.Host); }, 300s))
                 << ci << "/" << seed;
             t.Game->StopWorkers(); // the last worker may still be writing its result
-            EXPECT_EQ(t.View.Winner, expected.Winner) << ci << "/" << seed;
+            EXPECT_EQ(t.View.Winner(), expected.Winner) << ci << "/" << seed;
             EXPECT_EQ(Moves(t.Game->History), expected.History) << ci << "/" << seed;
             EXPECT_EQ(Position(*t.Game), expected.Pieces) << ci << "/" << seed;
             // The view followed every move.
@@ -293,8 +293,8 @@ TEST(Workers, TheLastMoveAndTheTravelArriveWholeFromTheWorker) {
     int seen = 0;
     while (!t.Host.WaitUntil([&] { return GameOver(t.Host); }, 0ms)) {
         const std::lock_guard<std::recursive_mutex> state(t.Game->StateLock);
-        const std::lock_guard<std::mutex> g(t.View.Lock());
-        const TMoveWay& way = t.View.LastMove.Way;
+        const TBoardPicture board = t.View.Snapshot();
+        const TMoveWay& way = board.LastMove.Way;
         if (t.Game->History.Count() == 0) {
             EXPECT_EQ(way.Count, 0);
             continue;
@@ -303,12 +303,12 @@ TEST(Workers, TheLastMoveAndTheTravelArriveWholeFromTheWorker) {
         ASSERT_GE(way.Count, 2);
         EXPECT_EQ(way[0], (TWayPoint{last.From->X, last.From->Y}));
         EXPECT_EQ(way[way.Count - 1], (TWayPoint{last.To->X, last.To->Y}));
-        EXPECT_EQ(t.View.LastMove.Seat, last.Value);
-        if (t.View.Animation.Active) {
-            EXPECT_EQ(t.View.Animation.Move, t.View.LastMove);
+        EXPECT_EQ(board.LastMove.Seat, last.Value);
+        if (board.Animation.Active) {
+            EXPECT_EQ(board.Animation.Move, board.LastMove);
         }
         if (++seen % 7 == 0)
-            t.View.Animation.Active = false; // as a press on the board does
+            t.View.EndAnimation(); // as a press on the board does
     }
     EXPECT_GT(seen, 0);
 }
@@ -340,19 +340,17 @@ TEST(Workers, ReleaseDuringAComputerTurnStopsAtOnce) {
             std::this_thread::sleep_for(30ms);
             ASSERT_EQ(t.HighlightCount(), 0) << "the look-ahead is still running";
         }
-        const auto sprites = [&] {
-            const std::lock_guard<std::mutex> g(t.View.Lock());
-            return t.View.Sprites;
-        }();
+        const auto sprites = t.View.Snapshot().Sprites;
         const auto t0 = TClock::now();
         t.Game.reset();
         // A hang guard only; the speed of a release is measured in bench/.
         EXPECT_LT(TClock::now() - t0, 5s) << c.Name;
         // No second click reached the view.
+        const auto after = t.View.Snapshot().Sprites;
         for (std::size_t s = 0; s < sprites.size(); ++s)
             for (std::size_t k = 0; k < 11; ++k) {
-                EXPECT_EQ(t.View.Sprites[s][k].X, sprites[s][k].X) << c.Name;
-                EXPECT_EQ(t.View.Sprites[s][k].Y, sprites[s][k].Y) << c.Name;
+                EXPECT_EQ(after[s][k].X, sprites[s][k].X) << c.Name;
+                EXPECT_EQ(after[s][k].Y, sprites[s][k].Y) << c.Name;
             }
     }
 }

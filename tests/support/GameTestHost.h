@@ -78,25 +78,26 @@ struct TTable {
             Game->AddPlayer(seat, static_cast<TControl>(type), seat);
     }
 
-    // The sprite of `seat` on (x, y). The view's tables are read under its lock, as drawing does.
+    // The sprite of `seat` on (x, y). The view's tables are read from a copy taken under its
+    // lock, as drawing does.
     std::optional<TSpriteSlot> SpriteAt(int32_t seat, int32_t x, int32_t y) const {
-        const std::lock_guard<std::mutex> g(View.Lock());
-        for (const TSpriteSlot& s : View.Sprites[static_cast<std::size_t>(seat)])
+        const TBoardPicture board = View.Snapshot();
+        for (const TSpriteSlot& s : board.Sprites[static_cast<std::size_t>(seat)])
             if (s.Used && s.X == x && s.Y == y)
                 return s;
         return std::nullopt;
     }
     int MarkerCount() const {
-        const std::lock_guard<std::mutex> g(View.Lock());
         int n = 0;
-        for (const TMarkerSlot& m : View.Markers)
+        const TBoardPicture board = View.Snapshot();
+        for (const TMarkerSlot& m : board.Markers)
             n += m.Used ? 1 : 0;
         return n;
     }
     int HighlightCount() const {
-        const std::lock_guard<std::mutex> g(View.Lock());
         int n = 0;
-        for (const auto& seat : View.Sprites)
+        const TBoardPicture board = View.Snapshot();
+        for (const auto& seat : board.Sprites)
             for (const TSpriteSlot& s : seat)
                 n += s.Used && s.Look > 6 ? 1 : 0;
         return n;
@@ -139,10 +140,11 @@ inline std::vector<std::array<int32_t, 4>> Position(const TGame& game) {
 // Every sprite of the view, in seat and slot order, as (seat, slot, x, y).
 inline std::vector<std::array<int32_t, 4>> Sprites(const TBoardState& view) {
     std::vector<std::array<int32_t, 4>> out;
+    const TBoardPicture board = view.Snapshot();
     for (int32_t s = 1; s <= 6; ++s)
         for (int32_t k = 1; k <= 10; ++k)
             if (const TSpriteSlot& slot =
-                    view.Sprites[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)];
+                    board.Sprites[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)];
                 slot.Used)
                 out.push_back({s, k, slot.X, slot.Y});
     return out;

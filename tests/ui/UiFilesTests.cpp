@@ -207,11 +207,8 @@ TEST_F(TFilesTest, OptionsThatCannotBeReadOrKeptAreToldOnceAndPlayGoesOn) {
                                      "programu.")
                           .arg(told));
         }
-        {
-            const std::lock_guard<std::mutex> g(Form->View()->Lock());
-            EXPECT_TRUE(Form->View()->ShowLastMove);
-            EXPECT_TRUE(Form->View()->AnimateMoves);
-        }
+        EXPECT_TRUE(Form->View()->Snapshot().ShowLastMove);
+        EXPECT_TRUE(Form->View()->Snapshot().AnimateMoves);
         if (guard) {
             EXPECT_TRUE(guard->StillThere());
         }

@@ -200,10 +200,7 @@ protected:
                               Form->View()->CentreY + HoleGrid.PitchY * y);
     }
 
-    int Winner() const {
-        const std::lock_guard<std::mutex> guard(Form->View()->Lock());
-        return Form->View()->Winner;
-    }
+    int Winner() const { return Form->View()->Winner(); }
 
     // Plays the game to its end between the hints of the seats to move (people's seats only).
     void PlayToEndWithHints(int maxMoves = 3000) {

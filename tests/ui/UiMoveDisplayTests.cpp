@@ -33,8 +33,8 @@ protected:
     }
     static void Forget() { QFile::remove(OptionsFile()); }
     std::pair<bool, bool> ViewOptions() const {
-        const std::lock_guard<std::mutex> g(Form->View()->Lock());
-        return {Form->View()->ShowLastMove, Form->View()->AnimateMoves};
+        const TBoardPicture board = Form->View()->Snapshot();
+        return {board.ShowLastMove, board.AnimateMoves};
     }
 };
 
@@ -94,11 +94,8 @@ TEST_F(TMoveDisplayTest, AComputersMoveTravelsAndANewGameReleasesItAtOnce) {
     Form->MoznostiAnimovat->trigger();
     Form->Rychlost4->trigger(); // 30 ms between the clicks
     StartNewGame(2, {0, 1, 0, 0, 1, 0, 0});
-    {
-        // The view's time stands still: the piece sets out and never arrives by itself.
-        const std::lock_guard<std::mutex> g(Form->View()->Lock());
-        Form->View()->Clock = [] { return TViewClock::time_point(std::chrono::hours(1)); };
-    }
+    // The view's time stands still: the piece sets out and never arrives by itself.
+    Form->View()->SetClock([] { return TViewClock::time_point(std::chrono::hours(1)); });
     // The worker's second click starts the travel from its own thread; the window learns of
     // it through its event queue.
     QElapsedTimer waited;
@@ -110,7 +107,7 @@ TEST_F(TMoveDisplayTest, AComputersMoveTravelsAndANewGameReleasesItAtOnce) {
 
     // A report of that view still on its way to the window when the view goes, as a worker's
     // last move sends it.
-    IViewHost* const oldHost = Form->View()->Host;
+    IViewHost* const oldHost = Form->View()->Host();
     std::thread([oldHost] { oldHost->AnimationStarted(); }).join();
 
     StartNewGame(2); // two people now: the old game and its view are released
