@@ -193,8 +193,8 @@ void TBoardState::MovePlayed(const TShownMove& move, bool personsMove, int32_t p
     bool started = false;
     {
         const TLock<TMutex> guard(Lock_);
-        const TWayPoint from = move.Way[0];
-        const TWayPoint to = move.Way[move.Way.Count - 1];
+        const TBoardPoint from = move.Way[0];
+        const TBoardPoint to = move.Way[move.Way.Count - 1];
         MoveSprite(move.Seat, from.X, from.Y, to.X, to.Y);
         Shown_.LastMove = move;
         Shown_.Animation.Active = false;

@@ -13,6 +13,7 @@
 // which hands them to the window thread.
 
 #include "diagnostics/Locks.h"
+#include "rules/BoardPoint.h"
 
 #include <array>
 #include <atomic>
@@ -70,23 +71,16 @@ struct TMarkerSlot {
     int32_t Y = 0;
 };
 
-// One hole of a move's way, in board coordinates.
-struct TWayPoint {
-    int32_t X = 0;
-    int32_t Y = 0;
-    bool operator==(const TWayPoint&) const = default;
-};
-
 // The holes a move passes, its origin first and its destination last. A chain lands on at most
 // the 36 holes of its origin's jump lattice, so 37 entries hold any way.
 struct TMoveWay {
     int32_t Count = 0;
-    std::array<TWayPoint, 37> Holes{};
+    std::array<TBoardPoint, 37> Holes{};
     void Add(int32_t x, int32_t y) {
         if (Count < static_cast<int32_t>(Holes.size()))
             Holes[static_cast<std::size_t>(Count++)] = {x, y};
     }
-    const TWayPoint& operator[](int32_t i) const { return Holes[static_cast<std::size_t>(i)]; }
+    const TBoardPoint& operator[](int32_t i) const { return Holes[static_cast<std::size_t>(i)]; }
     bool operator==(const TMoveWay& o) const {
         if (Count != o.Count)
             return false;

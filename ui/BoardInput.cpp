@@ -69,7 +69,7 @@ TBoardIntf* TBoardInput::View() const {
 void TBoardInput::GameShown(bool takeFocus) {
     Holes_.clear(); // another view, which may stand where a freed one stood
     if (TBoardIntf* view = View(); view != nullptr)
-        view->MoveCursorTo(LastCursor_.X, LastCursor_.Y);
+        view->MoveCursorTo(LastCursor_);
     if (takeFocus)
         Board_.setFocus(Qt::OtherFocusReason);
     UpdateCursorShown();
@@ -114,7 +114,7 @@ void TBoardInput::HintShown() {
     if (!hint)
         return;
     const auto [from, to] = *hint;
-    view->MoveCursorTo(from.first, from.second);
+    view->MoveCursorTo({from.first, from.second});
     CursorMoved();
     Say(QStringLiteral("Nápověda: táhněte z %1 na %2.")
             .arg(Text(HoleCoordinates(from.first, from.second)),
@@ -210,13 +210,10 @@ bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
             Say(TurnSummary());
             break;
         }
-        Guarded(Window_.Owner, [this, view] {
-            const TCursorHole at = view->CursorHole();
-            Press(at.X, at.Y);
-        });
+        Guarded(Window_.Owner, [this, view] { Press(view->CursorHole()); });
         break;
     case Qt::Key_F: {
-        std::vector<TCursorHole> pieces;
+        std::vector<TBoardPoint> pieces;
         if (TGame* game = Window_.Game(); game != nullptr && view != nullptr)
             for (const auto& [x, y] : game->MovablePieces())
                 pieces.push_back({x, y});
@@ -224,7 +221,7 @@ bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         break;
     }
     case Qt::Key_C:
-        ToNext(view != nullptr ? view->MarkedHoles() : std::vector<TCursorHole>{}, backwards,
+        ToNext(view != nullptr ? view->MarkedHoles() : std::vector<TBoardPoint>{}, backwards,
                QStringLiteral("Žádný cíl tahu není označen."));
         break;
     case Qt::Key_L: {
@@ -245,31 +242,31 @@ bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     return true;
 }
 
-void TBoardInput::ToNext(const std::vector<TCursorHole>& holes, bool backwards,
+void TBoardInput::ToNext(const std::vector<TBoardPoint>& holes, bool backwards,
                          const QString& none) {
     TBoardIntf* view = View();
-    TCursorHole next;
+    TBoardPoint next;
     if (view == nullptr || !NextInReadingOrder(holes, view->CursorHole(), backwards, next)) {
         Say(view == nullptr ? TurnSummary() : none);
         return;
     }
-    view->MoveCursorTo(next.X, next.Y);
+    view->MoveCursorTo(next);
     CursorMoved();
 }
 
-void TBoardInput::Press(int32_t x, int32_t y) {
+void TBoardInput::Press(TBoardPoint hole) {
     TBoardIntf* view = View();
     if (view == nullptr)
         return;
-    if (view->MoveCursorTo(x, y))
-        LastCursor_ = {x, y};
+    if (view->MoveCursorTo(hole))
+        LastCursor_ = hole;
     const bool selectedBefore = [this] {
         for (const THoleFacts& f : Holes())
             if (f.Selected)
                 return true;
         return false;
     }();
-    const int32_t result = view->ClickHole(x, y);
+    const int32_t result = view->ClickHole(hole);
     ShowChanges();
     if (result == 0) {
         Say(TurnSummary());
@@ -288,8 +285,8 @@ void TBoardInput::PressHole(int index) {
     const auto& holes = ReadingOrderHoles();
     if (index < 0 || index >= static_cast<int>(holes.size()))
         return;
-    const TCursorHole hole = holes[static_cast<std::size_t>(index)];
-    Guarded(Window_.Owner, [this, hole] { Press(hole.X, hole.Y); });
+    const TBoardPoint hole = holes[static_cast<std::size_t>(index)];
+    Guarded(Window_.Owner, [this, hole] { Press(hole); });
     Access_.FocusMoved();
 }
 
@@ -336,16 +333,16 @@ const std::vector<THoleFacts>& TBoardInput::Holes() const {
     HolesChange_ = change;
     if (view == nullptr) {
         Holes_.clear();
-        for (const TCursorHole& h : ReadingOrderHoles())
+        for (const TBoardPoint& h : ReadingOrderHoles())
             Holes_.push_back({.X = h.X, .Y = h.Y});
         return Holes_;
     }
-    std::array<TCursorHole, 2> hint{};
+    std::array<TBoardPoint, 2> hint{};
     bool hinted = false;
     if (const TGame* game = Window_.Game(); game != nullptr) {
         if (const auto h = game->HintHoles(); h) {
-            hint = {TCursorHole{(*h)[0].first, (*h)[0].second},
-                    TCursorHole{(*h)[1].first, (*h)[1].second}};
+            hint = {TBoardPoint{(*h)[0].first, (*h)[0].second},
+                    TBoardPoint{(*h)[1].first, (*h)[1].second}};
             hinted = true;
         }
     }
@@ -358,8 +355,7 @@ int TBoardInput::CursorIndex() const {
     const TBoardIntf* view = View();
     if (view == nullptr)
         return -1;
-    const TCursorHole at = view->CursorHole();
-    return ReadingIndex(at.X, at.Y);
+    return ReadingIndex(view->CursorHole());
 }
 
 bool TBoardInput::BoardHasFocus() const {
@@ -370,7 +366,7 @@ QRect TBoardInput::HoleRect(int index) const {
     const auto& holes = ReadingOrderHoles();
     if (index < 0 || index >= static_cast<int>(holes.size()))
         return {};
-    const TCursorHole h = holes[static_cast<std::size_t>(index)];
+    const TBoardPoint h = holes[static_cast<std::size_t>(index)];
     const TBoardIntf* view = View();
     const int32_t cx = view != nullptr ? view->CentreX : DefaultCentreX;
     const int32_t cy = view != nullptr ? view->CentreY : DefaultCentreY;
@@ -385,7 +381,7 @@ int TBoardInput::HoleAt(QPoint point) const {
     if (view == nullptr)
         return -1;
     const auto hole = view->HoleAtPixel(point.x(), point.y());
-    return hole ? ReadingIndex(hole->X, hole->Y) : -1;
+    return hole ? ReadingIndex(*hole) : -1;
 }
 
 QString TBoardInput::BoardDescription() const {
@@ -408,15 +404,15 @@ bool TBoardInput::BoardMouse(QEvent* event) {
         if (mouse->button() != Qt::LeftButton || !hole || !IsHole(hole->X, hole->Y))
             break;
         // The cursor follows the mouse, unseen, so that the keys go on from there.
-        view->MoveCursorTo(hole->X, hole->Y);
-        LastCursor_ = {hole->X, hole->Y};
+        view->MoveCursorTo(*hole);
+        LastCursor_ = *hole;
         Pressed_ = true;
-        PressHole_ = {hole->X, hole->Y};
+        PressHole_ = *hole;
         PressPoint_ = at;
         break;
     case QEvent::MouseMove:
         if (Dragging_) {
-            view->DragPiece(PressHole_.X, PressHole_.Y, at.x(), at.y());
+            view->DragPiece(PressHole_, at.x(), at.y());
             ShowChanges();
             break;
         }
@@ -428,7 +424,7 @@ bool TBoardInput::BoardMouse(QEvent* event) {
             if (f.Selected && f.X == PressHole_.X && f.Y == PressHole_.Y) {
                 Dragging_ = true;
                 Board_.setCursor(Qt::ClosedHandCursor);
-                view->DragPiece(PressHole_.X, PressHole_.Y, at.x(), at.y());
+                view->DragPiece(PressHole_, at.x(), at.y());
                 ShowChanges();
             }
         break;
@@ -444,16 +440,16 @@ bool TBoardInput::BoardMouse(QEvent* event) {
         view->EndDrag();
         ShowChanges();
         // Only a marked hole takes the piece; anywhere else it stays selected.
-        if (!hole || (hole->X == PressHole_.X && hole->Y == PressHole_.Y))
+        if (!hole || *hole == PressHole_)
             break;
         bool marked = false;
-        for (const TCursorHole& m : view->MarkedHoles())
-            marked = marked || (m.X == hole->X && m.Y == hole->Y);
+        for (const TBoardPoint& m : view->MarkedHoles())
+            marked = marked || m == *hole;
         if (!marked)
             break;
-        view->MoveCursorTo(hole->X, hole->Y);
-        LastCursor_ = {hole->X, hole->Y};
-        Guarded(Window_.Owner, [view, x = hole->X, y = hole->Y] { view->ClickHole(x, y); });
+        view->MoveCursorTo(*hole);
+        LastCursor_ = *hole;
+        Guarded(Window_.Owner, [view, to = *hole] { view->ClickHole(to); });
         ShowChanges();
         break;
     }

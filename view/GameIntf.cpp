@@ -37,7 +37,7 @@ int32_t SkinOf(const TShownMove& move) {
 }
 
 // A step moves one hole along a direction (|dx| + |dy| = 2), a jump two.
-bool IsJump(const TWayPoint& a, const TWayPoint& b) {
+bool IsJump(const TBoardPoint& a, const TBoardPoint& b) {
     const int32_t dx = b.X - a.X;
     const int32_t dy = b.Y - a.Y;
     return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) > 2;
@@ -176,7 +176,7 @@ void TBoardIntf::ComposeFrame(int32_t scale) {
     Compose(content, scale == 2 && HasDoubleSize() ? 2 : 1);
 }
 
-std::pair<double, double> TBoardIntf::HolePixel(const TWayPoint& hole) const {
+std::pair<double, double> TBoardIntf::HolePixel(const TBoardPoint& hole) const {
     return {hole.X * PitchX + CentreX, hole.Y * PitchY + CentreY};
 }
 
@@ -228,7 +228,7 @@ void TBoardIntf::DrawLastMove(TBitmap& frame, const TShownMove& last, int32_t sc
     TransferCentred(frame, skin.LastTo, HolePixel(way[way.Count - 1]), scale, TRasterOp::Or);
 }
 
-void TBoardIntf::DrawCursor(TBitmap& frame, const TCursorHole& hole, int32_t scale) {
+void TBoardIntf::DrawCursor(TBitmap& frame, const TBoardPoint& hole, int32_t scale) {
     const int32_t cx = (hole.X * PitchX + CentreX) * scale;
     const int32_t cy = (hole.Y * PitchY + CentreY) * scale;
     const int32_t left = cx - CursorReach * scale;
@@ -270,8 +270,8 @@ void TBoardIntf::Compose(const TFrameContent& content, int32_t scale) {
     // A piece whose time was up has landed already (TakeFrame): this frame shows it arrived.
     const bool travelling = travel.Active && travel.Move.Way.Count >= 2 && travel.Move.Seat >= 1 &&
                             travel.Move.Seat <= 6;
-    const TWayPoint travelEnd =
-        travelling ? travel.Move.Way[travel.Move.Way.Count - 1] : TWayPoint{};
+    const TBoardPoint travelEnd =
+        travelling ? travel.Move.Way[travel.Move.Way.Count - 1] : TBoardPoint{};
     // The board tells one move at a time: while a piece travels, the next seat's selection and
     // its destinations (already in the tables when the computer picks up at once) wait until
     // it has landed, and so does the last-move marker, which would show the way ahead of it.
@@ -383,10 +383,10 @@ void TBoardIntf::ClickAtPixel(int32_t x, int32_t y) {
         EndAnimation(); // any press lands a travelling piece, also one that the board does not take
         return;
     }
-    ClickHole(hole->X, hole->Y);
+    ClickHole(*hole);
 }
 
-int32_t TBoardIntf::ClickHole(int32_t x, int32_t y) {
+int32_t TBoardIntf::ClickHole(TBoardPoint hole) {
     EndAnimation();
     TGame* game = nullptr;
     {
@@ -398,10 +398,10 @@ int32_t TBoardIntf::ClickHole(int32_t x, int32_t y) {
     if (game == nullptr)
         return 0;
     // No lock here: the controller reports back through the state operations, which take it.
-    return game->HandleClick(x, y);
+    return game->HandleClick(hole.X, hole.Y);
 }
 
-TCursorHole TBoardIntf::CursorHole() const {
+TBoardPoint TBoardIntf::CursorHole() const {
     const TLock<TMutex> guard(Lock());
     return Cursor_.Hole();
 }
@@ -428,25 +428,25 @@ bool TBoardIntf::StepCursor(TCursorStep step) {
     return true;
 }
 
-bool TBoardIntf::MoveCursorTo(int32_t x, int32_t y) {
+bool TBoardIntf::MoveCursorTo(TBoardPoint hole) {
     const TLock<TMutex> guard(Lock());
-    const TCursorHole before = Cursor_.Hole();
-    if (!Cursor_.MoveTo(x, y))
+    const TBoardPoint before = Cursor_.Hole();
+    if (!Cursor_.MoveTo(hole))
         return false;
     if (CursorShown_ && !(before == Cursor_.Hole()))
         RequestFrame();
     return true;
 }
 
-void TBoardIntf::DragPiece(int32_t x, int32_t y, double px, double py) {
+void TBoardIntf::DragPiece(TBoardPoint hole, double px, double py) {
     const TLock<TMutex> guard(Lock());
     int32_t seat = 0;
     for (int32_t n = 1; n <= 6 && seat == 0; ++n)
         for (int32_t slot = 1; slot <= 10; ++slot)
             if (const TSpriteSlot& s = ShownLocked().Sprites[Index(n)][Index(slot)];
-                s.Used && s.X == x && s.Y == y)
+                s.Used && s.X == hole.X && s.Y == hole.Y)
                 seat = n;
-    Drag_ = seat != 0 ? TDrag{seat, {x, y}, px, py} : TDrag{};
+    Drag_ = seat != 0 ? TDrag{seat, hole, px, py} : TDrag{};
     RequestFrame();
 }
 
@@ -458,8 +458,8 @@ void TBoardIntf::EndDrag() {
     RequestFrame();
 }
 
-std::vector<TCursorHole> TBoardIntf::MarkedHoles() const {
-    std::vector<TCursorHole> holes;
+std::vector<TBoardPoint> TBoardIntf::MarkedHoles() const {
+    std::vector<TBoardPoint> holes;
     const TLock<TMutex> guard(Lock());
     for (int32_t i = 1; i <= 121; ++i)
         if (const TMarkerSlot& m = ShownLocked().Markers[Index(i)]; m.Used)
@@ -467,11 +467,11 @@ std::vector<TCursorHole> TBoardIntf::MarkedHoles() const {
     return holes;
 }
 
-std::vector<THoleFacts> TBoardIntf::DescribeHoles(const std::array<TCursorHole, 2>* hint) const {
+std::vector<THoleFacts> TBoardIntf::DescribeHoles(const std::array<TBoardPoint, 2>* hint) const {
     const auto& order = ReadingOrderHoles();
     std::vector<THoleFacts> facts(order.size());
     const auto at = [&facts](int32_t x, int32_t y) -> THoleFacts* {
-        const int32_t n = ReadingIndex(x, y);
+        const int32_t n = ReadingIndex({x, y});
         return n < 0 ? nullptr : &facts[Index(n)];
     };
     std::array<bool, 7> playing{};

@@ -48,13 +48,6 @@ struct TFirework {
     int32_t ActiveCount = 0;
 };
 
-// A board coordinate (x, y) as the game controller takes it.
-struct TBoardPoint {
-    int32_t X = 0;
-    int32_t Y = 0;
-    bool operator==(const TBoardPoint&) const = default;
-};
-
 // The pictures of one skin.
 struct TSkinPictures {
     TPicture Piece;         // ANDed: white margin, the seat's colour in the centre pixel
@@ -106,31 +99,31 @@ public:
     // where no hole can be (odd sum). Uses CentreX/Y, PitchX/Y and Tolerance.
     std::optional<TBoardPoint> HoleAtPixel(int32_t x, int32_t y) const;
 
-    // A press on the hole (x, y), from the keyboard or a drop: lands a travelling piece and,
-    // while input is on, hands the hole to Game->HandleClick. Its result, or 0 when the
-    // press went nowhere. Window thread only.
-    int32_t ClickHole(int32_t x, int32_t y);
+    // A press on `hole`, from the keyboard or a drop: lands a travelling piece and, while input
+    // is on, hands the hole to Game->HandleClick. Its result, or 0 when the press went
+    // nowhere. Window thread only.
+    int32_t ClickHole(TBoardPoint hole);
 
     // The keyboard cursor, under Lock(); a fresh view has it on the centre hole, not shown.
     // Every change of what the frame shows requests a frame. Window thread.
-    TCursorHole CursorHole() const;
+    TBoardPoint CursorHole() const;
     bool CursorShown() const;
     // Drawn only while the board has the keyboard focus and the keyboard was used last.
     void ShowCursor(bool shown);
     // False when the cursor stays where it was.
     bool StepCursor(TCursorStep step);
-    bool MoveCursorTo(int32_t x, int32_t y);
-    // A piece dragged with the mouse: the piece on the hole (x, y) is drawn with its centre at
-    // the 1x pixel (px, py), over everything but the fireworks, until EndDrag. Nothing happens
-    // when no piece stands there.
-    void DragPiece(int32_t x, int32_t y, double px, double py);
+    bool MoveCursorTo(TBoardPoint hole);
+    // A piece dragged with the mouse: the piece on `hole` is drawn with its centre at the 1x
+    // pixel (px, py), over everything but the fireworks, until EndDrag. Nothing happens when no
+    // piece stands there.
+    void DragPiece(TBoardPoint hole, double px, double py);
     void EndDrag();
     // The holes holding a target marker.
-    std::vector<TCursorHole> MarkedHoles() const;
+    std::vector<TBoardPoint> MarkedHoles() const;
     // What the board shows of each of the 121 holes, in reading order (ReadingOrderHoles).
     // `hint` holds the hint's piece and destination when one is shown. The home and target
     // points told are those of the seats that have pieces on the board.
-    std::vector<THoleFacts> DescribeHoles(const std::array<TCursorHole, 2>* hint = nullptr) const;
+    std::vector<THoleFacts> DescribeHoles(const std::array<TBoardPoint, 2>* hint = nullptr) const;
 
     // The fireworks; window thread only, while Winner is not 0. Both request a frame while
     // particles live.
@@ -160,7 +153,7 @@ public:
 private:
     struct TDrag {
         int32_t Seat = 0; // 0: no drag
-        TCursorHole From;
+        TBoardPoint From;
         double X = 0;
         double Y = 0;
     };
@@ -169,17 +162,17 @@ private:
     struct TFrameContent {
         TBoardPicture Board;
         TViewClock::duration Elapsed{}; // of the travelling piece
-        TCursorHole Cursor;
+        TBoardPoint Cursor;
         bool CursorShown = false;
         TDrag Drag;
     };
 
     // The centre of `hole` in 1x frame pixels.
-    std::pair<double, double> HolePixel(const TWayPoint& hole) const;
+    std::pair<double, double> HolePixel(const TBoardPoint& hole) const;
     // Draws `content` into the frame of `scale`; needs no lock.
     void Compose(const TFrameContent& content, int32_t scale);
     void DrawLastMove(TBitmap& frame, const TShownMove& last, int32_t scale);
-    void DrawCursor(TBitmap& frame, const TCursorHole& hole, int32_t scale);
+    void DrawCursor(TBitmap& frame, const TBoardPoint& hole, int32_t scale);
 
     // Destroyed in reverse: the skins' pictures, then the frames, then Background.
     TPicture Background_;

@@ -301,8 +301,8 @@ TEST(Workers, TheLastMoveAndTheTravelArriveWholeFromTheWorker) {
         }
         const TMove& last = t.Game->History.Items(t.Game->History.Count() - 1);
         ASSERT_GE(way.Count, 2);
-        EXPECT_EQ(way[0], (TWayPoint{last.From->X, last.From->Y}));
-        EXPECT_EQ(way[way.Count - 1], (TWayPoint{last.To->X, last.To->Y}));
+        EXPECT_EQ(way[0], (TBoardPoint{last.From->X, last.From->Y}));
+        EXPECT_EQ(way[way.Count - 1], (TBoardPoint{last.To->X, last.To->Y}));
         EXPECT_EQ(board.LastMove.Seat, last.Value);
         if (board.Animation.Active) {
             EXPECT_EQ(board.Animation.Move, board.LastMove);

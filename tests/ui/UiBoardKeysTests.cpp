@@ -26,7 +26,7 @@ protected:
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(Form->Image1, key, modifiers);
     }
-    TCursorHole Cursor() const { return Form->View()->CursorHole(); }
+    TBoardPoint Cursor() const { return Form->View()->CursorHole(); }
     QPoint Pixel(int x, int y) const {
         return {Form->View()->CentreX + 22 * x, Form->View()->CentreY + 30 * y};
     }
@@ -42,17 +42,17 @@ TEST_F(TBoardKeysTest, KeysAloneSelectAndMoveAsClicksWould) {
     Activate();
     StartNewGame(2);
     EXPECT_EQ(QApplication::focusWidget(), Form->Image1) << "a new game gives the board the keys";
-    EXPECT_EQ(Cursor(), (TCursorHole{0, 0}));
+    EXPECT_EQ(Cursor(), (TBoardPoint{0, 0}));
     Key(Qt::Key_F); // the first piece of seat 1 that can move, in reading order
-    EXPECT_EQ(Cursor(), (TCursorHole{-2, -6}));
+    EXPECT_EQ(Cursor(), (TBoardPoint{-2, -6}));
     Key(Qt::Key_F, Qt::ShiftModifier);
     Key(Qt::Key_F);
-    EXPECT_EQ(Cursor(), (TCursorHole{-2, -6}));
+    EXPECT_EQ(Cursor(), (TBoardPoint{-2, -6}));
     Key(Qt::Key_Space);
     ASSERT_NE(Form->Game()->Selected, nullptr);
     EXPECT_TRUE(Selected(-2, -6));
     Key(Qt::Key_C);
-    EXPECT_EQ(Cursor(), (TCursorHole{-4, -4}));
+    EXPECT_EQ(Cursor(), (TBoardPoint{-4, -4}));
     Key(Qt::Key_Right); // (-2,-4): no destination, so the press changes nothing
     Key(Qt::Key_Return);
     EXPECT_EQ(Form->Game()->History.Count(), 0);
@@ -61,14 +61,14 @@ TEST_F(TBoardKeysTest, KeysAloneSelectAndMoveAsClicksWould) {
     Key(Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_EQ(Form->Game()->History.Count(), 1);
     EXPECT_EQ(Form->Game()->CurrentSeat, 4);
-    EXPECT_EQ(Cursor(), (TCursorHole{-4, -4})) << "on the piece that has just moved";
+    EXPECT_EQ(Cursor(), (TBoardPoint{-4, -4})) << "on the piece that has just moved";
     // Seat 4 now: F finds its pieces, and a press on seat 1's piece does nothing.
     Key(Qt::Key_Space);
     EXPECT_EQ(Form->Game()->Selected, nullptr);
     Key(Qt::Key_F);
     EXPECT_GE(Cursor().Y, 5);
     // Undo keeps the cursor where it is.
-    const TCursorHole before = Cursor();
+    const TBoardPoint before = Cursor();
     Form->MoznostiZpetClick();
     EXPECT_EQ(Cursor(), before);
 }
@@ -77,14 +77,14 @@ TEST_F(TBoardKeysTest, WhileInputIsOffTheKeysMoveTheCursorAndPlayNothing) {
     Activate();
     Load(WriteSaved(NearlyWonGame()));
     EXPECT_EQ(QApplication::focusWidget(), Form->Image1) << "a load gives the board the keys";
-    Form->View()->MoveCursorTo(4, 4);
+    Form->View()->MoveCursorTo({4, 4});
     Key(Qt::Key_Space);
-    Form->View()->MoveCursorTo(3, 5);
+    Form->View()->MoveCursorTo({3, 5});
     Key(Qt::Key_Space);
     ASSERT_NE(Winner(), 0);
     const int moves = Form->Game()->History.Count();
     Key(Qt::Key_Up);
-    EXPECT_EQ(Cursor(), (TCursorHole{4, 4}));
+    EXPECT_EQ(Cursor(), (TBoardPoint{4, 4}));
     Key(Qt::Key_Space);
     Key(Qt::Key_F);
     Key(Qt::Key_Space);
@@ -99,16 +99,16 @@ TEST_F(TBoardKeysTest, TheCursorShowsForTheKeyboardOnlyAndStaysThroughALoad) {
     EXPECT_TRUE(Form->View()->CursorShown());
     QTest::mouseClick(Form->Image1, Qt::LeftButton, {}, Pixel(1, -5));
     EXPECT_FALSE(Form->View()->CursorShown()) << "a mouse player never sees it";
-    EXPECT_EQ(Cursor(), (TCursorHole{1, -5})) << "it follows the click, unseen";
+    EXPECT_EQ(Cursor(), (TBoardPoint{1, -5})) << "it follows the click, unseen";
     Key(Qt::Key_Down);
     EXPECT_TRUE(Form->View()->CursorShown());
-    EXPECT_EQ(Cursor(), (TCursorHole{2, -4}));
+    EXPECT_EQ(Cursor(), (TBoardPoint{2, -4}));
     Form->Image1->clearFocus();
     EXPECT_FALSE(Form->View()->CursorShown()) << "only while the board has the keys";
     Form->Image1->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(Form->View()->CursorShown());
     Load(WriteSaved(NearlyWonGame()));
-    EXPECT_EQ(Cursor(), (TCursorHole{2, -4})) << "the loaded game's cursor stands where it stood";
+    EXPECT_EQ(Cursor(), (TBoardPoint{2, -4})) << "the loaded game's cursor stands where it stood";
 }
 
 TEST_F(TBoardKeysTest, TheHintPutsTheCursorOnItsPiece) {
@@ -117,9 +117,9 @@ TEST_F(TBoardKeysTest, TheHintPutsTheCursorOnItsPiece) {
     Form->MoznostiNejlepsiTahClick();
     ASSERT_TRUE(Form->Game()->Hint.has_value());
     const TMove hint = *Form->Game()->Hint;
-    EXPECT_EQ(Cursor(), (TCursorHole{hint.From->X, hint.From->Y}));
+    EXPECT_EQ(Cursor(), (TBoardPoint{hint.From->X, hint.From->Y}));
     Key(Qt::Key_C);
-    EXPECT_EQ(Cursor(), (TCursorHole{hint.To->X, hint.To->Y}));
+    EXPECT_EQ(Cursor(), (TBoardPoint{hint.To->X, hint.To->Y}));
     Key(Qt::Key_Space);
     EXPECT_EQ(Form->Game()->History.Count(), 1);
 }
@@ -165,19 +165,19 @@ TEST_F(TBoardKeysTest, TheBoardIsAnAccessibleObjectWithItsHoles) {
                   QString::fromStdString(HoleName(facts[static_cast<std::size_t>(i)])));
     }
     const auto name = [board](int x, int y) {
-        return board->child(ReadingIndex(x, y))->text(QAccessible::Name);
+        return board->child(ReadingIndex({x, y}))->text(QAccessible::Name);
     };
     EXPECT_TRUE(name(2, -4).startsWith(QStringLiteral("(2,-4) figurka hráče č. 1")));
     EXPECT_TRUE(name(1, 5).contains(QStringLiteral("vybraná")));
     // The default action does what Space does: seat 4 moves.
-    QAccessibleInterface* target = board->child(ReadingIndex(2, 4));
+    QAccessibleInterface* target = board->child(ReadingIndex({2, 4}));
     EXPECT_TRUE(name(2, 4).contains(QStringLiteral("lze sem táhnout")));
     QAccessibleActionInterface* action = target->actionInterface();
     ASSERT_NE(action, nullptr);
     ASSERT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
     action->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(Form->Game()->History.Count(), 2);
-    EXPECT_EQ(Cursor(), (TCursorHole{2, 4}));
+    EXPECT_EQ(Cursor(), (TBoardPoint{2, 4}));
     EXPECT_EQ(Form->StatusPanel0->accessibleName(),
               QStringLiteral("Barva hráče na tahu: hráč č. 1"));
 }

@@ -25,9 +25,9 @@ int Py(int y) {
     return 261 + HoleGrid.PitchY * y;
 }
 
-TShownMove Shown(int32_t seat, std::initializer_list<TWayPoint> way) {
+TShownMove Shown(int32_t seat, std::initializer_list<TBoardPoint> way) {
     TShownMove m{seat, seat, {}};
-    for (const TWayPoint& p : way)
+    for (const TBoardPoint& p : way)
         m.Way.Add(p.X, p.Y);
     return m;
 }
