@@ -200,10 +200,6 @@ public:
     // The host given at construction.
     IViewHost* Host() const { return Host_; }
 
-    // Taken by every operation above and by the drawing; held by nothing that calls out of the
-    // view but FrameWanted. The lock order is in game/Game.h.
-    TMutex& Lock() const ORV_RETURN_CAPABILITY(Lock_) { return Lock_; }
-
     // Something the frame shows has changed: the window composes and copies a new frame at its
     // next tick. Every operation above that changes the tables calls it; so may anything else
     // that changes the picture (fireworks, animations). Any thread, with or without Lock().
@@ -218,6 +214,10 @@ public:
     uint64_t ChangeCount() const { return Changes_; }
 
 protected:
+    // Taken by every operation above and by the drawing; held by nothing that calls out of the
+    // view but FrameWanted and the clock. Only the view itself takes it: everybody else reads
+    // through Snapshot and the queries. The lock order is in game/Game.h.
+    TMutex& Lock() const ORV_RETURN_CAPABILITY(Lock_) { return Lock_; }
     // For the drawing, under Lock(): takes the pending frame request (one made after this is
     // drawn by the frame after), lands a travelling piece whose time is up, and copies the
     // tables. `elapsed` is how long the piece still travelling has been on its way.
