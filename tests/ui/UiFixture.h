@@ -6,6 +6,7 @@
 #include "game/Game.h"
 #include "game/SaveFormat.h"
 #include "rules/HoleGrid.h"
+#include "tests/support/StartLayout.h"
 #include "ui/Dialogs.h"
 #include "ui/Main.h"
 #include "ui/Startup.h"
@@ -238,34 +239,5 @@ protected:
     std::unique_ptr<TMainForm> Form;
     std::unique_ptr<TNewGameForm> NewGame;
 };
-
-// Seat 1 (a person, to move) has nine pieces in the bottom point and the tenth on (4, 4), one
-// step from the free hole (3, 5): clicking (4, 4) then (3, 5) wins. Seat 4, with the control type
-// `seat4`, has nine pieces in the top point (its target) and the tenth on (3, -3).
-inline TSavedGame NearlyWonGame(uint8_t seat4 = 0) {
-    TSavedGame g;
-    g.CurrentSeat = 1;
-    TSavedSeat one;
-    one.Number = 1;
-    one.Skin = 1;
-    one.Pieces = {
-        {{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}};
-    TSavedSeat four;
-    four.Number = 4;
-    four.ControlType = static_cast<TControl>(seat4);
-    four.Skin = 4;
-    four.Pieces = {{{0, -8},
-                    {-1, -7},
-                    {1, -7},
-                    {-2, -6},
-                    {0, -6},
-                    {2, -6},
-                    {-3, -5},
-                    {-1, -5},
-                    {1, -5},
-                    {3, -3}}};
-    g.Seats = {one, four};
-    return g;
-}
 
 } // namespace orv::test

@@ -906,7 +906,7 @@ TEST_F(TUiTest, AWinnerWhoComesDuringAModalDialogIsAnnouncedOnceItHasClosed) {
 }
 
 TEST_F(TUiTest, ALoadedComputerSeatToMoveStartsItsTurn) {
-    TSavedGame g = NearlyWonGame(1);
+    TSavedGame g = NearlyWonGame(TControl::Medium);
     g.CurrentSeat = 4;
     Load(WriteSaved(g));
     ExpectCommands(*Form, {"computer to move", true, false, false, false, false, false});
