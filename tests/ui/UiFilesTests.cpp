@@ -193,10 +193,10 @@ TEST_F(TFilesTest, OptionsThatCannotBeReadOrKeptAreToldOnceAndPlayGoesOn) {
             EXPECT_TRUE(errors().empty());
         }
         // The defaults; a change holds for the run and is told at most once.
-        EXPECT_FALSE(Form->MoznostiPosledniTah->isChecked());
+        EXPECT_FALSE(Window().MoznostiPosledniTah()->isChecked());
         StartNewGame(2);
-        Form->MoznostiPosledniTah->trigger();
-        Form->MoznostiAnimovat->trigger();
+        Window().MoznostiPosledniTah()->trigger();
+        Window().MoznostiAnimovat()->trigger();
         if (guard) {
             EXPECT_TRUE(guard->Done()) << "a change waited on the options file";
         }

@@ -7,6 +7,7 @@
 #include "game/SaveFormat.h"
 #include "rules/HoleGrid.h"
 #include "tests/support/StartLayout.h"
+#include "tests/ui/WindowProbe.h"
 #include "ui/Dialogs.h"
 #include "ui/Main.h"
 #include "ui/Startup.h"
@@ -164,9 +165,12 @@ protected:
     void MakeWindow(const QString& base) {
         Form = std::make_unique<TMainForm>(base);
         NewGame = std::make_unique<TNewGameForm>(*Form);
-        Form->NewGameForm = NewGame.get();
+        Form->SetNewGameForm(NewGame.get());
         Form->show();
     }
+
+    // The window's components, by their object names.
+    TMainFormProbe Window() const { return TMainFormProbe(*Form); }
 
     QRadioButton* CountButton(int players) const {
         switch (players) {
