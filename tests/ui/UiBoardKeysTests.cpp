@@ -187,10 +187,10 @@ TEST_F(TBoardKeysTest, SeatBoxesAndOptionsAreReadWithTheirLabelsAndStates) {
     for (int i = 1; i <= 6; ++i) {
         auto* label = NewGame->findChild<QLabel*>(QStringLiteral("SeatLabel%1").arg(i));
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->buddy(), NewGame->ComboBoxes[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(label->buddy(), NewGameWindow().ComboBox(static_cast<std::size_t>(i)));
         EXPECT_EQ(label->accessibleName(), QStringLiteral("%1: Hráč").arg(i));
     }
-    NewGame->ComboBoxes[4]->setCurrentIndex(1);
+    NewGameWindow().ComboBox(4)->setCurrentIndex(1);
     EXPECT_EQ(NewGame->findChild<QLabel*>(QStringLiteral("SeatLabel4"))->accessibleName(),
               QStringLiteral("4: Počítač (střední obtížnost)"));
     for (QAction* option : {Window().MoznostiPosledniTah(), Window().MoznostiAnimovat()}) {

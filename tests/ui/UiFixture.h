@@ -171,17 +171,18 @@ protected:
 
     // The window's components, by their object names.
     TMainFormProbe Window() const { return TMainFormProbe(*Form); }
+    TNewGameFormProbe NewGameWindow() const { return TNewGameFormProbe(*NewGame); }
 
     QRadioButton* CountButton(int players) const {
         switch (players) {
         case 3:
-            return NewGame->Players3RB;
+            return NewGameWindow().Players3RB();
         case 4:
-            return NewGame->Players4RB;
+            return NewGameWindow().Players4RB();
         case 6:
-            return NewGame->Players6RB;
+            return NewGameWindow().Players6RB();
         default:
-            return NewGame->Players2RB;
+            return NewGameWindow().Players2RB();
         }
     }
 
@@ -191,8 +192,8 @@ protected:
             EXPECT_EQ(&d, NewGame.get());
             CountButton(players)->click();
             for (std::size_t i = 1; i <= 6; ++i)
-                NewGame->ComboBoxes[i]->setCurrentIndex(controls[i]);
-            NewGame->OKBitBtn->click();
+                NewGameWindow().ComboBox(i)->setCurrentIndex(controls[i]);
+            NewGameWindow().OKBitBtn()->click();
             return NewGame->result();
         };
         Form->HraNovaClick();

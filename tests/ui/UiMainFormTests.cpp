@@ -726,7 +726,7 @@ TEST_F(TUiTest, NewGameDialogTextsAndTags) {
     for (int i = 1; i <= 6; ++i)
         EXPECT_EQ(NewGame->findChild<QLabel*>(QStringLiteral("SeatLabel%1").arg(i))->text(),
                   QStringLiteral("%1:").arg(i));
-    EXPECT_TRUE(NewGame->OKBitBtn->isDefault());
+    EXPECT_TRUE(NewGameWindow().OKBitBtn()->isDefault());
 }
 
 TEST_F(TUiTest, NewGameSeatsFollowThePlayerCount) {
@@ -742,7 +742,7 @@ TEST_F(TUiTest, NewGameSeatsFollowThePlayerCount) {
         EXPECT_EQ(present, row.Seats);
         EXPECT_EQ(Form->Game()->CurrentSeat, row.First);
         for (int s = 1; s <= 6; ++s)
-            EXPECT_EQ(NewGame->ComboBoxes[static_cast<std::size_t>(s)]->isEnabled(),
+            EXPECT_EQ(NewGameWindow().ComboBox(static_cast<std::size_t>(s))->isEnabled(),
                       std::count(row.Seats.begin(), row.Seats.end(), s) == 1);
     }
     // The games after the first asked to save the unfinished one.
@@ -759,7 +759,7 @@ TEST_F(TUiTest, HighStrengthFallsBackToMediumOutsideTwoPlayers) {
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")), std::vector<QString>{fallback});
     EXPECT_EQ(Fake.Shown.back().Owner, NewGame.get());
     EXPECT_EQ(Form->Game()->Seat(3)->ControlType, TControl::Medium);
-    EXPECT_EQ(NewGame->ComboBoxes[3]->currentIndex(), 1);
+    EXPECT_EQ(NewGameWindow().ComboBox(3)->currentIndex(), 1);
 
     // Two players, both high: no message.
     Fake.Shown.clear();
@@ -778,15 +778,15 @@ TEST_F(TUiTest, HighStrengthFallsBackToMediumOutsideTwoPlayers) {
 
 TEST_F(TUiTest, ADisabledSeatKeepsItsChoiceButDoesNotPlay) {
     Fake.OnExec = [this](QDialog&) {
-        NewGame->Players6RB->click();
-        NewGame->ComboBoxes[2]->setCurrentIndex(1);
-        NewGame->Players2RB->click();
-        NewGame->OKBitBtn->click();
+        NewGameWindow().Players6RB()->click();
+        NewGameWindow().ComboBox(2)->setCurrentIndex(1);
+        NewGameWindow().Players2RB()->click();
+        NewGameWindow().OKBitBtn()->click();
         return NewGame->result();
     };
     Form->HraNovaClick();
-    EXPECT_FALSE(NewGame->ComboBoxes[2]->isEnabled());
-    EXPECT_EQ(NewGame->ComboBoxes[2]->currentIndex(), 1);
+    EXPECT_FALSE(NewGameWindow().ComboBox(2)->isEnabled());
+    EXPECT_EQ(NewGameWindow().ComboBox(2)->currentIndex(), 1);
     EXPECT_EQ(Form->Game()->Seat(2), nullptr);
     EXPECT_NE(Form->Game()->Seat(1), nullptr);
     EXPECT_NE(Form->Game()->Seat(4), nullptr);
@@ -796,8 +796,8 @@ TEST_F(TUiTest, CancelInTheNewGameDialogKeepsTheRunningGame) {
     StartNewGame(2);
     const TGame* game = Form->Game();
     Fake.OnExec = [this](QDialog&) {
-        NewGame->Players6RB->click();
-        NewGame->StornoBitBtn->click();
+        NewGameWindow().Players6RB()->click();
+        NewGameWindow().StornoBitBtn()->click();
         return NewGame->result();
     };
     Form->HraNovaClick();

@@ -5,11 +5,13 @@
 
 #include "ui/Main.h"
 #include "ui/frameReplay.h"
+#include "ui/frmNewGame.h"
 #include "ui/frmReplay.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +20,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -117,6 +120,28 @@ private:
     QPushButton* Button(const char* name) const { return Component<QPushButton>(Form_, name); }
 
     const TReplayForm& Form_;
+};
+
+class TNewGameFormProbe {
+public:
+    explicit TNewGameFormProbe(const TNewGameForm& form) : Form_(form) {}
+
+    QRadioButton* Players2RB() const { return Radio("Players2RB"); }
+    QRadioButton* Players3RB() const { return Radio("Players3RB"); }
+    QRadioButton* Players4RB() const { return Radio("Players4RB"); }
+    QRadioButton* Players6RB() const { return Radio("Players6RB"); }
+    // The control of seat `seat` (1..6): ComboBox1..ComboBox6.
+    QComboBox* ComboBox(std::size_t seat) const {
+        const std::string name = "ComboBox" + std::to_string(seat);
+        return Component<QComboBox>(Form_, name.c_str());
+    }
+    QPushButton* OKBitBtn() const { return Component<QPushButton>(Form_, "OKBitBtn"); }
+    QPushButton* StornoBitBtn() const { return Component<QPushButton>(Form_, "StornoBitBtn"); }
+
+private:
+    QRadioButton* Radio(const char* name) const { return Component<QRadioButton>(Form_, name); }
+
+    const TNewGameForm& Form_;
 };
 
 } // namespace orv::test
