@@ -147,8 +147,9 @@ TEST_F(TUiTest, TheWindowShowsTheProgramsIconAtEverySizeTheBuildDrew) {
         EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
     // The other windows carry it, and the About box shows its 64-pixel picture.
     const TAboutForm about;
+    const TAboutFormProbe box(about);
     EXPECT_EQ(about.windowIcon().availableSizes(), sizes);
-    EXPECT_EQ(about.ProgramIcon->pixmap().toImage(), Form->windowIcon().pixmap(64, 64).toImage());
+    EXPECT_EQ(box.ProgramIcon()->pixmap().toImage(), Form->windowIcon().pixmap(64, 64).toImage());
 }
 
 TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
@@ -1108,10 +1109,10 @@ TEST_F(TUiTest, AboutIsAFreshBoxEveryTimeAndEnterClosesIt) {
     Fake.OnExec = [&](QDialog& d) {
         EXPECT_EQ(d.objectName(), QStringLiteral("AboutForm"));
         EXPECT_EQ(d.windowTitle(), QStringLiteral("O programu"));
-        const auto& about = static_cast<const TAboutForm&>(d);
-        EXPECT_EQ(about.ProductName->text(), QStringLiteral("Orvanta"));
-        EXPECT_EQ(about.Version->text(), QStringLiteral("Verze 1.0"));
-        EXPECT_EQ(about.OKButton->text(), QStringLiteral("OK"));
+        const TAboutFormProbe box(static_cast<const TAboutForm&>(d));
+        EXPECT_EQ(box.ProductName()->text(), QStringLiteral("Orvanta"));
+        EXPECT_EQ(box.Version()->text(), QStringLiteral("Verze 1.0"));
+        EXPECT_EQ(box.OKButton()->text(), QStringLiteral("OK"));
         boxes.push_back(&d);
         d.show();
         QTest::keyClick(&d, Qt::Key_Return);
@@ -1155,23 +1156,25 @@ TEST_F(TUiTest, TheAboutNoticeCarriesTheReleaseYear) {
             .match(QString::fromUtf8(metainfo.readAll()));
     ASSERT_TRUE(release.hasMatch());
     const TAboutForm about;
-    EXPECT_TRUE(about.Copyright->text().startsWith(QStringLiteral("© ") + release.captured(1) +
+    const TAboutFormProbe box(about);
+    EXPECT_TRUE(box.Copyright()->text().startsWith(QStringLiteral("© ") + release.captured(1) +
                                                    QLatin1Char(' ')))
-        << about.Copyright->text().toStdString();
+        << box.Copyright()->text().toStdString();
 }
 
 TEST_F(TUiTest, TheAboutNoteIsTwoFittingLinesInADoubleBevel) {
     TAboutForm about;
-    const QStringList lines = about.Comments->text().split(QLatin1Char('\n'));
+    const TAboutFormProbe box(about);
+    const QStringList lines = box.Comments()->text().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
-    const QFontMetrics metrics(about.Comments->font());
+    const QFontMetrics metrics(box.Comments()->font());
     for (const QString& line : lines)
-        EXPECT_LE(metrics.horizontalAdvance(line), about.Comments->width()) << line.toStdString();
-    EXPECT_LE(2 * metrics.lineSpacing(), about.Comments->height() + metrics.leading());
+        EXPECT_LE(metrics.horizontalAdvance(line), box.Comments()->width()) << line.toStdString();
+    EXPECT_LE(2 * metrics.lineSpacing(), box.Comments()->height() + metrics.leading());
 
     // Outer bevel lowered (dark top-left, light bottom-right), inner raised (the reverse).
     const QImage shot = about.grab().toImage();
-    const QRect panel = about.Panel1->geometry();
+    const QRect panel = box.Panel1()->geometry();
     const auto grey = [&](int x, int y) { return qGray(shot.pixel(x, y)); };
     const int mx = panel.center().x();
     const int my = panel.center().y();

@@ -5,6 +5,7 @@
 
 #include "ui/Main.h"
 #include "ui/frameReplay.h"
+#include "ui/frmAbout.h"
 #include "ui/frmNewGame.h"
 #include "ui/frmReplay.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -142,6 +144,24 @@ private:
     QRadioButton* Radio(const char* name) const { return Component<QRadioButton>(Form_, name); }
 
     const TNewGameForm& Form_;
+};
+
+class TAboutFormProbe {
+public:
+    explicit TAboutFormProbe(const TAboutForm& form) : Form_(form) {}
+
+    QFrame* Panel1() const { return Component<QFrame>(Form_, "Panel1"); }
+    QLabel* ProgramIcon() const { return Label("ProgramIcon"); }
+    QLabel* ProductName() const { return Label("ProductName"); }
+    QLabel* Version() const { return Label("Version"); }
+    QLabel* Copyright() const { return Label("Copyright"); }
+    QLabel* Comments() const { return Label("Comments"); }
+    QPushButton* OKButton() const { return Component<QPushButton>(Form_, "OKButton"); }
+
+private:
+    QLabel* Label(const char* name) const { return Component<QLabel>(Form_, name); }
+
+    const TAboutForm& Form_;
 };
 
 } // namespace orv::test
