@@ -76,9 +76,9 @@ void BM_MoveToldWithoutReader(benchmark::State& state) {
         QCoreApplication::processEvents(); // the move's frame, and what the window applies
         const orv::TShownMove move = form.View()->Snapshot().LastMove;
         state.ResumeTiming();
-        form.BoardInput->MoveMade(move);
-        form.BoardInput->Refresh();
-        form.BoardInput->SeatShown();
+        form.BoardInput().MoveMade(move);
+        form.BoardInput().Refresh();
+        form.BoardInput().SeatShown();
     }
 }
 
