@@ -19,12 +19,14 @@
 //   1. TurnLock (recursive): taken by the worker only, for its whole turn (search, both clicks
 //      and the pause between them), so a worker started by the previous one's last click waits
 //      until that one has left.
-//   2. StateLock (recursive): taken once by every public entry that reads or changes the game:
-//      StartGame, HandleClick, SetHint, IsHumanTurn, UndoOne, RedoOne, Undo, Redo,
-//      LoadSavedGame, WorkerFailed, and the copies that SaveGame and ComputeComputerMove take
-//      (the file is written and the search runs outside it). The protected and private
-//      operations run under it and take no lock of their own. A save made while a worker plays
-//      therefore writes a whole position.
+//   2. StateLock (recursive): guards the whole state of the game (board, seats, both move
+//      lists, selection, hint, seat to move, input, the links to the view and the keeper).
+//      Every public entry takes it itself: StartGame, HandleClick, SetHint, UndoOne, RedoOne,
+//      Undo, Redo, LoadSavedGame, WorkerFailed, every query and setter, TLocked for its
+//      lifetime, and the copies that SaveGame and ComputeComputerMove take (the file is written
+//      and the search runs outside it). The protected and private operations run under it and
+//      take no lock of their own. A save made while a worker plays therefore writes a whole
+//      position.
 //   3. WorkersLock_: StartWorker (from BeginTurn, under StateLock) and StopWorkers.
 //   4. The view's Lock() (game/BoardState.h): inside every view operation; the view calls
 //      neither the controller nor its host while it holds it (but for the host's FrameWanted,
@@ -101,9 +103,6 @@ public:
     // the screen reader; any thread.
     std::vector<std::pair<int32_t, int32_t>> MovablePieces() const;
     std::optional<std::array<std::pair<int32_t, int32_t>, 2>> HintHoles() const;
-    bool CanUndo() const { return History.Count() > 0; }
-    bool CanRedo() const { return Undone.Count() > 0; }
-
     void UndoOne();
     void RedoOne();
     // Back to the previous turn of a human seat / on to the next one; window thread, a human
@@ -126,44 +125,75 @@ public:
     // The same for a file read and checked already (ReadSavedGame, game/SaveFormat.h).
     int32_t LoadSavedGame(TSavedGame saved, bool startTurn = true);
     // The seats whose high strength the load turned into medium, in seat order.
-    const std::vector<int32_t>& SeatsMadeMedium() const { return SeatsMadeMedium_; }
-
+    std::vector<int32_t> SeatsMadeMedium() const;
     // Asks the running worker to stop and waits until every worker started here has ended.
     // Afterwards no turn starts any more. Called by the destructor; safe to call twice. Window
     // thread, never while holding StateLock (a worker's click may be waiting for it). A subclass
     // whose turns can start workers calls it in its own destructor, before its part is gone.
     void StopWorkers();
     // Off: NextTurn starts no worker for a computer seat; the caller plays computer turns
-    // itself (single-threaded tests and tools).
-    void SetWorkersEnabled(bool enabled) { WorkersEnabled_ = enabled; }
-    // The game stopped because the seat to move had no legal move.
-    bool Stalled() const { return Stalled_; }
+    // itself (single-threaded tests and tools). Set before the game starts.
+    void SetWorkersEnabled(bool enabled);
 
+    // Set before the game starts or is loaded: the view told of every change (not owned), the
+    // keeper told the game after every move, undo, redo and load and that it has ended once won
+    // (not owned), and the log of the controller and its workers.
+    void SetView(TBoardState* view);
+    void SetRecovery(IRecoveryKeeper* recovery);
+    void SetLogEnabled(bool enabled);
+    // The computer's pause between its two clicks, in milliseconds; any time, for the next turn.
+    void SetComputerDelay(int32_t milliseconds) { ComputerDelay_.store(milliseconds); }
+    int32_t ComputerDelay() const { return ComputerDelay_.load(); }
+
+    // The state of the game, each read under StateLock; any thread.
+    int32_t CurrentSeat() const;
+    // The hole of the selected piece; the shown hint.
+    std::optional<std::pair<int32_t, int32_t>> SelectedHole() const;
+    std::optional<TMove> HintMove() const;
+    // Clicks on the board are taken: a game runs and nobody has won or stalled.
+    bool IsAcceptingInput() const;
+    bool IsLogEnabled() const;
+    int32_t HistoryCount() const;
+    int32_t UndoneCount() const;
+    // Copies of the move lists (their moves point into the controller's board).
+    TMoves HistoryCopy() const;
+    TMoves UndoneCopy() const;
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // The game stopped because the seat to move had no legal move.
+    bool Stalled() const;
+
+    // The seats 1..6 (nullptr where there is none). A seat lives as long as the controller;
+    // its pieces move under StateLock, so read them through TLocked while a worker may play.
     TSeatSlots SeatSlots() const;
     TPresentSeats PresentSeats() const;
-    TPlayer* Seat(int32_t n) const { return Seats[static_cast<std::size_t>(n)].get(); }
+    TPlayer* Seat(int32_t n) const;
 
-    std::recursive_mutex& TurnLockRef() override { return TurnLock; }
+    std::recursive_mutex& TurnLockRef() override { return TurnLock_; }
     // A computer turn broke off (a log write failed): input off, the view's host is told.
     void WorkerFailed(const std::string& message) override;
 
-    // Fields of the controller.
-    TPiece* Selected = nullptr;
-    bool LogEnabled = false;
-    bool AcceptsInput = false;
-    std::atomic<int32_t> ComputerDelay{700};
-    std::optional<TMove> Hint;
-    int32_t CurrentSeat = 0;
-    std::unique_ptr<TBoard> Board;
-    TBoardState* View = nullptr; // not owned
-    // Told the game after every move, undo, redo and load, and that it has ended once won; set
-    // before the game starts or is loaded. Not owned.
-    IRecoveryKeeper* Recovery = nullptr;
-    TMoves History;
-    TMoves Undone;
-    std::array<std::unique_ptr<TPlayer>, 7> Seats; // 1..6; index 0 unused
-    std::recursive_mutex TurnLock;
-    mutable std::recursive_mutex StateLock;
+    // The game held still for reading: StateLock is held for the object's lifetime, and the
+    // board, the lists and the seats stay as they are. Keep it short, and never wait for a
+    // worker while holding it (a worker's click waits for the lock).
+    class TLocked {
+    public:
+        explicit TLocked(const TGame& game) : Game_(game) { Game_.StateLock_.lock(); }
+        ~TLocked() { Game_.StateLock_.unlock(); }
+        TLocked(const TLocked&) = delete;
+        TLocked& operator=(const TLocked&) = delete;
+
+        const TBoard& Board() const { return *Game_.Board_; }
+        const TMoves& History() const { return Game_.History_; }
+        const TMoves& Undone() const { return Game_.Undone_; }
+        int32_t CurrentSeat() const { return Game_.CurrentSeat_; }
+        const TPlayer* Seat(int32_t n) const {
+            return Game_.Seats_[static_cast<std::size_t>(n)].get();
+        }
+
+    private:
+        const TGame& Game_;
+    };
 
 protected:
     // The operations below run under StateLock, held by the caller.
@@ -174,6 +204,19 @@ protected:
     // Begins the turn of CurrentSeat: clears its move list and the selection, reports the seat
     // to the view, then opens the board to a person or starts a worker for the computer.
     void BeginTurn();
+
+    // For a subclass that sets up or replays a game of its own: the lock, and under it the
+    // state it guards.
+    std::recursive_mutex& StateLockRef() const { return StateLock_; }
+    TBoard& Board() { return *Board_; }
+    TMoves& History() { return History_; }
+    TMoves& Undone() { return Undone_; }
+    TBoardState* View() const { return View_; }
+    // Before the game starts: the seat whose turn comes before the first one.
+    void SetSeatToMove(int32_t seat) { CurrentSeat_ = seat; }
+    // A seat with its pieces on `squares` in slot order, and their sprites.
+    void PlaceSeat(int32_t seat, TControl control, int32_t skin,
+                   const std::array<TSavedSquare, 10>& squares);
 
 private:
     // The two halves of HandleClick, on a hole of Board: select the piece on it / move the
@@ -203,12 +246,28 @@ private:
     void StartWorker(TPlayer& player);
     void ReapFinishedWorkers();
 
-    std::mutex WorkersLock_;
-    std::vector<std::unique_ptr<TAIThread>> Workers_;
-    bool Stopping_ = false; // guarded by WorkersLock_
+    TPiece* Selected_ = nullptr;
+    bool LogEnabled_ = false;
+    bool AcceptsInput_ = false;
+    std::atomic<int32_t> ComputerDelay_{700};
+    std::optional<TMove> Hint_;
+    int32_t CurrentSeat_ = 0;
+    std::unique_ptr<TBoard> Board_;
+    TBoardState* View_ = nullptr;
+    IRecoveryKeeper* Recovery_ = nullptr;
+    TMoves History_;
+    TMoves Undone_;
+    std::array<std::unique_ptr<TPlayer>, 7> Seats_; // 1..6; index 0 unused
     bool WorkersEnabled_ = true;
     bool Stalled_ = false;
     std::vector<int32_t> SeatsMadeMedium_;
+
+    std::mutex WorkersLock_;
+    std::vector<std::unique_ptr<TAIThread>> Workers_;
+    bool Stopping_ = false; // guarded by WorkersLock_
+
+    std::recursive_mutex TurnLock_;
+    mutable std::recursive_mutex StateLock_;
 };
 
 } // namespace orv

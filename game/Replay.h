@@ -44,6 +44,10 @@ public:
 
 protected:
     int32_t NextTurn() override;
+
+private:
+    // Tells the view the seat to move after a step.
+    void ShowSeatToMove();
 };
 
 } // namespace orv

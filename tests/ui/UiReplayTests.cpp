@@ -27,7 +27,7 @@ protected:
         StartNewGame(2);
         PlayToEndWithHints();
         Played = Form->Game();
-        PlayedMoves = Played->History.Count();
+        PlayedMoves = Played->HistoryCount();
         Form->HraPrehratClick();
         ASSERT_NE(Form->ReplayForm, nullptr);
         R = Form->ReplayForm.get();
@@ -205,7 +205,7 @@ TEST_F(TReplayTest, ClosingGivesThePlayedGameBack) {
         EXPECT_EQ(Form->ReplaySession.Game, nullptr);
         EXPECT_TRUE(Form->HraPrehrat->isEnabled());
         EXPECT_EQ(Form->HelpContext, 4);
-        EXPECT_EQ(Played->History.Count(), PlayedMoves);
+        EXPECT_EQ(Played->HistoryCount(), PlayedMoves);
     }
 }
 
@@ -285,10 +285,10 @@ TEST_F(TUiTest, EveryMoveLabelFitsBesideTheScrollBar) {
     Load(WriteSaved(SeatThreeNearTheUpperLeftPoint()));
     ASSERT_NE(Form->Game(), nullptr);
     auto move = [this](int fx, int fy, int tx, int ty) {
-        const int mover = Form->Game()->CurrentSeat;
+        const int mover = Form->Game()->CurrentSeat();
         ClickHole(fx, fy);
         ClickHole(tx, ty);
-        ASSERT_NE(Form->Game()->CurrentSeat, mover)
+        ASSERT_NE(Form->Game()->CurrentSeat(), mover)
             << "(" << fx << "," << fy << ") --> (" << tx << "," << ty << ")";
     };
     // A long game: seat 3 steps in and out of the point's corner while seat 6 steps aside.
