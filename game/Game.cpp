@@ -368,7 +368,12 @@ std::vector<int32_t> TGame::SeatsMadeMedium() const {
     return SeatsMadeMedium_;
 }
 
-TPlayer* TGame::Seat(int32_t n) const {
+const TPlayer* TGame::Seat(int32_t n) const {
+    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    return Seats_[static_cast<std::size_t>(n)].get();
+}
+
+TPlayer* TGame::Seat(int32_t n) {
     const std::lock_guard<std::recursive_mutex> state(StateLock_);
     return Seats_[static_cast<std::size_t>(n)].get();
 }

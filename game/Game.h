@@ -167,7 +167,8 @@ public:
     // its pieces move under StateLock, so read them through TLocked while a worker may play.
     TSeatSlots SeatSlots() const;
     TPresentSeats PresentSeats() const;
-    TPlayer* Seat(int32_t n) const;
+    const TPlayer* Seat(int32_t n) const;
+    TPlayer* Seat(int32_t n);
 
     std::recursive_mutex& TurnLockRef() override { return TurnLock_; }
     // A computer turn broke off (a log write failed): input off, the view's host is told.
