@@ -31,7 +31,7 @@ void TGame::Log(const std::string& message) const {
 }
 
 void TGame::AddPlayer(int32_t seat, TControl control, int32_t skin) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     // A second seat with the same number would stack pieces on occupied holes.
     if (seat < 1 || seat > 6 || Seats_[static_cast<std::size_t>(seat)] != nullptr)
         throw std::invalid_argument("AddPlayer: seat " + std::to_string(seat) + " is no free seat");
@@ -48,7 +48,7 @@ void TGame::AddPlayer(int32_t seat, TControl control, int32_t skin) {
 
 int32_t TGame::StartGame() {
     // Held until the first turn is reported whole: a first worker waits for it.
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     AcceptsInput_ = true;
     const int32_t seat = NextTurn();
     if (View_ != nullptr)
@@ -93,7 +93,7 @@ void TGame::BeginTurn() {
 }
 
 void TGame::StartWorker(TPlayer& player) {
-    const std::lock_guard<std::mutex> guard(WorkersLock_);
+    const TLock<TMutex> guard(WorkersLock_);
     if (Stopping_)
         return;
     ReapFinishedWorkers();
@@ -118,7 +118,7 @@ void TGame::ReapFinishedWorkers() {
 void TGame::StopWorkers() {
     std::vector<std::unique_ptr<TAIThread>> workers;
     {
-        const std::lock_guard<std::mutex> guard(WorkersLock_);
+        const TLock<TMutex> guard(WorkersLock_);
         Stopping_ = true;
         workers.swap(Workers_);
     }
@@ -131,7 +131,7 @@ void TGame::StopWorkers() {
 }
 
 int32_t TGame::HandleClick(int32_t x, int32_t y) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     TNode* hole = Board_->NodeAt(x, y);
     if (hole == nullptr)
         return ClickNothing;
@@ -222,7 +222,7 @@ int32_t TGame::DoMove(TNode& hole) {
 }
 
 void TGame::SetHint(bool show) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     if (!show) {
         Hint_.reset();
         return;
@@ -253,7 +253,7 @@ void TGame::MarkTargets(int32_t skin) {
 }
 
 std::vector<std::pair<int32_t, int32_t>> TGame::MovablePieces() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     std::vector<std::pair<int32_t, int32_t>> holes;
     const TPlayer* seat = Seat(CurrentSeat_);
     if (seat == nullptr)
@@ -270,7 +270,7 @@ std::vector<std::pair<int32_t, int32_t>> TGame::MovablePieces() const {
 }
 
 std::optional<std::array<std::pair<int32_t, int32_t>, 2>> TGame::HintHoles() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     if (!Hint_ || Hint_->From == nullptr || Hint_->To == nullptr)
         return std::nullopt;
     return std::array<std::pair<int32_t, int32_t>, 2>{
@@ -278,75 +278,75 @@ std::optional<std::array<std::pair<int32_t, int32_t>, 2>> TGame::HintHoles() con
 }
 
 bool TGame::IsHumanTurn() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     const TPlayer* seat = Seat(CurrentSeat_);
     return seat != nullptr && seat->IsPerson();
 }
 
 void TGame::SetWorkersEnabled(bool enabled) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     WorkersEnabled_ = enabled;
 }
 
 void TGame::SetView(TBoardState* view) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     View_ = view;
 }
 
 void TGame::SetRecovery(IRecoveryKeeper* recovery) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     Recovery_ = recovery;
 }
 
 void TGame::SetLogEnabled(bool enabled) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     LogEnabled_ = enabled;
 }
 
 int32_t TGame::CurrentSeat() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     return CurrentSeat_;
 }
 
 std::optional<std::pair<int32_t, int32_t>> TGame::SelectedHole() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     if (Selected_ == nullptr)
         return std::nullopt;
     return std::pair<int32_t, int32_t>{Selected_->Node->X, Selected_->Node->Y};
 }
 
 std::optional<TMove> TGame::HintMove() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     return Hint_;
 }
 
 bool TGame::IsAcceptingInput() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     return AcceptsInput_;
 }
 
 bool TGame::IsLogEnabled() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     return LogEnabled_;
 }
 
 int32_t TGame::HistoryCount() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     return History_.Count();
 }
 
 int32_t TGame::UndoneCount() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     return Undone_.Count();
 }
 
 TMoves TGame::HistoryCopy() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     return History_;
 }
 
 TMoves TGame::UndoneCopy() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     return Undone_;
 }
 
@@ -359,22 +359,22 @@ bool TGame::CanRedo() const {
 }
 
 bool TGame::Stalled() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     return Stalled_;
 }
 
 std::vector<int32_t> TGame::SeatsMadeMedium() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     return SeatsMadeMedium_;
 }
 
 const TPlayer* TGame::Seat(int32_t n) const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     return Seats_[static_cast<std::size_t>(n)].get();
 }
 
 TPlayer* TGame::Seat(int32_t n) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     return Seats_[static_cast<std::size_t>(n)].get();
 }
 
@@ -383,7 +383,7 @@ TPresentSeats TGame::PresentSeats() const {
 }
 
 TSeatSlots TGame::SeatSlots() const {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     TSeatSlots slots{};
     for (std::size_t i = 0; i < 6; ++i)
         slots[i] = Seats_[i + 1].get();
@@ -400,7 +400,7 @@ std::optional<TMove> TGame::ComputeComputerMove(const std::atomic<bool>* stop) {
     int32_t root = 0;
     int32_t depth = 0;
     {
-        const std::lock_guard<std::recursive_mutex> state(StateLock_);
+        const TLock<TRecursiveMutex> state(StateLock_);
         const TPlayer* mover = Seat(CurrentSeat_);
         if (mover == nullptr)
             return std::nullopt;
@@ -427,6 +427,7 @@ std::optional<TMove> TGame::ComputeComputerMove(const std::atomic<bool>* stop) {
     if (!found || found->From == nullptr || found->To == nullptr)
         return std::nullopt;
     // The same move on the controller's own board.
+    const TLock<TRecursiveMutex> state(StateLock_);
     const TMove move(Board_->NodeAt(found->From->X, found->From->Y),
                      Board_->NodeAt(found->To->X, found->To->Y), found->Value);
     return move;
@@ -462,7 +463,7 @@ void TGame::WorkerFailed(const std::string& message) {
     TBoardState* view = nullptr;
     {
         // The turn broke off halfway: the game cannot go on by itself.
-        const std::lock_guard<std::recursive_mutex> state(StateLock_);
+        const TLock<TRecursiveMutex> state(StateLock_);
         AcceptsInput_ = false;
         view = View_;
     }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <mutex>
 
 namespace orv {
 
@@ -42,7 +41,7 @@ TSavedGame TGame::SavedCopy(const std::string& fileName) const {
     // search moves no piece of this board (it works on a copy of its own).
     TSavedGame game;
     {
-        const std::lock_guard<std::recursive_mutex> state(StateLock_);
+        const TLock<TRecursiveMutex> state(StateLock_);
         // A won game names its winner as the seat to move, and no loader could take its last
         // move back; a computer may win while the window asks whether to save.
         if (const TPlayer* mover = CurrentSeat_ != 0 ? Seat(CurrentSeat_) : nullptr;
@@ -93,7 +92,7 @@ int32_t TGame::LoadGame(const std::string& fileName, bool startTurn) {
 }
 
 int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     assert(CurrentSeat_ == 0 && History_.Count() == 0 && Undone_.Count() == 0);
     assert(std::all_of(Seats_.begin(), Seats_.end(), [](const auto& s) { return s == nullptr; }));
 
@@ -113,7 +112,8 @@ int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
 
     // Both move lists; the movers are not stored, so their Value is 0. Each list read is
     // let go once it is copied, so that a long game is held about once at a time.
-    auto node = [this](const TSavedSquare& s) { return Board_->NodeAt(s.X, s.Y); };
+    const TBoard& board = *Board_;
+    auto node = [&board](const TSavedSquare& s) { return board.NodeAt(s.X, s.Y); };
     auto take = [&node](std::vector<TSavedMove>& from, TMoves& to) {
         to.Reserve(static_cast<int>(from.size()));
         for (const TSavedMove& m : from)

@@ -14,12 +14,12 @@ bool IsHuman(const TPlayer* p) {
 } // namespace
 
 void TGame::UndoOne() {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     TakeBackLastMove();
 }
 
 void TGame::RedoOne() {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     PlayLastUndoneAgain();
 }
 
@@ -62,7 +62,7 @@ void TGame::ForgetSelection() {
 }
 
 bool TGame::Undo() {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     // Count the moves back to the previous turn of a human seat.
     // Every present seat is passed at most once, the seat to move itself last.
     const TPresentSeats present = PresentSeats();
@@ -87,7 +87,7 @@ bool TGame::Undo() {
 }
 
 bool TGame::Redo() {
-    const std::lock_guard<std::recursive_mutex> state(StateLock_);
+    const TLock<TRecursiveMutex> state(StateLock_);
     bool anyHuman = false;
     for (int32_t s = 1; s <= 6; ++s)
         anyHuman = anyHuman || IsHuman(Seat(s));

@@ -60,7 +60,7 @@ TStart StartOf(const TGame& game) {
 TReplay::TReplay(const TGame& source) : Source(&source) {
     // The last entry of Undone is the game's first move; each keeps its mover in Value.
     const TMoves played = source.HistoryCopy();
-    const std::lock_guard<std::recursive_mutex> state(StateLockRef());
+    const TLock<TRecursiveMutex> state(StateLockRef());
     for (int i = played.Count() - 1; i >= 0; --i) {
         const TMove& m = played.Items(i);
         Undone().Add(
@@ -95,14 +95,14 @@ void TReplay::SetUpReplaySeats() {
             const TSquare& s = pieces[static_cast<std::size_t>(k)];
             squares[static_cast<std::size_t>(k - 1)] = {s.X, s.Y};
         }
-        const std::lock_guard<std::recursive_mutex> state(StateLockRef());
+        const TLock<TRecursiveMutex> state(StateLockRef());
         PlaceSeat(n, TControl::Person, n, squares);
     }
 
     // The first turn goes to the seat that made the first move: the lowest seat in a game
     // begun with StartGame, so CurrentSeat stays 0 then.
     if (start.FirstMover != 0 && start.FirstMover != NextSeat(PresentSeats(), 0)) {
-        const std::lock_guard<std::recursive_mutex> state(StateLockRef());
+        const TLock<TRecursiveMutex> state(StateLockRef());
         SetSeatToMove(PreviousSeat(PresentSeats(), start.FirstMover));
     }
     StartGame();
@@ -150,7 +150,7 @@ void TReplay::GoToPosition(int32_t target) {
 }
 
 void TReplay::ShowSeatToMove() {
-    const std::lock_guard<std::recursive_mutex> state(StateLockRef());
+    const TLock<TRecursiveMutex> state(StateLockRef());
     if (View() != nullptr)
         View()->SetCurrentSeat(CurrentSeat());
 }

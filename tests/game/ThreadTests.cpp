@@ -34,7 +34,7 @@ class TFakeHost : public ITurnHost {
 public:
     TFakeHost() : From(Board.NodeAt(1, -5)), To(Board.NodeAt(2, -4)) {}
 
-    std::recursive_mutex& TurnLockRef() override {
+    TRecursiveMutex& TurnLockRef() override {
         LockAsked = true; // the worker takes it next
         return Lock;
     }
@@ -81,7 +81,7 @@ public:
     TNode* From;
     TNode* To;
     TPlayer Player{Board, 2};
-    std::recursive_mutex Lock;
+    TRecursiveMutex Lock;
     std::atomic<bool> LockAsked{false};
     std::atomic<bool> SearchUntilStopped{false};
     std::atomic<bool> SearchFails{false};
@@ -151,7 +151,7 @@ TEST(Worker, AStopMakesNoFurtherClick) {
     for (TWhen when : {Pause, Search, Lock}) {
         TFakeHost host;
         host.SearchUntilStopped = when == Search;
-        std::unique_lock<std::recursive_mutex> previous(host.Lock, std::defer_lock);
+        std::unique_lock<TRecursiveMutex> previous(host.Lock, std::defer_lock);
         if (when == Lock)
             previous.lock();
         TAIThread worker(host, host.Player, false, 60'000);

@@ -64,15 +64,15 @@ public:
 class TTestGame : public TGame {
 public:
     void RelocatePiece(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
-        const std::lock_guard<std::recursive_mutex> state(StateLockRef());
+        const TLock<TRecursiveMutex> state(StateLockRef());
         Board().RelocatePiece(Board().NodeAt(fromX, fromY), Board().NodeAt(toX, toY));
     }
     void AddToHistory(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t mover) {
-        const std::lock_guard<std::recursive_mutex> state(StateLockRef());
+        const TLock<TRecursiveMutex> state(StateLockRef());
         History().Add(TMove(Board().NodeAt(fromX, fromY), Board().NodeAt(toX, toY), mover));
     }
     void DeleteUndone(int index) {
-        const std::lock_guard<std::recursive_mutex> state(StateLockRef());
+        const TLock<TRecursiveMutex> state(StateLockRef());
         Undone().Delete(index);
     }
 };
