@@ -63,6 +63,13 @@ public:
 // StateLock; on one thread, before the game starts or between turns.
 class TTestGame : public TGame {
 public:
+    TTestGame() = default;
+    // Workers end before this part goes, as for every subclass whose turns start them: a worker
+    // calls the controller through its virtual functions.
+    ~TTestGame() override { StopWorkers(); }
+    TTestGame(const TTestGame&) = delete;
+    TTestGame& operator=(const TTestGame&) = delete;
+
     void RelocatePiece(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
         const TLock<TRecursiveMutex> state(StateLockRef());
         Board().RelocatePiece(Board().NodeAt(fromX, fromY), Board().NodeAt(toX, toY));
