@@ -79,9 +79,9 @@ void BM_MoveToldWithoutReader(benchmark::State& state) {
             return form.View()->LastMove;
         }();
         state.ResumeTiming();
-        form.BoardInput->MoveMade(move);
-        form.BoardInput->Refresh();
-        form.BoardInput->SeatShown();
+        form.BoardInput().MoveMade(move);
+        form.BoardInput().Refresh();
+        form.BoardInput().SeatShown();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/Game.h"
 #include "game/SaveFormat.h"
+#include "tests/support/StartLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -100,26 +101,7 @@ TEST_F(RecoveryTest, TheControllerHandsOverEveryMoveUndoRedoAndLoadAndDropsAWonG
     EXPECT_EQ(keeper.Kept.back(), game->SavedCopy());
 
     // Seat 1 wins with its next move: the copy is dropped, none is kept.
-    TSavedGame nearly;
-    nearly.CurrentSeat = 1;
-    nearly.Seats = {
-        {1,
-         TControl::Person,
-         1,
-         {{{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}}},
-        {4,
-         TControl::Person,
-         4,
-         {{{0, -8},
-           {-1, -7},
-           {1, -7},
-           {-2, -6},
-           {0, -6},
-           {2, -6},
-           {-3, -5},
-           {-1, -5},
-           {1, -5},
-           {3, -3}}}}};
+    const TSavedGame nearly = orv::test::NearlyWonGame();
     TGame winning;
     winning.SetWorkersEnabled(false);
     winning.SetRecovery(&keeper);

@@ -3,6 +3,7 @@
 #include "game/BoardState.h"
 #include "game/Game.h"
 #include "game/SaveFormat.h"
+#include "tests/support/StartLayout.h"
 #include "tools/Cli.h"
 
 #include <gtest/gtest.h>
@@ -449,19 +450,7 @@ TEST_F(CliTest, SeatWithoutAnyMove) {
     TSavedGame saved;
     saved.CurrentSeat = 1;
     saved.Seats = {
-        {1,
-         TControl::Person,
-         1,
-         {{{0, -8},
-           {-1, -7},
-           {1, -7},
-           {-2, -6},
-           {0, -6},
-           {2, -6},
-           {-3, -5},
-           {-1, -5},
-           {1, -5},
-           {3, -5}}}},
+        test::StartSeat(1),
         {2,
          TControl::Medium,
          2,

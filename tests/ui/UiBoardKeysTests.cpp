@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(Form->Image1, key, modifiers);
+        QTest::keyClick(Window().Image1(), key, modifiers);
     }
     TCursorHole Cursor() const { return Form->View()->CursorHole(); }
     QPoint Pixel(int x, int y) const {
@@ -41,7 +41,8 @@ protected:
 TEST_F(TBoardKeysTest, KeysAloneSelectAndMoveAsClicksWould) {
     Activate();
     StartNewGame(2);
-    EXPECT_EQ(QApplication::focusWidget(), Form->Image1) << "a new game gives the board the keys";
+    EXPECT_EQ(QApplication::focusWidget(), Window().Image1())
+        << "a new game gives the board the keys";
     EXPECT_EQ(Cursor(), (TCursorHole{0, 0}));
     Key(Qt::Key_F); // the first piece of seat 1 that can move, in reading order
     EXPECT_EQ(Cursor(), (TCursorHole{-2, -6}));
@@ -76,7 +77,7 @@ TEST_F(TBoardKeysTest, KeysAloneSelectAndMoveAsClicksWould) {
 TEST_F(TBoardKeysTest, WhileInputIsOffTheKeysMoveTheCursorAndPlayNothing) {
     Activate();
     Load(WriteSaved(NearlyWonGame()));
-    EXPECT_EQ(QApplication::focusWidget(), Form->Image1) << "a load gives the board the keys";
+    EXPECT_EQ(QApplication::focusWidget(), Window().Image1()) << "a load gives the board the keys";
     Form->View()->MoveCursorTo(4, 4);
     Key(Qt::Key_Space);
     Form->View()->MoveCursorTo(3, 5);
@@ -95,17 +96,17 @@ TEST_F(TBoardKeysTest, TheCursorShowsForTheKeyboardOnlyAndStaysThroughALoad) {
     Activate();
     StartNewGame(2);
     Key(Qt::Key_Right);
-    EXPECT_TRUE(Form->BoardInput->KeyboardUsedLast());
+    EXPECT_TRUE(Form->BoardInput().KeyboardUsedLast());
     EXPECT_TRUE(Form->View()->CursorShown());
-    QTest::mouseClick(Form->Image1, Qt::LeftButton, {}, Pixel(1, -5));
+    QTest::mouseClick(Window().Image1(), Qt::LeftButton, {}, Pixel(1, -5));
     EXPECT_FALSE(Form->View()->CursorShown()) << "a mouse player never sees it";
     EXPECT_EQ(Cursor(), (TCursorHole{1, -5})) << "it follows the click, unseen";
     Key(Qt::Key_Down);
     EXPECT_TRUE(Form->View()->CursorShown());
     EXPECT_EQ(Cursor(), (TCursorHole{2, -4}));
-    Form->Image1->clearFocus();
+    Window().Image1()->clearFocus();
     EXPECT_FALSE(Form->View()->CursorShown()) << "only while the board has the keys";
-    Form->Image1->setFocus(Qt::TabFocusReason);
+    Window().Image1()->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(Form->View()->CursorShown());
     Load(WriteSaved(NearlyWonGame()));
     EXPECT_EQ(Cursor(), (TCursorHole{2, -4})) << "the loaded game's cursor stands where it stood";
@@ -127,20 +128,20 @@ TEST_F(TBoardKeysTest, TheHintPutsTheCursorOnItsPiece) {
 TEST_F(TBoardKeysTest, APieceDraggedToAMarkedHoleMovesAndElsewhereStaysSelected) {
     StartNewGame(2);
     // Released away from any destination: still selected, nothing played.
-    QTest::mousePress(Form->Image1, Qt::LeftButton, {}, Pixel(1, -5));
-    QTest::mouseMove(Form->Image1, Pixel(0, 0));
-    QTest::mouseRelease(Form->Image1, Qt::LeftButton, {}, Pixel(0, 0));
+    QTest::mousePress(Window().Image1(), Qt::LeftButton, {}, Pixel(1, -5));
+    QTest::mouseMove(Window().Image1(), Pixel(0, 0));
+    QTest::mouseRelease(Window().Image1(), Qt::LeftButton, {}, Pixel(0, 0));
     EXPECT_EQ(Form->Game()->HistoryCount(), 0);
     EXPECT_TRUE(Selected(1, -5));
     // Dragged to a marked hole: the move is played.
-    QTest::mousePress(Form->Image1, Qt::LeftButton, {}, Pixel(1, -5));
-    QTest::mouseMove(Form->Image1, Pixel(2, -4));
-    QTest::mouseRelease(Form->Image1, Qt::LeftButton, {}, Pixel(2, -4));
+    QTest::mousePress(Window().Image1(), Qt::LeftButton, {}, Pixel(1, -5));
+    QTest::mouseMove(Window().Image1(), Pixel(2, -4));
+    QTest::mouseRelease(Window().Image1(), Qt::LeftButton, {}, Pixel(2, -4));
     ASSERT_EQ(Form->Game()->HistoryCount(), 1);
     EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
     // Click, click as ever: a release on the pressed piece is no drop.
     ClickHole(-1, 5);
-    QTest::mouseRelease(Form->Image1, Qt::LeftButton, {}, Pixel(-1, 5));
+    QTest::mouseRelease(Window().Image1(), Qt::LeftButton, {}, Pixel(-1, 5));
     EXPECT_TRUE(Selected(-1, 5));
     ClickHole(-2, 4);
     EXPECT_EQ(Form->Game()->HistoryCount(), 2);
@@ -151,7 +152,7 @@ TEST_F(TBoardKeysTest, TheBoardIsAnAccessibleObjectWithItsHoles) {
     ClickHole(1, -5);
     ClickHole(2, -4);
     ClickHole(1, 5);
-    QAccessibleInterface* board = QAccessible::queryAccessibleInterface(Form->Image1);
+    QAccessibleInterface* board = QAccessible::queryAccessibleInterface(Window().Image1());
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->text(QAccessible::Name), QStringLiteral("Hrací plocha"));
     ASSERT_EQ(board->childCount(), 121);
@@ -178,7 +179,7 @@ TEST_F(TBoardKeysTest, TheBoardIsAnAccessibleObjectWithItsHoles) {
     action->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(Form->Game()->HistoryCount(), 2);
     EXPECT_EQ(Cursor(), (TCursorHole{2, 4}));
-    EXPECT_EQ(Form->StatusPanel0->accessibleName(),
+    EXPECT_EQ(Window().StatusPanel0()->accessibleName(),
               QStringLiteral("Barva hráče na tahu: hráč č. 1"));
 }
 
@@ -186,13 +187,13 @@ TEST_F(TBoardKeysTest, SeatBoxesAndOptionsAreReadWithTheirLabelsAndStates) {
     for (int i = 1; i <= 6; ++i) {
         auto* label = NewGame->findChild<QLabel*>(QStringLiteral("SeatLabel%1").arg(i));
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->buddy(), NewGame->ComboBoxes[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(label->buddy(), NewGameWindow().ComboBox(static_cast<std::size_t>(i)));
         EXPECT_EQ(label->accessibleName(), QStringLiteral("%1: Hráč").arg(i));
     }
-    NewGame->ComboBoxes[4]->setCurrentIndex(1);
+    NewGameWindow().ComboBox(4)->setCurrentIndex(1);
     EXPECT_EQ(NewGame->findChild<QLabel*>(QStringLiteral("SeatLabel4"))->accessibleName(),
               QStringLiteral("4: Počítač (střední obtížnost)"));
-    for (QAction* option : {Form->MoznostiPosledniTah, Form->MoznostiAnimovat}) {
+    for (QAction* option : {Window().MoznostiPosledniTah(), Window().MoznostiAnimovat()}) {
         QAccessibleInterface* item = QAccessible::queryAccessibleInterface(option);
         ASSERT_NE(item, nullptr);
         QString caption = option->text();

@@ -87,8 +87,8 @@ TEST_F(TUiTest, AGameLeftByAnEndedRunIsOfferedOnceAndComesBackWithItsUndoList) {
         }
         ASSERT_NE(Form->Game(), nullptr);
         EXPECT_EQ(Form->Game()->SavedCopy(), left);
-        EXPECT_EQ(Form->StatusPanel1->text(), QStringLiteral("Hra byla nahrána."));
-        EXPECT_TRUE(Form->MoznostiOpakovat->isEnabled());
+        EXPECT_EQ(Window().StatusPanel1()->text(), QStringLiteral("Hra byla nahrána."));
+        EXPECT_TRUE(Window().MoznostiOpakovat()->isEnabled());
         // The game is now this run's copy, and is offered no second time.
         Form->Recovery()->Flush();
         EXPECT_EQ(RecoveryFiles(Folder),
