@@ -46,7 +46,7 @@ public:
 // starts afresh.
 void PlayOneMove(orv::TMainForm& form) {
     orv::TGame* game = form.Game();
-    if (game == nullptr || form.View()->Winner() != 0 || game->History.Count() > 200) {
+    if (game == nullptr || form.View()->Winner() != 0 || game->HistoryCount() > 200) {
         form.CreateBoardView();
         form.CreateGame();
         form.LinkGameAndView();

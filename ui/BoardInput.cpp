@@ -162,13 +162,7 @@ QString TBoardInput::TurnSummary() const {
         return Text(TurnText(TTurnState::Won, winner));
     if (Window_.ReplayRunning())
         return Text(TurnText(TTurnState::Replay, seat));
-    bool stalled = false;
-    {
-        // A worker's turn start may be writing it.
-        const std::lock_guard<std::recursive_mutex> state(game->StateLock);
-        stalled = game->Stalled();
-    }
-    if (stalled)
+    if (game->Stalled())
         return Text(TurnText(TTurnState::Stalled, seat));
     return Text(TurnText(game->IsHumanTurn() ? TTurnState::Person : TTurnState::Computer, seat));
 }

@@ -547,10 +547,10 @@ void TMainForm::OfferMoveDisplay(bool available) {
 
 std::unique_ptr<TGame> TMainForm::MakeGame() const {
     auto game = std::make_unique<TGame>();
-    game->Recovery = Recovery_.get();
+    game->SetRecovery(Recovery_.get());
     for (QAction* a : MoznostiRychlostAI->actions())
         if (a->isChecked())
-            game->ComputerDelay = a->property("Tag").toInt();
+            game->SetComputerDelay(a->property("Tag").toInt());
     return game;
 }
 
@@ -891,7 +891,7 @@ void TMainForm::MoznostiNejlepsiTahClick() {
 void TMainForm::Rychlost1Click(QAction* sender) {
     sender->setChecked(true);
     if (Game() != nullptr)
-        Game()->ComputerDelay = sender->property("Tag").toInt();
+        Game()->SetComputerDelay(sender->property("Tag").toInt());
 }
 
 void TMainForm::MoznostiPosledniTahClick() {

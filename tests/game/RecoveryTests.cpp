@@ -55,13 +55,13 @@ protected:
 std::unique_ptr<TGame> PlayedGame(IRecoveryKeeper* keeper, int moves) {
     auto game = std::make_unique<TGame>();
     game->SetWorkersEnabled(false);
-    game->Recovery = keeper;
+    game->SetRecovery(keeper);
     game->AddPlayer(1, TControl::Person, 1);
     game->AddPlayer(4, TControl::Person, 4);
     game->StartGame();
     for (int i = 0; i < moves; ++i) {
         game->SetHint(true);
-        const TMove hint = *game->Hint;
+        const TMove hint = *game->HintMove();
         game->HandleClick(hint.To->X, hint.To->Y);
     }
     return game;
@@ -90,12 +90,12 @@ TEST_F(RecoveryTest, TheControllerHandsOverEveryMoveUndoRedoAndLoadAndDropsAWonG
     EXPECT_EQ(keeper.Kept.back(), game->SavedCopy());
     // A selection alone changes nothing that is kept.
     game->SetHint(true);
-    game->HandleClick(game->Hint->From->X, game->Hint->From->Y);
+    game->HandleClick(game->HintMove()->From->X, game->HintMove()->From->Y);
     EXPECT_EQ(keeper.Kept.size(), 6u);
 
     TGame loaded;
     loaded.SetWorkersEnabled(false);
-    loaded.Recovery = &keeper;
+    loaded.SetRecovery(&keeper);
     loaded.LoadSavedGame(game->SavedCopy());
     ASSERT_EQ(keeper.Kept.size(), 7u);
     EXPECT_EQ(keeper.Kept.back(), game->SavedCopy());
@@ -104,7 +104,7 @@ TEST_F(RecoveryTest, TheControllerHandsOverEveryMoveUndoRedoAndLoadAndDropsAWonG
     const TSavedGame nearly = orv::test::NearlyWonGame();
     TGame winning;
     winning.SetWorkersEnabled(false);
-    winning.Recovery = &keeper;
+    winning.SetRecovery(&keeper);
     winning.LoadSavedGame(nearly);
     const std::size_t kept = keeper.Kept.size();
     winning.HandleClick(4, 4);

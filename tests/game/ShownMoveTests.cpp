@@ -111,12 +111,12 @@ TEST(ShownMove, TakesTheMoverFromTheBoardWhenLoadedAndStepsWithTheReplay) {
     loaded.Game->LoadGame(file);
     std::filesystem::remove(file);
     EXPECT_EQ(LastMoveOf(loaded.View), Move3);
-    ASSERT_EQ(loaded.Game->History.Items(2).Value, 0);
+    ASSERT_EQ(loaded.Game->HistoryCopy().Items(2).Value, 0);
 
     TRecordingHost host;
     TBoardState view(&host);
     TReplay replay(*played.Game);
-    replay.View = &view;
+    replay.SetView(&view);
     replay.SetUpReplaySeats();
     EXPECT_EQ(LastMoveOf(view), NoMove);
     for (const TSeen& expected : {Move1, Move2, Move3}) {
@@ -193,7 +193,7 @@ TEST(ShownMove, TravelTimeSuitsTheMoverAndTheComputersPause) {
 TEST(ShownMove, APersonsMoveBeforeAComputerSeatTravelsWithinItsPause) {
     TTable t;
     t.Game->SetWorkersEnabled(false);
-    t.Game->ComputerDelay = 100;
+    t.Game->SetComputerDelay(100);
     t.Seat({{1, 0}, {4, 1}});
     t.View.SetMoveDisplay(false, true);
     t.Game->StartGame();

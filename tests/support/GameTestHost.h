@@ -1,6 +1,6 @@
 #pragma once
-// Test doubles for the controller tests: a host that records what the window would be told,
-// and a headless table of a controller and its view.
+// Test doubles for the controller tests: a host that records what the window would be told, a
+// controller that lets a test lay out a position by hand, and a headless table of the two.
 
 #include "game/BoardState.h"
 #include "game/Game.h"
@@ -58,15 +58,41 @@ public:
     std::vector<std::string> Failures;
 };
 
+// The controller with the changes a test makes by hand to lay out a position that no play
+// reaches quickly: pieces moved without a move, moves written into the lists. Each is made under
+// StateLock; on one thread, before the game starts or between turns.
+class TTestGame : public TGame {
+public:
+    TTestGame() = default;
+    // Workers end before this part goes, as for every subclass whose turns start them: a worker
+    // calls the controller through its virtual functions.
+    ~TTestGame() override { StopWorkers(); }
+    TTestGame(const TTestGame&) = delete;
+    TTestGame& operator=(const TTestGame&) = delete;
+
+    void RelocatePiece(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+        const TLock<TRecursiveMutex> state(StateLockRef());
+        Board().RelocatePiece(Board().NodeAt(fromX, fromY), Board().NodeAt(toX, toY));
+    }
+    void AddToHistory(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t mover) {
+        const TLock<TRecursiveMutex> state(StateLockRef());
+        History().Add(TMove(Board().NodeAt(fromX, fromY), Board().NodeAt(toX, toY), mover));
+    }
+    void DeleteUndone(int index) {
+        const TLock<TRecursiveMutex> state(StateLockRef());
+        Undone().Delete(index);
+    }
+};
+
 // A controller linked to a headless view. The controller is released before the view.
 struct TTable {
     TRecordingHost Host;
     TBoardState View{&Host};
-    std::unique_ptr<TGame> Game = std::make_unique<TGame>();
+    std::unique_ptr<TTestGame> Game = std::make_unique<TTestGame>();
 
     TTable() {
-        Game->View = &View;
-        Game->LogEnabled = false;
+        Game->SetView(&View);
+        Game->SetLogEnabled(false);
     }
     ~TTable() { Game.reset(); }
     TTable(const TTable&) = delete;
@@ -129,9 +155,10 @@ inline std::vector<TPlayed> Moves(const TMoves& list) {
 
 // Every piece as (seat, slot, x, y), in seat and slot order.
 inline std::vector<std::array<int32_t, 4>> Position(const TGame& game) {
+    const TGame::TLocked state(game);
     std::vector<std::array<int32_t, 4>> out;
     for (int32_t s = 1; s <= 6; ++s)
-        if (const TPlayer* p = game.Seat(s))
+        if (const TPlayer* p = state.Seat(s))
             for (int k = 1; k <= 10; ++k)
                 out.push_back({s, k, p->PieceAt(k)->Node->X, p->PieceAt(k)->Node->Y});
     return out;

@@ -77,7 +77,7 @@ protected:
                      int played = 0, int undone = 0) {
         TGame game;
         game.SetWorkersEnabled(false);
-        game.LogEnabled = false;
+        game.SetLogEnabled(false);
         for (const auto& [seat, type] : seats)
             game.AddPlayer(seat, static_cast<TControl>(type), seat);
         game.StartGame();
@@ -299,7 +299,7 @@ TEST_F(CliTest, SelfPlayGamesAreTheControllersOwn) {
         Randomize(42 + static_cast<uint64_t>(g - 1));
         TGame game;
         game.SetWorkersEnabled(false);
-        game.LogEnabled = false;
+        game.SetLogEnabled(false);
         game.AddPlayer(1, TControl::Medium, 1);
         game.AddPlayer(4, TControl::Medium, 4);
         game.StartGame();
@@ -311,12 +311,12 @@ TEST_F(CliTest, SelfPlayGamesAreTheControllersOwn) {
             result = game.HandleClick(m->To->X, m->To->Y);
             ++k;
             expected += "move " + std::to_string(k) + " seat " +
-                        std::to_string(game.History.Items(k - 1).Value) + " " +
+                        std::to_string(TGame::TLocked(game).History().Items(k - 1).Value) + " " +
                         std::to_string(m->From->X) + " " + std::to_string(m->From->Y) + " " +
                         std::to_string(m->To->X) + " " + std::to_string(m->To->Y) + "\n";
         }
         expected += "game " + std::to_string(g) + " winner " +
-                    std::to_string(result == ClickWon ? game.CurrentSeat : 0) + " moves " +
+                    std::to_string(result == ClickWon ? game.CurrentSeat() : 0) + " moves " +
                     std::to_string(k) + "\n";
     }
     EXPECT_EQ(r.Out.substr(0, expected.size()), expected);

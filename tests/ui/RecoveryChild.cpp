@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
             return;
         }
         game->SetHint(true);
-        if (!game->Hint)
+        if (!game->HintMove())
             return;
-        const orv::TMove hint = *game->Hint;
+        const orv::TMove hint = *game->HintMove();
         game->HandleClick(hint.To->X, hint.To->Y);
         ++personMoves;
         std::printf("T\n");

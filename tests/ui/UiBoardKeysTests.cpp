@@ -50,22 +50,22 @@ TEST_F(TBoardKeysTest, KeysAloneSelectAndMoveAsClicksWould) {
     Key(Qt::Key_F);
     EXPECT_EQ(Cursor(), (TBoardPoint{-2, -6}));
     Key(Qt::Key_Space);
-    ASSERT_NE(Form->Game()->Selected, nullptr);
+    ASSERT_NE(Form->Game()->SelectedHole(), std::nullopt);
     EXPECT_TRUE(Selected(-2, -6));
     Key(Qt::Key_C);
     EXPECT_EQ(Cursor(), (TBoardPoint{-4, -4}));
     Key(Qt::Key_Right); // (-2,-4): no destination, so the press changes nothing
     Key(Qt::Key_Return);
-    EXPECT_EQ(Form->Game()->History.Count(), 0);
+    EXPECT_EQ(Form->Game()->HistoryCount(), 0);
     EXPECT_TRUE(Selected(-2, -6));
     Key(Qt::Key_Left);
     Key(Qt::Key_Enter, Qt::KeypadModifier);
-    ASSERT_EQ(Form->Game()->History.Count(), 1);
-    EXPECT_EQ(Form->Game()->CurrentSeat, 4);
+    ASSERT_EQ(Form->Game()->HistoryCount(), 1);
+    EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
     EXPECT_EQ(Cursor(), (TBoardPoint{-4, -4})) << "on the piece that has just moved";
     // Seat 4 now: F finds its pieces, and a press on seat 1's piece does nothing.
     Key(Qt::Key_Space);
-    EXPECT_EQ(Form->Game()->Selected, nullptr);
+    EXPECT_EQ(Form->Game()->SelectedHole(), std::nullopt);
     Key(Qt::Key_F);
     EXPECT_GE(Cursor().Y, 5);
     // Undo keeps the cursor where it is.
@@ -83,13 +83,13 @@ TEST_F(TBoardKeysTest, WhileInputIsOffTheKeysMoveTheCursorAndPlayNothing) {
     Form->View()->MoveCursorTo({3, 5});
     Key(Qt::Key_Space);
     ASSERT_NE(Winner(), 0);
-    const int moves = Form->Game()->History.Count();
+    const int moves = Form->Game()->HistoryCount();
     Key(Qt::Key_Up);
     EXPECT_EQ(Cursor(), (TBoardPoint{4, 4}));
     Key(Qt::Key_Space);
     Key(Qt::Key_F);
     Key(Qt::Key_Space);
-    EXPECT_EQ(Form->Game()->History.Count(), moves);
+    EXPECT_EQ(Form->Game()->HistoryCount(), moves);
 }
 
 TEST_F(TBoardKeysTest, TheCursorShowsForTheKeyboardOnlyAndStaysThroughALoad) {
@@ -116,13 +116,13 @@ TEST_F(TBoardKeysTest, TheHintPutsTheCursorOnItsPiece) {
     Activate();
     StartNewGame(2);
     Form->MoznostiNejlepsiTahClick();
-    ASSERT_TRUE(Form->Game()->Hint.has_value());
-    const TMove hint = *Form->Game()->Hint;
+    ASSERT_TRUE(Form->Game()->HintMove().has_value());
+    const TMove hint = *Form->Game()->HintMove();
     EXPECT_EQ(Cursor(), (TBoardPoint{hint.From->X, hint.From->Y}));
     Key(Qt::Key_C);
     EXPECT_EQ(Cursor(), (TBoardPoint{hint.To->X, hint.To->Y}));
     Key(Qt::Key_Space);
-    EXPECT_EQ(Form->Game()->History.Count(), 1);
+    EXPECT_EQ(Form->Game()->HistoryCount(), 1);
 }
 
 TEST_F(TBoardKeysTest, APieceDraggedToAMarkedHoleMovesAndElsewhereStaysSelected) {
@@ -131,20 +131,20 @@ TEST_F(TBoardKeysTest, APieceDraggedToAMarkedHoleMovesAndElsewhereStaysSelected)
     QTest::mousePress(Window().Image1(), Qt::LeftButton, {}, Pixel(1, -5));
     QTest::mouseMove(Window().Image1(), Pixel(0, 0));
     QTest::mouseRelease(Window().Image1(), Qt::LeftButton, {}, Pixel(0, 0));
-    EXPECT_EQ(Form->Game()->History.Count(), 0);
+    EXPECT_EQ(Form->Game()->HistoryCount(), 0);
     EXPECT_TRUE(Selected(1, -5));
     // Dragged to a marked hole: the move is played.
     QTest::mousePress(Window().Image1(), Qt::LeftButton, {}, Pixel(1, -5));
     QTest::mouseMove(Window().Image1(), Pixel(2, -4));
     QTest::mouseRelease(Window().Image1(), Qt::LeftButton, {}, Pixel(2, -4));
-    ASSERT_EQ(Form->Game()->History.Count(), 1);
-    EXPECT_EQ(Form->Game()->CurrentSeat, 4);
+    ASSERT_EQ(Form->Game()->HistoryCount(), 1);
+    EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
     // Click, click as ever: a release on the pressed piece is no drop.
     ClickHole(-1, 5);
     QTest::mouseRelease(Window().Image1(), Qt::LeftButton, {}, Pixel(-1, 5));
     EXPECT_TRUE(Selected(-1, 5));
     ClickHole(-2, 4);
-    EXPECT_EQ(Form->Game()->History.Count(), 2);
+    EXPECT_EQ(Form->Game()->HistoryCount(), 2);
 }
 
 TEST_F(TBoardKeysTest, TheBoardIsAnAccessibleObjectWithItsHoles) {
@@ -177,7 +177,7 @@ TEST_F(TBoardKeysTest, TheBoardIsAnAccessibleObjectWithItsHoles) {
     ASSERT_NE(action, nullptr);
     ASSERT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
     action->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(Form->Game()->History.Count(), 2);
+    EXPECT_EQ(Form->Game()->HistoryCount(), 2);
     EXPECT_EQ(Cursor(), (TBoardPoint{2, 4}));
     EXPECT_EQ(Window().StatusPanel0()->accessibleName(),
               QStringLiteral("Barva hráče na tahu: hráč č. 1"));

@@ -272,7 +272,7 @@ TEST_F(TFilesTest, ASaveCutOffByACrashIsToldAtTheNextStartAndItsFileIsNotLoaded)
     // The copy is the earlier game.
     Load(copy);
     ASSERT_NE(Form->Game(), nullptr);
-    EXPECT_EQ(Form->Game()->History.Count(), static_cast<int>(before.History.size()));
+    EXPECT_EQ(Form->Game()->HistoryCount(), static_cast<int>(before.History.size()));
 
     // Told once: the next start says nothing more.
     Form.reset();

@@ -212,8 +212,8 @@ protected:
     void PlayToEndWithHints(int maxMoves = 3000) {
         for (int i = 0; i < maxMoves && Winner() == 0; ++i) {
             Form->Game()->SetHint(true);
-            ASSERT_TRUE(Form->Game()->Hint.has_value());
-            const TMove hint = *Form->Game()->Hint;
+            ASSERT_TRUE(Form->Game()->HintMove().has_value());
+            const TMove hint = *Form->Game()->HintMove();
             ClickHole(hint.To->X, hint.To->Y);
         }
         ASSERT_NE(Winner(), 0);

@@ -3,6 +3,8 @@
 
 #include "tests/ui/UiFixture.h"
 
+#include "tests/support/GameTestHost.h"
+
 #include "diagnostics/SystemError.h"
 #include "ui/FileDialog.h"
 #include "ui/Help.h"
@@ -75,7 +77,7 @@ TEST_F(TUiTest, ErrorsOfHandlersStopAtTheirOwnBoundary) {
     StartNewGame(2);
     ClickHole(1, -5);
     ClickHole(2, -4);
-    EXPECT_EQ(Form->Game()->CurrentSeat, 4);
+    EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
 }
 
 struct TMenuRow {
@@ -353,7 +355,7 @@ TEST_F(TUiTest, CommandsDuringAPersonsTurnFollowTheHistory) {
     // Seat 1 steps from (1, -5) to (2, -4).
     ClickHole(1, -5);
     ClickHole(2, -4);
-    ASSERT_EQ(Form->Game()->CurrentSeat, 4);
+    ASSERT_EQ(Form->Game()->CurrentSeat(), 4);
     ExpectCommands(*Form, {"after a move", true, true, true, false, true, false});
     Form->MoznostiZpetClick();
     ExpectCommands(*Form, {"after undo", true, true, false, true, true, false});
@@ -472,7 +474,7 @@ TEST_F(TUiTest, CommandsDuringAComputerTurnAreOff) {
 
 // Seat 1, a person, walled in at home by seats 3 and 4: it has no move, and the game stops.
 std::string WriteStalledGame(const std::string& path) {
-    TGame g;
+    TTestGame g;
     g.SetWorkersEnabled(false);
     for (int32_t seat : {1, 3, 4})
         g.AddPlayer(seat, TControl::Person, seat);
@@ -482,7 +484,7 @@ std::string WriteStalledGame(const std::string& path) {
     for (std::size_t i = 0; i < wall.size(); ++i) {
         const TPiece* p =
             i < 10 ? g.Seat(4)->PieceAt(static_cast<int>(i) + 1) : g.Seat(3)->PieceAt(1);
-        g.Board->RelocatePiece(p->Node, g.Board->NodeAt(wall[i].first, wall[i].second));
+        g.RelocatePiece(p->Node->X, p->Node->Y, wall[i].first, wall[i].second);
     }
     g.StartGame();
     EXPECT_TRUE(g.Stalled());
@@ -541,7 +543,7 @@ TEST_F(TUiTest, AnoDuringAComputersTurnSavesItWithTheComputerToMove) {
     EXPECT_EQ(saved.CurrentSeat, 4);
     EXPECT_EQ(saved.History.size(), 1u);
     Load(path.toStdString());
-    EXPECT_EQ(Form->Game()->CurrentSeat, 4);
+    EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
     EXPECT_FALSE(Form->View()->IsInputEnabled()); // the computer's turn is under way
 }
 
@@ -591,8 +593,8 @@ TEST_F(TUiTest, ClosingOffersToSaveAndOnlyNeOrASaveLetItClose) {
                 << errors[0].toStdString();
         }
         EXPECT_EQ(Form->Game(), game);
-        EXPECT_EQ(Form->Game()->History.Count(), 1);
-        EXPECT_EQ(Form->Game()->CurrentSeat, 4);
+        EXPECT_EQ(Form->Game()->HistoryCount(), 1);
+        EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
         EXPECT_TRUE(Form->View()->IsInputEnabled());
         // Saved elsewhere, it closes.
         Fake.Answers = {true};
@@ -608,7 +610,7 @@ TEST_F(TUiTest, ClosingOffersToSaveAndOnlyNeOrASaveLetItClose) {
 TEST_F(TUiTest, ALogThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
     Window().Rychlost4()->trigger();
     StartNewGame(2, {0, 0, 0, 0, 1, 0, 0});
-    Form->Game()->LogEnabled = true; // copied into the computer's worker at its turn
+    Form->Game()->SetLogEnabled(true); // copied into the computer's worker at its turn
     ASSERT_TRUE(QDir(Folder.File(QStringLiteral("logs"))).removeRecursively());
     auto personToMove = [this] {
         for (int i = 0; i < 500 && !(Form->View()->IsInputEnabled() && Form->Game()->IsHumanTurn());
@@ -619,11 +621,11 @@ TEST_F(TUiTest, ALogThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
     const std::vector<std::pair<QPoint, QPoint>> moves = {
         {{1, -5}, {2, -4}}, {{-1, -5}, {-2, -4}}, {{0, -6}, {1, -5}}};
     for (const auto& [from, to] : moves) {
-        const int before = Form->Game()->History.Count();
+        const int before = Form->Game()->HistoryCount();
         ClickHole(from.x(), from.y());
         ClickHole(to.x(), to.y());
         ASSERT_TRUE(personToMove()); // the computer has moved
-        EXPECT_EQ(Form->Game()->History.Count(), before + 2);
+        EXPECT_EQ(Form->Game()->HistoryCount(), before + 2);
     }
     QCoreApplication::processEvents();
     const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
@@ -664,8 +666,8 @@ TEST_F(TUiTest, UndoAndRedoRefusalsAreShownAndChangeNothing) {
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")),
               (std::vector<QString>{QStringLiteral("Nelze vrátit tah."),
                                     QStringLiteral("Nelze opakovat tah")}));
-    EXPECT_EQ(Form->Game()->History.Count(), 0);
-    EXPECT_EQ(Form->Game()->CurrentSeat, 1);
+    EXPECT_EQ(Form->Game()->HistoryCount(), 0);
+    EXPECT_EQ(Form->Game()->CurrentSeat(), 1);
 }
 
 struct TSeatsRow {
@@ -741,7 +743,7 @@ TEST_F(TUiTest, NewGameSeatsFollowThePlayerCount) {
             if (Form->Game()->Seat(s) != nullptr)
                 present.push_back(s);
         EXPECT_EQ(present, row.Seats);
-        EXPECT_EQ(Form->Game()->CurrentSeat, row.First);
+        EXPECT_EQ(Form->Game()->CurrentSeat(), row.First);
         for (int s = 1; s <= 6; ++s)
             EXPECT_EQ(NewGameWindow().ComboBox(static_cast<std::size_t>(s))->isEnabled(),
                       std::count(row.Seats.begin(), row.Seats.end(), s) == 1);
@@ -956,7 +958,7 @@ TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {
     // The game goes on: seat 4 moves.
     ClickHole(-1, 5);
     ClickHole(-2, 4);
-    EXPECT_EQ(Form->Game()->CurrentSeat, 1);
+    EXPECT_EQ(Form->Game()->CurrentSeat(), 1);
 
     // Cancelling the open dialog keeps it as well.
     Form->HraNahratClick();
@@ -1030,7 +1032,7 @@ TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
     ASSERT_EQ(Fake.Texts(QStringLiteral("error")).size(), 1u);
     ClickHole(1, -5);
     ClickHole(2, -4);
-    EXPECT_EQ(Form->Game()->CurrentSeat, 4);
+    EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
 }
 
 TEST_F(TUiTest, AReplayThatCannotMakeItsViewKeepsTheWonGame) {
@@ -1053,13 +1055,13 @@ TEST_F(TUiTest, AReplayThatCannotMakeItsViewKeepsTheWonGame) {
 
 TEST_F(TUiTest, TheFastestSpeedReachesTheRunningAndLaterGames) {
     StartNewGame(2);
-    EXPECT_EQ(Form->Game()->ComputerDelay, 700);
+    EXPECT_EQ(Form->Game()->ComputerDelay(), 700);
     Window().Rychlost4()->trigger();
     EXPECT_TRUE(Window().Rychlost4()->isChecked());
     EXPECT_FALSE(Window().Rychlost2()->isChecked());
-    EXPECT_EQ(Form->Game()->ComputerDelay, 30);
+    EXPECT_EQ(Form->Game()->ComputerDelay(), 30);
     StartNewGame(2);
-    EXPECT_EQ(Form->Game()->ComputerDelay, 30);
+    EXPECT_EQ(Form->Game()->ComputerDelay(), 30);
 }
 
 TEST_F(TUiTest, F1OpensTheTopicOfTheWindowsHelpContext) {

@@ -84,8 +84,8 @@ TEST_F(TMoveDisplayTest, APressOnTheBoardLandsTheTravellingPieceAndTheQuickFrame
     // The state changed at once: seat 4 is to move and its piece can be taken at once.
     ClickHole(-1, 5);
     EXPECT_FALSE(Form->View()->IsAnimating());
-    EXPECT_EQ(Form->Game()->Selected, Form->Game()->Board->NodeAt(-1, 5)->Occupant());
-    EXPECT_EQ(Form->Game()->History.Count(), 1);
+    EXPECT_EQ(Form->Game()->SelectedHole(), std::make_pair(-1, 5));
+    EXPECT_EQ(Form->Game()->HistoryCount(), 1);
     Form->AnimationTimerTimer();
     EXPECT_FALSE(Window().AnimationTimer()->isActive());
 }
@@ -112,7 +112,7 @@ TEST_F(TMoveDisplayTest, AComputersMoveTravelsAndANewGameReleasesItAtOnce) {
 
     StartNewGame(2); // two people now: the old game and its view are released
     EXPECT_FALSE(Form->View()->IsAnimating());
-    EXPECT_EQ(Form->Game()->History.Count(), 0);
+    EXPECT_EQ(Form->Game()->HistoryCount(), 0);
     Form->AnimationTimerTimer();
     EXPECT_FALSE(Window().AnimationTimer()->isActive());
     // The released view's report is dropped: it would start the quick frames again.
@@ -154,7 +154,7 @@ TEST_F(TMoveDisplayTest, WithTheNineteenOriginalPicturesTheGamePlaysWithBothOpti
     EXPECT_EQ(ViewOptions(), std::make_pair(false, false));
     ClickHole(1, -5);
     ClickHole(2, -4);
-    EXPECT_EQ(Form->Game()->History.Count(), 1);
+    EXPECT_EQ(Form->Game()->HistoryCount(), 1);
     EXPECT_FALSE(Form->View()->IsAnimating());
     EXPECT_FALSE(Window().AnimationTimer()->isActive());
     EXPECT_FALSE(Window().MoznostiAnimovat()->isEnabled());

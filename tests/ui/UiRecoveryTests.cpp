@@ -41,7 +41,7 @@ std::vector<QString> RecoveryFiles(const TProgramFolder& folder) {
 void PlayAndUndo(TMainForm& form) {
     for (int i = 0; i < 4; ++i) {
         form.Game()->SetHint(true);
-        const TMove hint = *form.Game()->Hint;
+        const TMove hint = *form.Game()->HintMove();
         form.Image1MouseDown(form.View()->CentreX + HoleGrid.PitchX * hint.To->X,
                              form.View()->CentreY + HoleGrid.PitchY * hint.To->Y);
     }

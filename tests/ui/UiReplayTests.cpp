@@ -27,7 +27,7 @@ protected:
         StartNewGame(2);
         PlayToEndWithHints();
         Played = Form->Game();
-        PlayedMoves = Played->History.Count();
+        PlayedMoves = Played->HistoryCount();
         Form->HraPrehratClick();
         ASSERT_NE(Window().ReplayForm(), nullptr);
         R = Window().ReplayForm();
@@ -209,7 +209,7 @@ TEST_F(TReplayTest, ClosingGivesThePlayedGameBack) {
         EXPECT_EQ(Form->ReplayGame(), nullptr);
         EXPECT_TRUE(Window().HraPrehrat()->isEnabled());
         EXPECT_EQ(Form->HelpContext(), 4);
-        EXPECT_EQ(Played->History.Count(), PlayedMoves);
+        EXPECT_EQ(Played->HistoryCount(), PlayedMoves);
     }
 }
 
@@ -289,10 +289,10 @@ TEST_F(TUiTest, EveryMoveLabelFitsBesideTheScrollBar) {
     Load(WriteSaved(SeatThreeNearTheUpperLeftPoint()));
     ASSERT_NE(Form->Game(), nullptr);
     auto move = [this](int fx, int fy, int tx, int ty) {
-        const int mover = Form->Game()->CurrentSeat;
+        const int mover = Form->Game()->CurrentSeat();
         ClickHole(fx, fy);
         ClickHole(tx, ty);
-        ASSERT_NE(Form->Game()->CurrentSeat, mover)
+        ASSERT_NE(Form->Game()->CurrentSeat(), mover)
             << "(" << fx << "," << fy << ") --> (" << tx << "," << ty << ")";
     };
     // A long game: seat 3 steps in and out of the point's corner while seat 6 steps aside.

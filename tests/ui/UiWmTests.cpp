@@ -224,7 +224,7 @@ TEST_F(TWmTest, ATypedNameLeavesNothingOfTheOpenDialogOnScreen) {
          {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(Form->winId()),
           QString::number(hole.x()), QString::number(hole.y()), QStringLiteral("click"),
           QStringLiteral("1")});
-    EXPECT_TRUE(WaitFor([this] { return Form->Game()->Selected != nullptr; }, 10000))
+    EXPECT_TRUE(WaitFor([this] { return Form->Game()->SelectedHole().has_value(); }, 10000))
         << "the click did not reach the board";
 }
 

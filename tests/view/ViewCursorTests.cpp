@@ -237,14 +237,14 @@ TEST_F(ViewCursor, AKeyPressGoesNowhereWhileInputIsOff) {
     Make();
     TGame game;
     View->Game = &game;
-    game.View = View.get();
+    game.SetView(View.get());
     game.AddPlayer(1, TControl::Person, 1);
     game.AddPlayer(4, TControl::Person, 4);
     EXPECT_EQ(View->ClickHole({1, -5}), 0) << "before the game starts";
     game.StartGame();
     EXPECT_EQ(View->ClickHole({1, -5}), ClickSelected);
     EXPECT_EQ(View->ClickHole({2, -4}), 4);
-    EXPECT_EQ(game.History.Count(), 1);
+    EXPECT_EQ(game.HistoryCount(), 1);
 }
 
 } // namespace

@@ -559,7 +559,7 @@ TEST(ViewClickWithController, SelectingThenMovingAPieceByPresses) {
     TBoardHostDouble host;
     const auto view = MakeView(folder, &host);
     TGame game;
-    game.View = view.get();
+    game.SetView(view.get());
     view->Game = &game;
     game.AddPlayer(1, TControl::Person, 1);
     game.AddPlayer(4, TControl::Person, 4);
@@ -567,7 +567,7 @@ TEST(ViewClickWithController, SelectingThenMovingAPieceByPresses) {
     ASSERT_TRUE(view->IsInputEnabled());
 
     view->ClickAtPixel(307, 111); // seat 1's piece on (1, -5)
-    EXPECT_EQ(game.Selected, game.Board->NodeAt(1, -5)->Occupant());
+    EXPECT_EQ(game.SelectedHole(), std::make_pair(1, -5));
     int marked = 0;
     const TBoardPicture shown = view->Snapshot();
     for (const TMarkerSlot& m : shown.Markers)
@@ -576,7 +576,7 @@ TEST(ViewClickWithController, SelectingThenMovingAPieceByPresses) {
 
     host.Commands.clear();
     view->ClickAtPixel(331, 140); // 2 right and 1 up of hole (2, -4)
-    EXPECT_EQ(game.CurrentSeat, 4);
+    EXPECT_EQ(game.CurrentSeat(), 4);
     ASSERT_FALSE(host.Commands.empty());
     EXPECT_FALSE(host.Commands.back()[TCommand::Redo]);
     bool moved = false;
