@@ -55,9 +55,8 @@ void PlayOneMove(orv::TMainForm& form) {
         form.StartPlay();
         game = form.Game();
     }
-    const auto pieces = game->MovablePieces();
-    const auto [x, y] = pieces.front();
-    game->HandleClick(x, y);
+    const orv::TBoardPoint piece = game->MovablePieces().front();
+    game->HandleClick(piece.X, piece.Y);
     const auto targets = form.View()->MarkedHoles();
     game->HandleClick(targets.front().X, targets.front().Y);
 }

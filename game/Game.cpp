@@ -252,9 +252,9 @@ void TGame::MarkTargets(int32_t skin) {
         View_->AddTargetMarker(skin, m.To->X, m.To->Y);
 }
 
-std::vector<std::pair<int32_t, int32_t>> TGame::MovablePieces() const {
+std::vector<TBoardPoint> TGame::MovablePieces() const {
     const TLock<TRecursiveMutex> state(StateLock_);
-    std::vector<std::pair<int32_t, int32_t>> holes;
+    std::vector<TBoardPoint> holes;
     const TPlayer* seat = Seat(CurrentSeat_);
     if (seat == nullptr)
         return holes;
@@ -262,18 +262,18 @@ std::vector<std::pair<int32_t, int32_t>> TGame::MovablePieces() const {
     TMoves moves;
     seat->GenerateAllMovesInto(moves);
     for (const TMove& m : moves) {
-        const std::pair<int32_t, int32_t> from{m.From->X, m.From->Y};
+        const TBoardPoint from{m.From->X, m.From->Y};
         if (std::find(holes.begin(), holes.end(), from) == holes.end())
             holes.push_back(from);
     }
     return holes;
 }
 
-std::optional<std::array<std::pair<int32_t, int32_t>, 2>> TGame::HintHoles() const {
+std::optional<std::array<TBoardPoint, 2>> TGame::HintHoles() const {
     const TLock<TRecursiveMutex> state(StateLock_);
     if (!Hint_ || Hint_->From == nullptr || Hint_->To == nullptr)
         return std::nullopt;
-    return std::array<std::pair<int32_t, int32_t>, 2>{
+    return std::array<TBoardPoint, 2>{
         {{Hint_->From->X, Hint_->From->Y}, {Hint_->To->X, Hint_->To->Y}}};
 }
 

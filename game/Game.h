@@ -55,6 +55,7 @@
 #include "diagnostics/Locks.h"
 #include "diagnostics/Log.h"
 #include "game/SaveFormat.h"
+#include "rules/BoardPoint.h"
 #include "rules/GameCls.h"
 #include "rules/SeatOrder.h"
 
@@ -108,8 +109,8 @@ public:
     // The holes of the pieces of the seat to move that have a legal move, in the seat's piece
     // order; and the hint's piece and destination while a hint is shown. For the keyboard and
     // the screen reader; any thread.
-    std::vector<std::pair<int32_t, int32_t>> MovablePieces() const;
-    std::optional<std::array<std::pair<int32_t, int32_t>, 2>> HintHoles() const;
+    std::vector<TBoardPoint> MovablePieces() const;
+    std::optional<std::array<TBoardPoint, 2>> HintHoles() const;
 
     void UndoOne();
     void RedoOne();

@@ -114,11 +114,10 @@ void TBoardInput::HintShown() {
     if (!hint)
         return;
     const auto [from, to] = *hint;
-    view->MoveCursorTo({from.first, from.second});
+    view->MoveCursorTo(from);
     CursorMoved();
     Say(QStringLiteral("Nápověda: táhněte z %1 na %2.")
-            .arg(Text(HoleCoordinates(from.first, from.second)),
-                 Text(HoleCoordinates(to.first, to.second))));
+            .arg(Text(HoleCoordinates(from.X, from.Y)), Text(HoleCoordinates(to.X, to.Y))));
 }
 
 void TBoardInput::SeatShown() {
@@ -207,10 +206,9 @@ bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         Guarded(Window_.Owner, [this, view] { Press(view->CursorHole()); });
         break;
     case Qt::Key_F: {
-        std::vector<TBoardPoint> pieces;
-        if (TGame* game = Window_.Game(); game != nullptr && view != nullptr)
-            for (const auto& [x, y] : game->MovablePieces())
-                pieces.push_back({x, y});
+        TGame* game = Window_.Game();
+        const std::vector<TBoardPoint> pieces =
+            game != nullptr && view != nullptr ? game->MovablePieces() : std::vector<TBoardPoint>{};
         ToNext(pieces, backwards, QStringLiteral("Žádná figurka hráče na tahu nemá tah."));
         break;
     }
@@ -335,8 +333,7 @@ const std::vector<THoleFacts>& TBoardInput::Holes() const {
     bool hinted = false;
     if (const TGame* game = Window_.Game(); game != nullptr) {
         if (const auto h = game->HintHoles(); h) {
-            hint = {TBoardPoint{(*h)[0].first, (*h)[0].second},
-                    TBoardPoint{(*h)[1].first, (*h)[1].second}};
+            hint = *h;
             hinted = true;
         }
     }
