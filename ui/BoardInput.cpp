@@ -359,10 +359,10 @@ QRect TBoardInput::HoleRect(int index) const {
         return {};
     const TBoardPoint h = holes[static_cast<std::size_t>(index)];
     const TBoardIntf* view = View();
-    const int32_t cx = view != nullptr ? view->CentreX : DefaultCentreX;
-    const int32_t cy = view != nullptr ? view->CentreY : DefaultCentreY;
-    const int32_t px = view != nullptr ? view->PitchX : DefaultPitchX;
-    const int32_t py = view != nullptr ? view->PitchY : DefaultPitchY;
+    const int32_t cx = view != nullptr ? view->CentreX() : DefaultCentreX;
+    const int32_t cy = view != nullptr ? view->CentreY() : DefaultCentreY;
+    const int32_t px = view != nullptr ? view->PitchX() : DefaultPitchX;
+    const int32_t py = view != nullptr ? view->PitchY() : DefaultPitchY;
     return QRect(cx + h.X * px - HoleReach, cy + h.Y * py - HoleReach, 2 * HoleReach + 1,
                  2 * HoleReach + 1);
 }

@@ -28,7 +28,7 @@ protected:
     }
     TBoardPoint Cursor() const { return Form->View()->CursorHole(); }
     QPoint Pixel(int x, int y) const {
-        return {Form->View()->CentreX + 22 * x, Form->View()->CentreY + 30 * y};
+        return {Form->View()->CentreX() + 22 * x, Form->View()->CentreY() + 30 * y};
     }
     bool Selected(int x, int y) const {
         for (const THoleFacts& f : Form->View()->DescribeHoles())
