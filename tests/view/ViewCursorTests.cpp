@@ -116,7 +116,7 @@ protected:
         if (doubles)
             Pictures.WriteDoubles();
         View = std::make_unique<TBoardIntf>(nullptr, Pictures.Path());
-        View->SetHoleGrid({22, 30, 13});
+        View->SetHoleGrid(HoleGrid);
     }
     QImage Frame(int32_t scale = 1) {
         View->ComposeFrame(scale);
