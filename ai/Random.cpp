@@ -1,6 +1,6 @@
 #include "ai/Random.h"
 
-#include <mutex>
+#include "diagnostics/Locks.h"
 
 namespace orv {
 
@@ -48,49 +48,52 @@ private:
     uint64_t State_ = 0x853c49e6748fea9bULL;
 };
 
-std::mutex& GeneratorLock() {
-    static std::mutex lock;
-    return lock;
-}
+// The process's generator and the source that Random draws from (the generator, or one a test
+// or a tool put in its place), behind one lock.
+struct TRandomState {
+    TMutex Lock;
+    TPcg32 Generator ORV_GUARDED_BY(Lock);
+    TRandomSource* Current ORV_GUARDED_BY(Lock) = &Generator;
+};
 
-TPcg32& Generator() {
-    static TPcg32 generator;
-    return generator;
-}
-
-TRandomSource*& Current() {
-    static TRandomSource* current = &Generator();
-    return current;
+TRandomState& State() {
+    static TRandomState state;
+    return state;
 }
 
 } // namespace
 
 void Randomize(uint64_t seed) {
-    const std::lock_guard<std::mutex> guard(GeneratorLock());
-    Generator().Seed(seed);
+    TRandomState& state = State();
+    const TLock<TMutex> guard(state.Lock);
+    state.Generator.Seed(seed);
 }
 
 int32_t Random(int32_t n) {
-    const std::lock_guard<std::mutex> guard(GeneratorLock());
-    return Current()->Below(n);
+    TRandomState& state = State();
+    const TLock<TMutex> guard(state.Lock);
+    return state.Current->Below(n);
 }
 
 void DiscardRandom(int32_t n, uint64_t count) {
     if (count == 0)
         return;
-    const std::lock_guard<std::mutex> guard(GeneratorLock());
-    Current()->Discard(n, count);
+    TRandomState& state = State();
+    const TLock<TMutex> guard(state.Lock);
+    state.Current->Discard(n, count);
 }
 
 TScopedRandomSource::TScopedRandomSource(TRandomSource& source) {
-    const std::lock_guard<std::mutex> guard(GeneratorLock());
-    Previous_ = Current();
-    Current() = &source;
+    TRandomState& state = State();
+    const TLock<TMutex> guard(state.Lock);
+    Previous_ = state.Current;
+    state.Current = &source;
 }
 
 TScopedRandomSource::~TScopedRandomSource() {
-    const std::lock_guard<std::mutex> guard(GeneratorLock());
-    Current() = Previous_;
+    TRandomState& state = State();
+    const TLock<TMutex> guard(state.Lock);
+    state.Current = Previous_;
 }
 
 } // namespace orv
