@@ -23,6 +23,21 @@ TNode* NodeOf(const TBoard& board, uint8_t hole) {
     return board.Holes.Items(hole);
 }
 
+// The opposite of each direction (0..5), read off a hole with all six neighbours.
+inline constexpr std::array<uint8_t, 6> Opposite = [] {
+    std::array<uint8_t, 6> opposite{};
+    const auto& t = BoardTables;
+    std::size_t c = 0;
+    while (
+        std::any_of(t.Step[c].begin(), t.Step[c].end(), [](uint8_t h) { return h >= HoleCount; }))
+        ++c;
+    for (std::size_t d = 0; d < 6; ++d)
+        for (std::size_t e = 0; e < 6; ++e)
+            if (t.Step[t.Step[c][d]][e] == c)
+                opposite[d] = static_cast<uint8_t>(e);
+    return opposite;
+}();
+
 // Refills the seat's own move list with its scored moves in `pos`.
 void FillMoves(TPlayer& seat, const TPosition& pos, const TBoard& board) {
     const TScoreTable& table = ScoreTableOf(seat);
@@ -129,10 +144,17 @@ public:
         Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
             int32_t v = table->Score(from, to);
             if (v > 10) {
-                Play<Deep>(index, piece, from, to);
-                const int32_t e =
-                    closesNext ? CloseAfter(from, to) : Visit<Deep>(next, depth, nullptr);
-                Play<Deep>(index, piece, to, from);
+                int32_t e = 0;
+                if (closesNext) {
+                    // No table below: the hash can stay as it is.
+                    Pos_.Move(index, piece, to);
+                    e = CloseAfter(from, to);
+                    Pos_.Move(index, piece, from);
+                } else {
+                    Play<Deep>(index, piece, from, to);
+                    e = Visit<Deep>(next, depth, nullptr);
+                    Play<Deep>(index, piece, to, from);
+                }
                 if (Stopped)
                     return false;
                 if (atRoot)
@@ -382,13 +404,11 @@ private:
         }
         for (std::size_t d = 0; d < 6; ++d) {
             const uint8_t x = t.Step[to][d];
-            if (x >= HoleCount || !known.Test(x))
-                continue;
-            for (std::size_t e = 0; e < 6; ++e)
-                if (t.Over[x][e] == to && !blocked.Test(t.Land[x][e])) {
-                    blocked.Set(t.Land[x][e]);
-                    stack[n++] = t.Land[x][e];
-                }
+            const uint8_t y = t.Step[to][Opposite[d]]; // where x lands over `to`
+            if (x < HoleCount && known.Test(x) && !blocked.Test(y)) {
+                blocked.Set(y);
+                stack[n++] = y;
+            }
         }
         while (n > 0) {
             const uint8_t y = stack[--n];
