@@ -25,7 +25,7 @@ void TAIThread::Terminate() {
     Stop_.store(true);
     // Taking the pause lock orders the flag before the wake-up, so a pause that is just about
     // to begin cannot miss it.
-    const std::lock_guard<std::mutex> guard(PauseLock_);
+    const TLock<TMutex> guard(PauseLock_);
     PauseWake_.notify_all();
 }
 
@@ -44,7 +44,7 @@ void TAIThread::Execute() {
     try {
         // Wait for the previous worker of this game to leave its turn. The lock is released on
         // every way out, an exception from a log write included.
-        const std::lock_guard<std::recursive_mutex> turn(Game.TurnLockRef());
+        const TLock<TRecursiveMutex> turn(Game.TurnLockRef());
         if (!Stop_.load()) {
             Log("start, zacatek kriticke sekce - vola minimax");
             // The search looks at the stop flag; a stop there yields no move.
@@ -57,7 +57,7 @@ void TAIThread::Execute() {
                 Log("ceka...");
                 // The pause between the two clicks: Terminate() wakes it at once.
                 if (Delay > 0) {
-                    std::unique_lock<std::mutex> pause(PauseLock_);
+                    TUniqueLock<TMutex> pause(PauseLock_);
                     PauseWake_.wait_for(pause, std::chrono::milliseconds(Delay),
                                         [this] { return Stop_.load(); });
                 }

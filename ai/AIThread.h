@@ -7,12 +7,11 @@
 // effect within milliseconds. The owner joins the worker (WaitFor) before it frees anything the
 // worker uses.
 
+#include "diagnostics/Locks.h"
 #include "rules/GameCls.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,7 +22,8 @@ namespace orv {
 class ITurnHost {
 public:
     virtual ~ITurnHost() = default;
-    virtual std::recursive_mutex& TurnLockRef() = 0;
+    // The lock a worker holds for its whole turn (the order of the locks: game/Game.h).
+    virtual TRecursiveMutex& TurnLockRef() = 0;
     virtual std::optional<TMove> ComputeComputerMove(const std::atomic<bool>* stop) = 0;
     virtual int32_t HandleClick(int32_t x, int32_t y) = 0;
     // The turn ended in an error; the game cannot go on by itself.
@@ -58,8 +58,8 @@ private:
     std::thread Thread_;
     std::atomic<bool> Stop_{false};
     std::atomic<bool> Finished_{false};
-    std::mutex PauseLock_;
-    std::condition_variable PauseWake_;
+    TMutex PauseLock_;
+    TCondition PauseWake_;
 };
 
 } // namespace orv

@@ -46,7 +46,7 @@ public:
 // starts afresh.
 void PlayOneMove(orv::TMainForm& form) {
     orv::TGame* game = form.Game();
-    if (game == nullptr || form.View()->Winner != 0 || game->History.Count() > 200) {
+    if (game == nullptr || form.View()->Winner() != 0 || game->HistoryCount() > 200) {
         form.CreateBoardView();
         form.CreateGame();
         form.LinkGameAndView();
@@ -55,9 +55,8 @@ void PlayOneMove(orv::TMainForm& form) {
         form.StartPlay();
         game = form.Game();
     }
-    const auto pieces = game->MovablePieces();
-    const auto [x, y] = pieces.front();
-    game->HandleClick(x, y);
+    const orv::TBoardPoint piece = game->MovablePieces().front();
+    game->HandleClick(piece.X, piece.Y);
     const auto targets = form.View()->MarkedHoles();
     game->HandleClick(targets.front().X, targets.front().Y);
 }
@@ -74,14 +73,11 @@ void BM_MoveToldWithoutReader(benchmark::State& state) {
         state.PauseTiming();
         PlayOneMove(form);
         QCoreApplication::processEvents(); // the move's frame, and what the window applies
-        const orv::TShownMove move = [&form] {
-            const std::lock_guard<std::mutex> guard(form.View()->Lock());
-            return form.View()->LastMove;
-        }();
+        const orv::TShownMove move = form.View()->Snapshot().LastMove;
         state.ResumeTiming();
-        form.BoardInput->MoveMade(move);
-        form.BoardInput->Refresh();
-        form.BoardInput->SeatShown();
+        form.BoardInput().MoveMade(move);
+        form.BoardInput().Refresh();
+        form.BoardInput().SeatShown();
     }
 }
 

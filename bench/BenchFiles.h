@@ -2,6 +2,7 @@
 // Saved-game files for the benchmarks, made once per run in a folder of the process's own.
 
 #include "game/SaveFormat.h"
+#include "tests/support/StartLayout.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,26 +40,7 @@ inline std::string SyntheticFile(int64_t moves) {
     const std::string name = BenchFile("synthetic-" + std::to_string(moves) + ".sav");
     if (std::filesystem::exists(name))
         return name;
-    TSavedGame g;
-    g.CurrentSeat = 1;
-    g.Seats.push_back({1,
-                       TControl::Person,
-                       1,
-                       {{{0, -8},
-                         {1, -7},
-                         {-1, -7},
-                         {2, -6},
-                         {0, -6},
-                         {-2, -6},
-                         {3, -5},
-                         {1, -5},
-                         {-1, -5},
-                         {-3, -5}}}});
-    g.Seats.push_back(
-        {4,
-         TControl::Person,
-         4,
-         {{{0, 8}, {-1, 7}, {1, 7}, {-2, 6}, {0, 6}, {2, 6}, {-3, 5}, {-1, 5}, {1, 5}, {3, 5}}}});
+    TSavedGame g = test::StartPosition({1, 4});
     const TSavedMove out1{{-3, -5}, {-2, -4}}, back1{{-2, -4}, {-3, -5}};
     const TSavedMove out4{{3, 5}, {2, 4}}, back4{{2, 4}, {3, 5}};
     const int64_t played = moves / 4 * 3 / 4 * 4;

@@ -36,7 +36,7 @@ std::string StartFile(const std::vector<int32_t>& seats) {
     if (!fs::exists(path)) {
         TGame game;
         game.SetWorkersEnabled(false);
-        game.LogEnabled = false;
+        game.SetLogEnabled(false);
         for (const int32_t s : seats)
             game.AddPlayer(s, TControl::Person, s);
         game.StartGame();
@@ -79,7 +79,7 @@ std::string RecordedFile(int32_t plies) {
     if (!fs::exists(path)) {
         TGame game;
         game.SetWorkersEnabled(false);
-        game.LogEnabled = false;
+        game.SetLogEnabled(false);
         game.AddPlayer(1, TControl::High, 1);
         game.AddPlayer(4, TControl::High, 4);
         game.StartGame();

@@ -48,9 +48,9 @@ struct TBenchTable {
     TBoardState View{&Host};
     std::unique_ptr<TGame> Game = std::make_unique<TGame>();
     explicit TBenchTable(int32_t delay) {
-        Game->View = &View;
-        Game->LogEnabled = false;
-        Game->ComputerDelay = delay;
+        Game->SetView(&View);
+        Game->SetLogEnabled(false);
+        Game->SetComputerDelay(delay);
     }
     ~TBenchTable() { Game.reset(); }
 };
@@ -81,8 +81,8 @@ void BM_WholeGameTwoHighStrengthSeats(benchmark::State& state) {
         t.Host.Wait();
         t.Game->StopWorkers();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        moves += t.Game->History.Count();
-        signature = Signature(t.Game->History);
+        moves += t.Game->HistoryCount();
+        signature = Signature(t.Game->HistoryCopy());
     }
     state.counters["moves/game"] =
         static_cast<double>(moves) / static_cast<double>(state.iterations());
@@ -103,7 +103,7 @@ void BM_WholeGameTwoHighStrengthSeatsOneThread(benchmark::State& state) {
         t.Game->AddPlayer(1, TControl::High, 1);
         t.Game->AddPlayer(4, TControl::High, 4);
         t.Game->StartGame();
-        while (t.Game->AcceptsInput) {
+        while (t.Game->IsAcceptingInput()) {
             const std::optional<TMove> m = t.Game->ComputeComputerMove();
             if (!m)
                 break;
@@ -111,7 +111,7 @@ void BM_WholeGameTwoHighStrengthSeatsOneThread(benchmark::State& state) {
             t.Game->HandleClick(m->To->X, m->To->Y);
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        moves += t.Game->History.Count();
+        moves += t.Game->HistoryCount();
     }
     state.counters["ms/move"] = 1e3 * seconds / static_cast<double>(moves);
 }

@@ -29,7 +29,7 @@ void BM_RecoveryKeepPerMove(benchmark::State& state) {
     std::size_t moves = 0;
     for (auto _ : state) {
         recovery.Keep(game.SavedCopy());
-        moves = static_cast<std::size_t>(game.History.Count() + game.Undone.Count());
+        moves = static_cast<std::size_t>(game.HistoryCount() + game.UndoneCount());
     }
     recovery.Flush();
     state.counters["moves"] = static_cast<double>(moves);

@@ -38,8 +38,8 @@ struct TTable {
     TBoardState View;
     std::unique_ptr<TGame> Game = std::make_unique<TGame>();
     TTable() {
-        Game->View = &View;
-        Game->LogEnabled = false;
+        Game->SetView(&View);
+        Game->SetLogEnabled(false);
         Game->SetWorkersEnabled(false);
     }
     ~TTable() { Game.reset(); }
@@ -87,7 +87,7 @@ void LoadInto(benchmark::State& state, const std::string& file) {
     for (auto _ : state) {
         TTable t;
         benchmark::DoNotOptimize(t.Game->LoadGame(file, false));
-        moves = t.Game->History.Count() + t.Game->Undone.Count();
+        moves = t.Game->HistoryCount() + t.Game->UndoneCount();
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["moves"] = moves;
@@ -100,7 +100,7 @@ void SaveFrom(benchmark::State& state, const std::string& file) {
     for (auto _ : state)
         t.Game->SaveGame(target);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(target)));
-    state.counters["moves"] = t.Game->History.Count() + t.Game->Undone.Count();
+    state.counters["moves"] = t.Game->HistoryCount() + t.Game->UndoneCount();
 }
 
 void BM_LoadRealGame(benchmark::State& state) {

@@ -62,10 +62,10 @@ void ShowMoves(orv::TBoardIntf& view) {
     for (int i = 0; i <= 12; ++i)
         chain.Way.Add(-8 + 2 * i, i % 2 == 0 ? -2 : 0);
     const auto start = orv::TViewClock::time_point(std::chrono::seconds(1));
-    view.Clock = [start] { return start; };
+    view.SetClock([start] { return start; });
     view.SetMoveDisplay(true, true);
     view.MovePlayed(chain, false, 1300);
-    view.Clock = [start] { return start + std::chrono::milliseconds(300); };
+    view.SetClock([start] { return start + std::chrono::milliseconds(300); });
 }
 
 void RenderFullFrame(benchmark::State& state, int ratio, bool moves = false) {

@@ -1,5 +1,6 @@
 #include "diagnostics/Log.h"
 
+#include "diagnostics/Locks.h"
 #include "diagnostics/PlainFile.h"
 #include "diagnostics/SystemError.h"
 
@@ -12,7 +13,6 @@
 #include <ctime>
 #include <langinfo.h>
 #include <locale.h>
-#include <mutex>
 #include <optional>
 #include <span>
 
@@ -23,32 +23,30 @@ namespace orv {
 
 namespace {
 
-std::mutex& LogLock() {
-    static std::mutex lock;
-    return lock;
-}
+// The log folder and the time format a test put in, under the lock that every write holds, so
+// that the lines of two threads never mix. Taken after any other lock (game/Game.h).
+struct TLogState {
+    TMutex Lock;
+    std::string Dir ORV_GUARDED_BY(Lock);
+    std::optional<TTimeFormat> InjectedFormat ORV_GUARDED_BY(Lock);
+};
 
-std::string& LogDirRef() {
-    static std::string dir;
-    return dir;
+TLogState& LogState() {
+    static TLogState state;
+    return state;
 }
 
 std::atomic<bool> SwitchedOff{false};
 
 struct TFailureHandler {
-    std::mutex Lock; // held while the handler runs, so that Clear waits for a running one
-    const void* Owner = nullptr;
-    TLogFailureHandler Handler;
+    TMutex Lock; // held while the handler runs, so that Clear waits for a running one
+    const void* Owner ORV_GUARDED_BY(Lock) = nullptr;
+    TLogFailureHandler Handler ORV_GUARDED_BY(Lock);
 };
 
 TFailureHandler& FailureHandler() {
     static TFailureHandler handler;
     return handler;
-}
-
-std::optional<TTimeFormat>& InjectedFormat() {
-    static std::optional<TTimeFormat> format;
-    return format;
 }
 
 // "<folder of the executable>/logs/"; the working folder when the executable cannot be found.
@@ -78,8 +76,8 @@ int WriteAll(int fd, std::span<const char> bytes) {
 
 // Appends one line; closes the file on every path. Only a plain file is written: a FIFO or a
 // device in its place would make the writer (perhaps a computer worker) wait for good.
-// Caller holds LogLock().
-void AppendLine(const std::string& path, const std::string& line) {
+void AppendLine([[maybe_unused]] const TLogState& state, const std::string& path,
+                const std::string& line) ORV_REQUIRES(state.Lock) {
     const int fd = OpenPlainFile(path, O_WRONLY | O_APPEND | O_CREAT);
     const int writeError = WriteAll(fd, line);
     const bool closed = ::close(fd) == 0;
@@ -159,16 +157,18 @@ TTimeFormat ParseTimePattern(const std::string& pattern, const std::string& ampm
 } // namespace
 
 void SetLogDir(const std::string& dir) {
-    const std::lock_guard<std::mutex> guard(LogLock());
-    LogDirRef() = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    TLogState& state = LogState();
+    const TLock<TMutex> guard(state.Lock);
+    state.Dir = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     SwitchedOff.store(false);
 }
 
 std::string LogDir() {
-    const std::lock_guard<std::mutex> guard(LogLock());
-    if (LogDirRef().empty())
-        LogDirRef() = DefaultLogDir();
-    return LogDirRef();
+    TLogState& state = LogState();
+    const TLock<TMutex> guard(state.Lock);
+    if (state.Dir.empty())
+        state.Dir = DefaultLogDir();
+    return state.Dir;
 }
 
 std::string FormatStamp(const TTimeFormat& format, int hour, int minute, int second, int ms) {
@@ -216,11 +216,12 @@ TTimeFormat TimeFormatFromPattern(const std::string& pattern, const std::string&
 }
 
 void SetTimeFormatForTesting(const TTimeFormat* format) {
-    const std::lock_guard<std::mutex> guard(LogLock());
+    TLogState& state = LogState();
+    const TLock<TMutex> guard(state.Lock);
     if (format != nullptr)
-        InjectedFormat() = *format;
+        state.InjectedFormat = *format;
     else
-        InjectedFormat().reset();
+        state.InjectedFormat.reset();
 }
 
 void WriteLog(const std::string& fileName, const std::string& message) {
@@ -233,14 +234,15 @@ void WriteLog(const std::string& fileName, const std::string& message) {
     const int ms = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000);
     const std::string dir = LogDir();
-    const std::lock_guard<std::mutex> guard(LogLock());
-    const TTimeFormat format = InjectedFormat() ? *InjectedFormat() : LocaleTimeFormat();
+    TLogState& state = LogState();
+    const TLock<TMutex> guard(state.Lock);
+    const TTimeFormat format = state.InjectedFormat ? *state.InjectedFormat : LocaleTimeFormat();
     // The line: stamp, space, message, CR LF.
     const std::string line =
         FormatStamp(format, local.tm_hour, local.tm_min, local.tm_sec, ms) + " " + message + "\r\n";
     // Its own file first, then the copy; a failure there leaves "all.log" unwritten.
-    AppendLine(dir + fileName, line);
-    AppendLine(dir + "all.log", line);
+    AppendLine(state, dir + fileName, line);
+    AppendLine(state, dir + "all.log", line);
 }
 
 void WriteLogOrSwitchOff(const std::string& fileName, const std::string& message) {
@@ -252,7 +254,7 @@ void WriteLogOrSwitchOff(const std::string& fileName, const std::string& message
         if (SwitchedOff.exchange(true))
             return; // another thread's failure has been told already
         TFailureHandler& h = FailureHandler();
-        const std::lock_guard<std::mutex> guard(h.Lock);
+        const TLock<TMutex> guard(h.Lock);
         try {
             if (h.Handler)
                 h.Handler(e);
@@ -274,14 +276,14 @@ void SwitchLoggingOff() {
 
 void SetLogFailureHandler(const void* owner, TLogFailureHandler handler) {
     TFailureHandler& h = FailureHandler();
-    const std::lock_guard<std::mutex> guard(h.Lock);
+    const TLock<TMutex> guard(h.Lock);
     h.Owner = owner;
     h.Handler = std::move(handler);
 }
 
 void ClearLogFailureHandler(const void* owner) {
     TFailureHandler& h = FailureHandler();
-    const std::lock_guard<std::mutex> guard(h.Lock);
+    const TLock<TMutex> guard(h.Lock);
     if (h.Owner != owner)
         return;
     h.Owner = nullptr;
@@ -290,7 +292,8 @@ void ClearLogFailureHandler(const void* owner) {
 
 void ResetLogFiles() {
     const std::string dir = LogDir();
-    const std::lock_guard<std::mutex> guard(LogLock());
+    TLogState& state = LogState();
+    const TLock<TMutex> guard(state.Lock);
     for (const char* name : {"thrd.log", "game.log", "all.log", "intf.log"}) {
         const std::string path = dir + name;
         // Cut only once the file is known to be a plain one.

@@ -1,6 +1,7 @@
 #include "game/BoardState.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orv {
 
@@ -37,9 +38,10 @@ std::chrono::milliseconds AnimationLength(int32_t hops, bool personsMove, int32_
 void TBoardState::AddPieceSprite(int32_t x, int32_t y, int32_t seat, int32_t skin) {
     if (!ValidSeat(seat))
         return;
-    const std::lock_guard<std::mutex> guard(Lock_);
+    const TLock<TMutex> guard(Lock_);
     for (int i = 1; i <= 10; ++i) {
-        TSpriteSlot& s = Sprites[static_cast<std::size_t>(seat)][static_cast<std::size_t>(i)];
+        TSpriteSlot& s =
+            Shown_.Sprites[static_cast<std::size_t>(seat)][static_cast<std::size_t>(i)];
         if (!s.Used) {
             s = TSpriteSlot{true, skin, x, y};
             RequestFrame();
@@ -52,15 +54,16 @@ void TBoardState::MovePieceSprite(int32_t seat, int32_t fromX, int32_t fromY, in
                                   int32_t toY) {
     if (!ValidSeat(seat))
         return;
-    const std::lock_guard<std::mutex> guard(Lock_);
+    const TLock<TMutex> guard(Lock_);
     // A travelling piece lands first: the sprite it stands for may be the one that moves.
-    Animation.Active = false;
+    Shown_.Animation.Active = false;
     MoveSprite(seat, fromX, fromY, toX, toY);
 }
 
 void TBoardState::MoveSprite(int32_t seat, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
     for (int i = 1; i <= 10; ++i) {
-        TSpriteSlot& s = Sprites[static_cast<std::size_t>(seat)][static_cast<std::size_t>(i)];
+        TSpriteSlot& s =
+            Shown_.Sprites[static_cast<std::size_t>(seat)][static_cast<std::size_t>(i)];
         if (s.X == fromX && s.Y == fromY) {
             s.X = toX;
             s.Y = toY;
@@ -74,9 +77,10 @@ void TBoardState::MoveSprite(int32_t seat, int32_t fromX, int32_t fromY, int32_t
 void TBoardState::HighlightPiece(int32_t seat, int32_t x, int32_t y) {
     if (!ValidSeat(seat))
         return;
-    const std::lock_guard<std::mutex> guard(Lock_);
+    const TLock<TMutex> guard(Lock_);
     for (int i = 1; i <= 10; ++i) {
-        TSpriteSlot& s = Sprites[static_cast<std::size_t>(seat)][static_cast<std::size_t>(i)];
+        TSpriteSlot& s =
+            Shown_.Sprites[static_cast<std::size_t>(seat)][static_cast<std::size_t>(i)];
         const bool here = s.X == x && s.Y == y;
         if (here && s.Look <= 6)
             s.Look += 6;
@@ -87,8 +91,8 @@ void TBoardState::HighlightPiece(int32_t seat, int32_t x, int32_t y) {
 }
 
 void TBoardState::ClearHighlight() {
-    const std::lock_guard<std::mutex> guard(Lock_);
-    for (auto& seat : Sprites)
+    const TLock<TMutex> guard(Lock_);
+    for (auto& seat : Shown_.Sprites)
         for (TSpriteSlot& s : seat)
             if (s.Look > 6)
                 s.Look -= 6;
@@ -96,9 +100,9 @@ void TBoardState::ClearHighlight() {
 }
 
 void TBoardState::AddTargetMarker(int32_t skin, int32_t x, int32_t y) {
-    const std::lock_guard<std::mutex> guard(Lock_);
+    const TLock<TMutex> guard(Lock_);
     for (int i = 1; i <= 121; ++i) {
-        TMarkerSlot& m = Markers[static_cast<std::size_t>(i)];
+        TMarkerSlot& m = Shown_.Markers[static_cast<std::size_t>(i)];
         if (!m.Used) {
             m = TMarkerSlot{true, skin, x, y};
             RequestFrame();
@@ -108,8 +112,8 @@ void TBoardState::AddTargetMarker(int32_t skin, int32_t x, int32_t y) {
 }
 
 void TBoardState::ClearTargetMarkers() {
-    const std::lock_guard<std::mutex> guard(Lock_);
-    for (TMarkerSlot& m : Markers)
+    const TLock<TMutex> guard(Lock_);
+    for (TMarkerSlot& m : Shown_.Markers)
         m.Used = false;
     RequestFrame();
 }
@@ -117,10 +121,10 @@ void TBoardState::ClearTargetMarkers() {
 void TBoardState::SetInputEnabled(bool enabled, bool canUndo, bool canRedo) {
     TCommandStates states;
     {
-        const std::lock_guard<std::mutex> guard(Lock_);
-        InputEnabled = enabled;
-        Commands_ =
-            GameCommands(enabled, enabled && canUndo, enabled && canRedo, enabled, Winner != 0);
+        const TLock<TMutex> guard(Lock_);
+        Shown_.InputEnabled = enabled;
+        Commands_ = GameCommands(enabled, enabled && canUndo, enabled && canRedo, enabled,
+                                 Shown_.Winner != 0);
         states = Commands_;
     }
     Notify(states);
@@ -128,19 +132,19 @@ void TBoardState::SetInputEnabled(bool enabled, bool canUndo, bool canRedo) {
 
 void TBoardState::SetCurrentSeat(int32_t seat) {
     {
-        const std::lock_guard<std::mutex> guard(Lock_);
-        CurrentSeat = seat;
+        const TLock<TMutex> guard(Lock_);
+        Shown_.CurrentSeat = seat;
     }
-    if (Host != nullptr)
-        Host->SeatChanged(seat);
+    if (Host_ != nullptr)
+        Host_->SeatChanged(seat);
 }
 
 void TBoardState::ShowWinner(int32_t seat) {
     TCommandStates states;
     {
-        const std::lock_guard<std::mutex> guard(Lock_);
-        Winner = seat;
-        InputEnabled = false;
+        const TLock<TMutex> guard(Lock_);
+        Shown_.Winner = seat;
+        Shown_.InputEnabled = false;
         RequestFrame();
         Commands_ = GameCommands(false, false, false, false, true);
         states = Commands_;
@@ -151,35 +155,35 @@ void TBoardState::ShowWinner(int32_t seat) {
 uint32_t TBoardState::SeatColour(int32_t seat) const {
     if (!ValidSeat(seat))
         return 0;
-    const std::lock_guard<std::mutex> guard(Lock_);
-    return SeatColours[static_cast<std::size_t>(seat)];
+    const TLock<TMutex> guard(Lock_);
+    return Shown_.SeatColours[static_cast<std::size_t>(seat)];
 }
 
 void TBoardState::ShowStalled(int32_t seat, bool personToMove, bool canUndo, bool canRedo) {
     TCommandStates states;
     {
-        const std::lock_guard<std::mutex> guard(Lock_);
-        InputEnabled = false;
+        const TLock<TMutex> guard(Lock_);
+        Shown_.InputEnabled = false;
         Commands_ = GameCommands(personToMove, personToMove && canUndo, personToMove && canRedo,
                                  false, false);
         states = Commands_;
     }
     Notify(states);
-    if (Host != nullptr)
-        Host->GameStalled(seat);
+    if (Host_ != nullptr)
+        Host_->GameStalled(seat);
 }
 
 void TBoardState::ReportWorkerFailure(const std::string& message) {
-    if (Host != nullptr)
-        Host->WorkerFailed(message);
+    if (Host_ != nullptr)
+        Host_->WorkerFailed(message);
 }
 
 void TBoardState::SetMoveDisplay(bool showLastMove, bool animateMoves) {
-    const std::lock_guard<std::mutex> guard(Lock_);
-    ShowLastMove = showLastMove && MoveDisplayAvailable_;
-    AnimateMoves = animateMoves && MoveDisplayAvailable_;
-    if (!AnimateMoves)
-        Animation.Active = false;
+    const TLock<TMutex> guard(Lock_);
+    Shown_.ShowLastMove = showLastMove && MoveDisplayAvailable_;
+    Shown_.AnimateMoves = animateMoves && MoveDisplayAvailable_;
+    if (!Shown_.AnimateMoves)
+        Shown_.Animation.Active = false;
     RequestFrame();
 }
 
@@ -188,56 +192,87 @@ void TBoardState::MovePlayed(const TShownMove& move, bool personsMove, int32_t p
         return;
     bool started = false;
     {
-        const std::lock_guard<std::mutex> guard(Lock_);
-        const TWayPoint from = move.Way[0];
-        const TWayPoint to = move.Way[move.Way.Count - 1];
+        const TLock<TMutex> guard(Lock_);
+        const TBoardPoint from = move.Way[0];
+        const TBoardPoint to = move.Way[move.Way.Count - 1];
         MoveSprite(move.Seat, from.X, from.Y, to.X, to.Y);
-        LastMove = move;
-        Animation.Active = false;
+        Shown_.LastMove = move;
+        Shown_.Animation.Active = false;
         const auto length = AnimationLength(move.Way.Count - 1, personsMove, pauseMs);
-        if (AnimateMoves && length.count() > 0) {
-            Animation = TMoveAnimation{true, move, Clock(), length};
+        if (Shown_.AnimateMoves && length.count() > 0) {
+            Shown_.Animation = TMoveAnimation{true, move, Clock_(), length};
             started = true;
         }
     }
-    if (started && Host != nullptr)
-        Host->AnimationStarted();
-    if (Host != nullptr)
-        Host->MoveMade(move);
+    if (started && Host_ != nullptr)
+        Host_->AnimationStarted();
+    if (Host_ != nullptr)
+        Host_->MoveMade(move);
 }
 
 void TBoardState::SetLastMove(const TShownMove& move) {
-    const std::lock_guard<std::mutex> guard(Lock_);
-    LastMove = ValidSeat(move.Seat) && move.Way.Count >= 2 ? move : TShownMove{};
-    Animation.Active = false;
+    const TLock<TMutex> guard(Lock_);
+    Shown_.LastMove = ValidSeat(move.Seat) && move.Way.Count >= 2 ? move : TShownMove{};
+    Shown_.Animation.Active = false;
     RequestFrame();
 }
 
 void TBoardState::EndAnimation() {
-    const std::lock_guard<std::mutex> guard(Lock_);
-    if (Animation.Active)
+    const TLock<TMutex> guard(Lock_);
+    if (Shown_.Animation.Active)
         RequestFrame();
-    Animation.Active = false;
+    Shown_.Animation.Active = false;
 }
 
 bool TBoardState::IsAnimating() const {
-    const std::lock_guard<std::mutex> guard(Lock_);
-    return Animation.Active && Clock() < Animation.Start + Animation.Length;
+    const TLock<TMutex> guard(Lock_);
+    return Shown_.Animation.Active && Clock_() < Shown_.Animation.Start + Shown_.Animation.Length;
 }
 
 TCommandStates TBoardState::Commands() const {
-    const std::lock_guard<std::mutex> guard(Lock_);
+    const TLock<TMutex> guard(Lock_);
     return Commands_;
 }
 
 bool TBoardState::IsInputEnabled() const {
-    const std::lock_guard<std::mutex> guard(Lock_);
-    return InputEnabled;
+    const TLock<TMutex> guard(Lock_);
+    return Shown_.InputEnabled;
+}
+
+int32_t TBoardState::Winner() const {
+    const TLock<TMutex> guard(Lock_);
+    return Shown_.Winner;
+}
+
+TBoardPicture TBoardState::Snapshot() const {
+    const TLock<TMutex> guard(Lock_);
+    return Shown_;
+}
+
+void TBoardState::SetClock(std::function<TViewClock::time_point()> clock) {
+    const TLock<TMutex> guard(Lock_);
+    Clock_ = std::move(clock);
+}
+
+void TBoardState::SetSeatColours(const std::array<uint32_t, 7>& colours) {
+    const TLock<TMutex> guard(Lock_);
+    Shown_.SeatColours = colours;
+}
+
+TBoardPicture TBoardState::TakeFrame(TViewClock::duration& elapsed) {
+    FrameRequested_ = false;
+    TMoveAnimation& travel = Shown_.Animation;
+    // A travelling piece whose time is up has arrived: from now on it is an ordinary sprite,
+    // and this frame is the one that shows it landed.
+    elapsed = travel.Active ? Clock_() - travel.Start : TViewClock::duration{};
+    if (travel.Active && elapsed >= travel.Length)
+        travel.Active = false;
+    return Shown_;
 }
 
 void TBoardState::Notify(const TCommandStates& states) const {
-    if (Host != nullptr)
-        Host->CommandsChanged(states);
+    if (Host_ != nullptr)
+        Host_->CommandsChanged(states);
 }
 
 } // namespace orv

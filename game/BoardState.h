@@ -7,15 +7,19 @@
 // operations that switch the commands.
 //
 // Threads: operations arrive from the window thread and from a computer worker. Each one changes
-// the tables under Lock(), which the drawing takes too, so a frame sees an operation whole or not
-// at all. Changes of window controls go to the host, which hands them to the window thread.
+// the tables (TBoardPicture) under Lock(), and the drawing copies them under it, so a frame sees
+// an operation whole or not at all; the tables are private, and Clang's thread-safety analysis
+// checks that nothing reads them without the lock. Changes of window controls go to the host,
+// which hands them to the window thread.
+
+#include "diagnostics/Locks.h"
+#include "rules/BoardPoint.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 
 namespace orv {
@@ -67,23 +71,16 @@ struct TMarkerSlot {
     int32_t Y = 0;
 };
 
-// One hole of a move's way, in board coordinates.
-struct TWayPoint {
-    int32_t X = 0;
-    int32_t Y = 0;
-    bool operator==(const TWayPoint&) const = default;
-};
-
 // The holes a move passes, its origin first and its destination last. A chain lands on at most
 // the 36 holes of its origin's jump lattice, so 37 entries hold any way.
 struct TMoveWay {
     int32_t Count = 0;
-    std::array<TWayPoint, 37> Holes{};
+    std::array<TBoardPoint, 37> Holes{};
     void Add(int32_t x, int32_t y) {
         if (Count < static_cast<int32_t>(Holes.size()))
             Holes[static_cast<std::size_t>(Count++)] = {x, y};
     }
-    const TWayPoint& operator[](int32_t i) const { return Holes[static_cast<std::size_t>(i)]; }
+    const TBoardPoint& operator[](int32_t i) const { return Holes[static_cast<std::size_t>(i)]; }
     bool operator==(const TMoveWay& o) const {
         if (Count != o.Count)
             return false;
@@ -120,9 +117,30 @@ struct TMoveAnimation {
 inline constexpr std::chrono::milliseconds HopTime{150};
 std::chrono::milliseconds AnimationLength(int32_t hops, bool personsMove, int32_t pauseMs);
 
+// The tables of a board as the frame shows them. Indices follow the game's numbering: seats
+// 1..6, sprite slots 1..10, marker slots 1..121; index 0 is unused. A view keeps them behind its
+// lock; drawing, the window and the tests read a copy (TBoardState::Snapshot).
+struct TBoardPicture {
+    std::array<std::array<TSpriteSlot, 11>, 7> Sprites{};
+    std::array<TMarkerSlot, 122> Markers{};
+    int32_t Winner = 0;
+    int32_t CurrentSeat = 0;
+    bool InputEnabled = false;
+    std::array<uint32_t, 7> SeatColours{}; // 0xRRGGBB, from the view's pictures
+    TShownMove LastMove;                   // the last move made on the board
+    TMoveAnimation Animation;
+    bool ShowLastMove = false;
+    bool AnimateMoves = false;
+};
+
 class TBoardState {
 public:
-    explicit TBoardState(IViewHost* host = nullptr) : Host(host) {}
+    // `host` (the main window, not owned) may be null: tools and tests. `seatColours` are the
+    // colours of seats 1..6; a view with pictures sets its own before any operation arrives.
+    explicit TBoardState(IViewHost* host = nullptr, const std::array<uint32_t, 7>& seatColours = {})
+        : Host_(host) {
+        Shown_.SeatColours = seatColours;
+    }
     virtual ~TBoardState() = default;
     TBoardState(const TBoardState&) = delete;
     TBoardState& operator=(const TBoardState&) = delete;
@@ -167,58 +185,65 @@ public:
     void SetLastMove(const TShownMove& move);
     // Lands a travelling piece at once (a click on the board).
     void EndAnimation();
-    // Whether a piece is still travelling by Clock.
+    // Whether a piece is still travelling by the clock.
     bool IsAnimating() const;
+    // The time that animations run on; tests set their own. It is called under Lock(), so it
+    // must not call back into the view.
+    void SetClock(std::function<TViewClock::time_point()> clock);
 
     TCommandStates Commands() const;
     bool IsInputEnabled() const;
-
-    // Taken by every operation above and by the drawing.
-    std::mutex& Lock() const { return Lock_; }
+    // The winning seat, 0 while nobody has won; what the window's timer asks at every tick.
+    int32_t Winner() const;
+    // A copy of the tables taken under Lock(): one operation is in it whole or not at all.
+    TBoardPicture Snapshot() const;
+    // The host given at construction.
+    IViewHost* Host() const { return Host_; }
 
     // Something the frame shows has changed: the window composes and copies a new frame at its
     // next tick. Every operation above that changes the tables calls it; so may anything else
     // that changes the picture (fireworks, animations). Any thread, with or without Lock().
     void RequestFrame() {
         ++Changes_;
-        if (!FrameRequested_.exchange(true) && Host != nullptr)
-            Host->FrameWanted();
+        if (!FrameRequested_.exchange(true) && Host_ != nullptr)
+            Host_->FrameWanted();
     }
     bool FrameRequested() const { return FrameRequested_; }
     // Counts the frame requests: while it stays the same, nothing the board shows has changed
     // (what is read from the tables may be kept). Any thread.
     uint64_t ChangeCount() const { return Changes_; }
-    // Called by the drawing under Lock(), before it composes: a request made after this is
-    // drawn by the frame after.
-    void FrameTaken() { FrameRequested_ = false; }
-
-    // The tables, guarded by Lock(). Indices follow the game's numbering: seats 1..6, sprite
-    // slots 1..10, marker slots 1..121; index 0 is unused.
-    std::array<std::array<TSpriteSlot, 11>, 7> Sprites{};
-    std::array<TMarkerSlot, 122> Markers{};
-    int32_t Winner = 0;
-    int32_t CurrentSeat = 0;
-    bool InputEnabled = false;
-    std::array<uint32_t, 7> SeatColours{}; // filled by the view from its pictures
-    IViewHost* Host = nullptr;             // the main window, not owned
-    TShownMove LastMove;                   // the last move made on the board
-    TMoveAnimation Animation;
-    bool ShowLastMove = false;
-    bool AnimateMoves = false;
-    // The time that animations run on; tests set their own. Called under Lock().
-    std::function<TViewClock::time_point()> Clock = [] { return TViewClock::now(); };
 
 protected:
+    // Taken by every operation above and by the drawing; held by nothing that calls out of the
+    // view but FrameWanted and the clock. Only the view itself takes it: everybody else reads
+    // through Snapshot and the queries. The lock order is in game/Game.h.
+    TMutex& Lock() const ORV_RETURN_CAPABILITY(Lock_) { return Lock_; }
+    // For the drawing, under Lock(): takes the pending frame request (one made after this is
+    // drawn by the frame after), lands a travelling piece whose time is up, and copies the
+    // tables. `elapsed` is how long the piece still travelling has been on its way.
+    TBoardPicture TakeFrame(TViewClock::duration& elapsed) ORV_REQUIRES(Lock_);
+    // The tables, for the view's own operations that run under Lock() and read them in place.
+    const TBoardPicture& ShownLocked() const ORV_REQUIRES(Lock_) { return Shown_; }
+    // The seats' colours from the view's pictures, set at construction.
+    void SetSeatColours(const std::array<uint32_t, 7>& colours);
+
     // Set by a view built without the pictures of the last move and the travelling piece,
     // before any operation arrives.
     bool MoveDisplayAvailable_ = true;
 
 private:
     void Notify(const TCommandStates& states) const;
-    // MovePieceSprite's change of the table; the caller holds the lock.
-    void MoveSprite(int32_t seat, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
-    TCommandStates Commands_{};
-    mutable std::mutex Lock_;
+    // MovePieceSprite's change of the table.
+    void MoveSprite(int32_t seat, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY)
+        ORV_REQUIRES(Lock_);
+
+    IViewHost* const Host_; // the main window, not owned
+    mutable TMutex Lock_;
+    TBoardPicture Shown_ ORV_GUARDED_BY(Lock_);
+    TCommandStates Commands_ ORV_GUARDED_BY(Lock_);
+    std::function<TViewClock::time_point()> Clock_ ORV_GUARDED_BY(Lock_) = [] {
+        return TViewClock::now();
+    };
     std::atomic<bool> FrameRequested_{true}; // a new view has never been drawn
     std::atomic<uint64_t> Changes_{0};
 };

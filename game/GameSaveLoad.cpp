@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <mutex>
 
 namespace orv {
 
@@ -27,14 +26,14 @@ void TGame::SaveGame(const std::string& fileName) {
 }
 
 void TGame::KeepRecovery() {
-    if (Recovery == nullptr)
+    if (Recovery_ == nullptr)
         return;
-    if (const TPlayer* mover = CurrentSeat != 0 ? Seat(CurrentSeat) : nullptr;
+    if (const TPlayer* mover = CurrentSeat_ != 0 ? Seat(CurrentSeat_) : nullptr;
         mover != nullptr && mover->HasWon()) {
-        Recovery->Discard();
+        Recovery_->Discard();
         return;
     }
-    Recovery->Keep(SavedCopy());
+    Recovery_->Keep(SavedCopy());
 }
 
 TSavedGame TGame::SavedCopy(const std::string& fileName) const {
@@ -42,13 +41,13 @@ TSavedGame TGame::SavedCopy(const std::string& fileName) const {
     // search moves no piece of this board (it works on a copy of its own).
     TSavedGame game;
     {
-        const std::lock_guard<std::recursive_mutex> state(StateLock);
+        const TLock<TRecursiveMutex> state(StateLock_);
         // A won game names its winner as the seat to move, and no loader could take its last
         // move back; a computer may win while the window asks whether to save.
-        if (const TPlayer* mover = CurrentSeat != 0 ? Seat(CurrentSeat) : nullptr;
+        if (const TPlayer* mover = CurrentSeat_ != 0 ? Seat(CurrentSeat_) : nullptr;
             mover != nullptr && mover->HasWon())
             throw EInOutError(fileName + ": partie je dohraná, nelze ji uložit");
-        game.CurrentSeat = CurrentSeat;
+        game.CurrentSeat = CurrentSeat_;
         for (int32_t n = 1; n <= 6; ++n) {
             const TPlayer* p = Seat(n);
             if (p == nullptr)
@@ -63,14 +62,28 @@ TSavedGame TGame::SavedCopy(const std::string& fileName) const {
                 seat.Pieces[static_cast<std::size_t>(k - 1)] = {piece->Node->X, piece->Node->Y};
             }
         }
-        game.History.reserve(static_cast<std::size_t>(History.Count()));
-        for (const TMove& m : History)
+        game.History.reserve(static_cast<std::size_t>(History_.Count()));
+        for (const TMove& m : History_)
             game.History.push_back(Saved(m));
-        game.Undone.reserve(static_cast<std::size_t>(Undone.Count()));
-        for (const TMove& m : Undone)
+        game.Undone.reserve(static_cast<std::size_t>(Undone_.Count()));
+        for (const TMove& m : Undone_)
             game.Undone.push_back(Saved(m));
     }
     return game;
+}
+
+void TGame::PlaceSeat(int32_t seat, TControl control, int32_t skin,
+                      const std::array<TSavedSquare, 10>& squares) {
+    auto player = std::make_unique<TPlayer>(*Board_, seat);
+    player->SetControlType(control);
+    player->Skin = skin;
+    for (const TSavedSquare& p : squares) {
+        [[maybe_unused]] const TAddPiece added = player->AddPieceAt(p.X, p.Y);
+        assert(added == TAddPiece::Added);
+        if (View_ != nullptr)
+            View_->AddPieceSprite(p.X, p.Y, seat, skin);
+    }
+    Seats_[static_cast<std::size_t>(seat)] = std::move(player);
 }
 
 int32_t TGame::LoadGame(const std::string& fileName, bool startTurn) {
@@ -79,9 +92,9 @@ int32_t TGame::LoadGame(const std::string& fileName, bool startTurn) {
 }
 
 int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
-    const std::lock_guard<std::recursive_mutex> state(StateLock);
-    assert(CurrentSeat == 0 && History.Count() == 0 && Undone.Count() == 0);
-    assert(std::all_of(Seats.begin(), Seats.end(), [](const auto& s) { return s == nullptr; }));
+    const TLock<TRecursiveMutex> state(StateLock_);
+    assert(CurrentSeat_ == 0 && History_.Count() == 0 && Undone_.Count() == 0);
+    assert(std::all_of(Seats_.begin(), Seats_.end(), [](const auto& s) { return s == nullptr; }));
 
     // The seats with their pieces in file order, and their sprites. The look-ahead of high
     // strength multiplies with every seat beyond two: the new-game dialog offers it only
@@ -89,49 +102,41 @@ int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
     const bool highAllowed = saved.Seats.size() == 2;
     SeatsMadeMedium_.clear();
     for (const TSavedSeat& s : saved.Seats) {
-        auto player = std::make_unique<TPlayer>(*Board, s.Number);
         TControl control = s.ControlType;
         if (control == TControl::High && !highAllowed) {
             control = TControl::Medium;
             SeatsMadeMedium_.push_back(s.Number);
         }
-        player->SetControlType(control);
-        player->Skin = s.Skin;
-        for (const TSavedSquare& p : s.Pieces) {
-            [[maybe_unused]] const TAddPiece added = player->AddPieceAt(p.X, p.Y);
-            assert(added == TAddPiece::Added);
-            if (View != nullptr)
-                View->AddPieceSprite(p.X, p.Y, s.Number, s.Skin);
-        }
-        Seats[static_cast<std::size_t>(s.Number)] = std::move(player);
+        PlaceSeat(s.Number, control, s.Skin, s.Pieces);
     }
 
     // Both move lists; the movers are not stored, so their Value is 0. Each list read is
     // let go once it is copied, so that a long game is held about once at a time.
-    auto node = [this](const TSavedSquare& s) { return Board->NodeAt(s.X, s.Y); };
+    const TBoard& board = *Board_;
+    auto node = [&board](const TSavedSquare& s) { return board.NodeAt(s.X, s.Y); };
     auto take = [&node](std::vector<TSavedMove>& from, TMoves& to) {
         to.Reserve(static_cast<int>(from.size()));
         for (const TSavedMove& m : from)
             to.Add(TMove(node(m.From), node(m.To), 0));
         std::vector<TSavedMove>().swap(from);
     };
-    take(saved.History, History);
-    take(saved.Undone, Undone);
+    take(saved.History, History_);
+    take(saved.Undone, Undone_);
     ReportLastMove();
 
     // Play goes on with the stored seat to move. Starting its turn gives a computer seat its
     // worker (otherwise a person could move the computer's pieces) and stops a seat without
     // any move; without startTurn the position stays as stored, with input on.
-    CurrentSeat = saved.CurrentSeat;
-    AcceptsInput = true;
+    CurrentSeat_ = saved.CurrentSeat;
+    AcceptsInput_ = true;
     if (startTurn) {
         BeginTurn();
-    } else if (View != nullptr) {
-        View->SetInputEnabled(true, CanUndo(), CanRedo());
-        View->SetCurrentSeat(CurrentSeat);
+    } else if (View_ != nullptr) {
+        View_->SetInputEnabled(true, CanUndo(), CanRedo());
+        View_->SetCurrentSeat(CurrentSeat_);
     }
     KeepRecovery();
-    return CurrentSeat;
+    return CurrentSeat_;
 }
 
 } // namespace orv

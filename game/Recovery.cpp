@@ -86,7 +86,7 @@ TRecovery::TRecovery(std::string folder) : Folder_(std::move(folder)) {
 
 TRecovery::~TRecovery() {
     {
-        const std::lock_guard<std::mutex> guard(Mutex_);
+        const TLock<TMutex> guard(Mutex_);
         Stopping_ = true;
     }
     Changed_.notify_all();
@@ -98,33 +98,38 @@ TRecovery::~TRecovery() {
 
 void TRecovery::Keep(TSavedGame game) {
     {
-        const std::lock_guard<std::mutex> guard(Mutex_);
+        const TLock<TMutex> guard(Mutex_);
         Pending_ = std::move(game);
     }
     Changed_.notify_all();
 }
 
 void TRecovery::Discard() {
-    std::unique_lock<std::mutex> lock(Mutex_);
+    TUniqueLock<TMutex> lock(Mutex_);
     Pending_.reset();
-    Changed_.wait(lock, [this] { return !Writing_; });
+    // A loop rather than a waiting predicate: the analysis sees the lock held here, not in a
+    // lambda.
+    while (Writing_)
+        Changed_.wait(lock);
     unlink(File_.c_str());
 }
 
 void TRecovery::Flush() {
-    std::unique_lock<std::mutex> lock(Mutex_);
-    Changed_.wait(lock, [this] { return !Pending_ && !Writing_; });
+    TUniqueLock<TMutex> lock(Mutex_);
+    while (Pending_ || Writing_)
+        Changed_.wait(lock);
 }
 
 std::string TRecovery::LastError() const {
-    const std::lock_guard<std::mutex> guard(Mutex_);
+    const TLock<TMutex> guard(Mutex_);
     return LastError_;
 }
 
 void TRecovery::Run() {
-    std::unique_lock<std::mutex> lock(Mutex_);
+    TUniqueLock<TMutex> lock(Mutex_);
     for (;;) {
-        Changed_.wait(lock, [this] { return Pending_ || Stopping_; });
+        while (!Pending_ && !Stopping_)
+            Changed_.wait(lock);
         if (!Pending_)
             return; // stopping, and everything handed over is written
         const TSavedGame game = std::move(*Pending_);

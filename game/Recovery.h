@@ -15,14 +15,13 @@
 // same file.
 //
 // The writer takes no lock of the controller, so Keep, Flush and Discard may be called under
-// StateLock. No Qt here.
+// StateLock (the order of the locks: game/Game.h). No Qt here.
 
+#include "diagnostics/Locks.h"
 #include "game/SaveFormat.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -71,12 +70,12 @@ private:
     std::string File_;
     std::string LockFile_;
     int LockFd_ = -1;
-    mutable std::mutex Mutex_;
-    std::condition_variable Changed_;
-    std::optional<TSavedGame> Pending_;
-    bool Writing_ = false;
-    bool Stopping_ = false;
-    std::string LastError_;
+    mutable TMutex Mutex_;
+    TCondition Changed_;
+    std::optional<TSavedGame> Pending_ ORV_GUARDED_BY(Mutex_);
+    bool Writing_ ORV_GUARDED_BY(Mutex_) = false;
+    bool Stopping_ ORV_GUARDED_BY(Mutex_) = false;
+    std::string LastError_ ORV_GUARDED_BY(Mutex_);
     std::thread Writer_;
 };
 

@@ -28,10 +28,11 @@ struct TStart {
 // Takes the game's History back on coordinates alone, newest move first. Each move's mover is
 // the owner of the piece on its To hole, so moves read from a file (Value 0) need no seat.
 TStart StartOf(const TGame& game) {
+    const TGame::TLocked source(game);
     TStart start;
     std::array<std::pair<int8_t, int8_t>, 17 * 25> owner{}; // (seat, slot) on each hole
     for (int32_t n = 1; n <= 6; ++n) {
-        const TPlayer* p = game.Seat(n);
+        const TPlayer* p = source.Seat(n);
         if (p == nullptr)
             continue;
         for (int k = 1; k <= 10; ++k) {
@@ -41,8 +42,8 @@ TStart StartOf(const TGame& game) {
             owner[Cell(node->X, node->Y)] = {static_cast<int8_t>(n), static_cast<int8_t>(k)};
         }
     }
-    for (int i = game.History.Count() - 1; i >= 0; --i) {
-        const TMove& m = game.History.Items(i);
+    for (int i = source.History().Count() - 1; i >= 0; --i) {
+        const TMove& m = source.History().Items(i);
         const auto [seat, slot] = owner[Cell(m.To->X, m.To->Y)];
         assert(seat != 0 && owner[Cell(m.From->X, m.From->Y)].first == 0);
         owner[Cell(m.From->X, m.From->Y)] = {seat, slot};
@@ -58,10 +59,12 @@ TStart StartOf(const TGame& game) {
 
 TReplay::TReplay(const TGame& source) : Source(&source) {
     // The last entry of Undone is the game's first move; each keeps its mover in Value.
-    for (int i = source.History.Count() - 1; i >= 0; --i) {
-        const TMove& m = source.History.Items(i);
-        Undone.Add(
-            TMove(Board->NodeAt(m.From->X, m.From->Y), Board->NodeAt(m.To->X, m.To->Y), m.Value));
+    const TMoves played = source.HistoryCopy();
+    const TLock<TRecursiveMutex> state(StateLockRef());
+    for (int i = played.Count() - 1; i >= 0; --i) {
+        const TMove& m = played.Items(i);
+        Undone().Add(
+            TMove(Board().NodeAt(m.From->X, m.From->Y), Board().NodeAt(m.To->X, m.To->Y), m.Value));
     }
 }
 
@@ -87,86 +90,90 @@ void TReplay::SetUpReplaySeats() {
             AddPlayer(n, TControl::Person, n);
             continue;
         }
-        auto player = std::make_unique<TPlayer>(*Board, n);
-        player->SetControlType(TControl::Person);
-        player->Skin = n;
+        std::array<TSavedSquare, 10> squares{};
         for (int k = 1; k <= 10; ++k) {
             const TSquare& s = pieces[static_cast<std::size_t>(k)];
-            [[maybe_unused]] const TAddPiece added = player->AddPieceAt(s.X, s.Y);
-            assert(added == TAddPiece::Added);
-            if (View != nullptr)
-                View->AddPieceSprite(s.X, s.Y, n, n);
+            squares[static_cast<std::size_t>(k - 1)] = {s.X, s.Y};
         }
-        Seats[static_cast<std::size_t>(n)] = std::move(player);
+        const TLock<TRecursiveMutex> state(StateLockRef());
+        PlaceSeat(n, TControl::Person, n, squares);
     }
 
     // The first turn goes to the seat that made the first move: the lowest seat in a game
     // begun with StartGame, so CurrentSeat stays 0 then.
-    if (start.FirstMover != 0 && start.FirstMover != NextSeat(PresentSeats(), 0))
-        CurrentSeat = PreviousSeat(PresentSeats(), start.FirstMover);
+    if (start.FirstMover != 0 && start.FirstMover != NextSeat(PresentSeats(), 0)) {
+        const TLock<TRecursiveMutex> state(StateLockRef());
+        SetSeatToMove(PreviousSeat(PresentSeats(), start.FirstMover));
+    }
     StartGame();
 }
 
 int32_t TReplay::NextTurn() {
     const int32_t seat = TGame::NextTurn();
-    if (View != nullptr)
-        View->SetInputEnabled(false);
+    if (View() != nullptr)
+        View()->SetInputEnabled(false);
     return seat;
 }
 
 bool TReplay::StepForward() {
     bool stepped = false;
-    if (Undone.Count() > 0) {
+    if (UndoneCount() > 0) {
         RedoOne();
         ++Position;
         stepped = true;
     }
-    if (View != nullptr)
-        View->SetCurrentSeat(CurrentSeat);
+    ShowSeatToMove();
     return stepped;
 }
 
 bool TReplay::StepBack() {
     bool stepped = false;
-    if (History.Count() > 0) {
+    if (HistoryCount() > 0) {
         UndoOne();
         --Position;
         stepped = true;
     }
-    if (View != nullptr)
-        View->SetCurrentSeat(CurrentSeat);
+    ShowSeatToMove();
     return stepped;
 }
 
 void TReplay::GoToPosition(int32_t target) {
-    while (Position < target && Undone.Count() > 0) {
+    while (Position < target && UndoneCount() > 0) {
         RedoOne();
         ++Position;
     }
-    while (Position > target && History.Count() > 0) {
+    while (Position > target && HistoryCount() > 0) {
         UndoOne();
         --Position;
     }
-    if (View != nullptr)
-        View->SetCurrentSeat(CurrentSeat);
+    ShowSeatToMove();
+}
+
+void TReplay::ShowSeatToMove() {
+    const TLock<TRecursiveMutex> state(StateLockRef());
+    if (View() != nullptr)
+        View()->SetCurrentSeat(CurrentSeat());
 }
 
 std::vector<TReplayRow> TReplay::ReplayRows(int32_t labelHeight) const {
-    const int applied = History.Count();
-    const int n = applied + Undone.Count();
+    const TLocked game(*this);
+    const TMoves& history = game.History();
+    const TMoves& undone = game.Undone();
+    const int applied = history.Count();
+    const int n = applied + undone.Count();
     std::vector<TReplayRow> rows;
     rows.reserve(static_cast<std::size_t>(n) + 1);
     rows.push_back({"Začátek hry", -1, 3, 0});
     for (int j = 0; j < n; ++j) {
         // Game order: the applied moves, then the undone ones from the last entry back.
         const TMove& m =
-            j < applied ? History.Items(j) : Undone.Items(Undone.Count() - 1 - (j - applied));
+            j < applied ? history.Items(j) : undone.Items(undone.Count() - 1 - (j - applied));
         TReplayRow row;
         row.Text = "(" + std::to_string(m.From->X) + "," + std::to_string(m.From->Y) + ") --> (" +
                    std::to_string(m.To->X) + "," + std::to_string(m.To->Y) + ")";
         row.Tag = j;
         row.Top = (j + 1) * (labelHeight + 3) + 3;
-        row.Colour = View != nullptr ? View->SeatColour(m.Value) : 0;
+        row.Colour = View() != nullptr ? View()->SeatColour(m.Value) : 0;
         rows.push_back(std::move(row));
     }
     return rows;

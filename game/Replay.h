@@ -43,7 +43,11 @@ public:
     int32_t Position = -1;
 
 protected:
-    int32_t NextTurn() override;
+    int32_t NextTurn() ORV_REQUIRES(StateLockRef()) override;
+
+private:
+    // Tells the view the seat to move after a step.
+    void ShowSeatToMove();
 };
 
 } // namespace orv

@@ -186,15 +186,15 @@ struct THeadlessGame {
     std::unique_ptr<TGame> Game;
 
     explicit THeadlessGame(std::unique_ptr<TGame> game) : Game(std::move(game)) {
-        Game->View = &View;
-        Game->LogEnabled = false;
-        Game->ComputerDelay = 0;
+        Game->SetView(&View);
+        Game->SetLogEnabled(false);
+        Game->SetComputerDelay(0);
     }
     ~THeadlessGame() { Game.reset(); }
     THeadlessGame(const THeadlessGame&) = delete;
     THeadlessGame& operator=(const THeadlessGame&) = delete;
 
-    TPlayer& Mover() const { return *Game->Seat(Game->CurrentSeat); }
+    TPlayer& Mover() const { return *Game->Seat(Game->CurrentSeat()); }
 };
 
 std::unique_ptr<THeadlessGame> Load(const std::string& file) {
@@ -247,7 +247,7 @@ int RunChoose(const TCommandLine& line, std::ostream& out) {
     Randomize(seed);
     const std::optional<TMove> best = ChooseMove(table->Mover());
     if (!best)
-        throw NoMove(line.Positional[0], table->Game->CurrentSeat);
+        throw NoMove(line.Positional[0], table->Game->CurrentSeat());
     PrintMove(out, *best);
     return CliOk;
 }
@@ -263,7 +263,7 @@ int RunSearch(const TCommandLine& line, std::ostream& out) {
     Randomize(seed);
     const std::optional<TMove> move = table->Game->ComputeComputerMove();
     if (!move)
-        throw NoMove(line.Positional[0], table->Game->CurrentSeat);
+        throw NoMove(line.Positional[0], table->Game->CurrentSeat());
     PrintMove(out, *move);
     return CliOk;
 }
@@ -271,7 +271,7 @@ int RunSearch(const TCommandLine& line, std::ostream& out) {
 int RunPerft(const TCommandLine& line, std::ostream& out) {
     const int32_t depth = ParseNumber<int32_t>(line.Positional[1], 0, MaxPerftDepth, "DEPTH");
     const auto table = Load(line.Positional[0]);
-    const uint64_t nodes = Perft(table->Game->SeatSlots(), table->Game->CurrentSeat, depth);
+    const uint64_t nodes = Perft(table->Game->SeatSlots(), table->Game->CurrentSeat(), depth);
     out << "perft " << depth << " nodes " << nodes << '\n';
     return CliOk;
 }
@@ -287,8 +287,8 @@ int RunCheck(const TCommandLine& line, std::ostream& out) {
             first = false;
         }
     }
-    out << " to-move " << game.CurrentSeat << " history " << game.History.Count() << " undone "
-        << game.Undone.Count() << '\n';
+    out << " to-move " << game.CurrentSeat() << " history " << game.HistoryCount() << " undone "
+        << game.UndoneCount() << '\n';
     return CliOk;
 }
 
@@ -384,9 +384,9 @@ public:
         int32_t played = 0;
         uint8_t type = 0;
         {
-            const std::lock_guard<std::recursive_mutex> state(StateLock);
-            played = History.Count();
-            type = static_cast<uint8_t>(Seat(CurrentSeat)->ControlType);
+            const TLocked game(*this);
+            played = game.History().Count();
+            type = static_cast<uint8_t>(game.Seat(game.CurrentSeat())->ControlType);
         }
         // No click follows an empty answer: the game rests where it is.
         if (played >= MaxMoves_) {
@@ -406,7 +406,7 @@ public:
     int32_t HandleClick(int32_t x, int32_t y) override {
         const int32_t result = TGame::HandleClick(x, y);
         if (result == ClickWon)
-            End_.Finish(CurrentSeat);
+            End_.Finish(CurrentSeat());
         return result;
     }
 
@@ -463,9 +463,9 @@ int RunSelfPlay(const TCommandLine& line, std::ostream& out) {
         TSelfPlayHost host(end);
         TBoardState view(&host);
         auto game = std::make_unique<TSelfPlayGame>(maxMoves, end, times);
-        game->View = &view;
-        game->LogEnabled = false;
-        game->ComputerDelay = 0;
+        game->SetView(&view);
+        game->SetLogEnabled(false);
+        game->SetComputerDelay(0);
         // One thread plays the whole game: a thread per turn would cost more than the turn.
         game->SetWorkersEnabled(false);
         for (const auto& [seat, type] : seats)
@@ -483,11 +483,11 @@ int RunSelfPlay(const TCommandLine& line, std::ostream& out) {
             throw std::runtime_error(failure);
         if (printMoves) {
             int k = 0;
-            for (const TMove& m : game->History)
+            for (const TMove& m : game->HistoryCopy())
                 out << "move " << ++k << " seat " << m.Value << ' ' << m.From->X << ' ' << m.From->Y
                     << ' ' << m.To->X << ' ' << m.To->Y << '\n';
         }
-        out << "game " << g << " winner " << winner << " moves " << game->History.Count() << '\n';
+        out << "game " << g << " winner " << winner << " moves " << game->HistoryCount() << '\n';
         // A game's lines are out before the next game starts; a failed write ends the run.
         FlushOutput(out);
         game.reset();

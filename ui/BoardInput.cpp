@@ -69,7 +69,7 @@ TBoardIntf* TBoardInput::View() const {
 void TBoardInput::GameShown(bool takeFocus) {
     Holes_.clear(); // another view, which may stand where a freed one stood
     if (TBoardIntf* view = View(); view != nullptr)
-        view->MoveCursorTo(LastCursor_.X, LastCursor_.Y);
+        view->MoveCursorTo(LastCursor_);
     if (takeFocus)
         Board_.setFocus(Qt::OtherFocusReason);
     UpdateCursorShown();
@@ -114,11 +114,10 @@ void TBoardInput::HintShown() {
     if (!hint)
         return;
     const auto [from, to] = *hint;
-    view->MoveCursorTo(from.first, from.second);
+    view->MoveCursorTo(from);
     CursorMoved();
     Say(QStringLiteral("Nápověda: táhněte z %1 na %2.")
-            .arg(Text(HoleCoordinates(from.first, from.second)),
-                 Text(HoleCoordinates(to.first, to.second))));
+            .arg(Text(HoleCoordinates(from.X, from.Y)), Text(HoleCoordinates(to.X, to.Y))));
 }
 
 void TBoardInput::SeatShown() {
@@ -126,10 +125,8 @@ void TBoardInput::SeatShown() {
     if (panel == nullptr)
         return;
     int32_t seat = 0;
-    if (const TBoardIntf* view = View(); view != nullptr) {
-        const std::lock_guard<std::mutex> guard(view->Lock());
-        seat = view->CurrentSeat;
-    }
+    if (const TBoardIntf* view = View(); view != nullptr)
+        seat = view->Snapshot().CurrentSeat;
     const QString name = seat >= 1 && seat <= 6
                              ? QStringLiteral("Barva hráče na tahu: hráč č. %1").arg(seat)
                              : QStringLiteral("Barva hráče na tahu: žádná hra");
@@ -157,24 +154,14 @@ QString TBoardInput::TurnSummary() const {
     TGame* game = Window_.Game();
     if (view == nullptr || game == nullptr)
         return Text(TurnText(TTurnState::NoGame, 0));
-    int32_t winner = 0;
-    int32_t seat = 0;
-    {
-        const std::lock_guard<std::mutex> guard(view->Lock());
-        winner = view->Winner;
-        seat = view->CurrentSeat;
-    }
+    const TBoardPicture board = view->Snapshot();
+    const int32_t winner = board.Winner;
+    const int32_t seat = board.CurrentSeat;
     if (winner != 0)
         return Text(TurnText(TTurnState::Won, winner));
     if (Window_.ReplayRunning())
         return Text(TurnText(TTurnState::Replay, seat));
-    bool stalled = false;
-    {
-        // A worker's turn start may be writing it.
-        const std::lock_guard<std::recursive_mutex> state(game->StateLock);
-        stalled = game->Stalled();
-    }
-    if (stalled)
+    if (game->Stalled())
         return Text(TurnText(TTurnState::Stalled, seat));
     return Text(TurnText(game->IsHumanTurn() ? TTurnState::Person : TTurnState::Computer, seat));
 }
@@ -216,29 +203,21 @@ bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
             Say(TurnSummary());
             break;
         }
-        Guarded(Window_.Owner, [this, view] {
-            const TCursorHole at = view->CursorHole();
-            Press(at.X, at.Y);
-        });
+        Guarded(Window_.Owner, [this, view] { Press(view->CursorHole()); });
         break;
     case Qt::Key_F: {
-        std::vector<TCursorHole> pieces;
-        if (TGame* game = Window_.Game(); game != nullptr && view != nullptr)
-            for (const auto& [x, y] : game->MovablePieces())
-                pieces.push_back({x, y});
+        TGame* game = Window_.Game();
+        const std::vector<TBoardPoint> pieces =
+            game != nullptr && view != nullptr ? game->MovablePieces() : std::vector<TBoardPoint>{};
         ToNext(pieces, backwards, QStringLiteral("Žádná figurka hráče na tahu nemá tah."));
         break;
     }
     case Qt::Key_C:
-        ToNext(view != nullptr ? view->MarkedHoles() : std::vector<TCursorHole>{}, backwards,
+        ToNext(view != nullptr ? view->MarkedHoles() : std::vector<TBoardPoint>{}, backwards,
                QStringLiteral("Žádný cíl tahu není označen."));
         break;
     case Qt::Key_L: {
-        TShownMove last;
-        if (view != nullptr) {
-            const std::lock_guard<std::mutex> guard(view->Lock());
-            last = view->LastMove;
-        }
+        const TShownMove last = view != nullptr ? view->Snapshot().LastMove : TShownMove{};
         QString move = Text(MoveText(last));
         if (!move.isEmpty())
             move[0] = move[0].toLower(); // "Poslední tah: hráč č. 1 táhl ..."
@@ -255,31 +234,31 @@ bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     return true;
 }
 
-void TBoardInput::ToNext(const std::vector<TCursorHole>& holes, bool backwards,
+void TBoardInput::ToNext(const std::vector<TBoardPoint>& holes, bool backwards,
                          const QString& none) {
     TBoardIntf* view = View();
-    TCursorHole next;
+    TBoardPoint next;
     if (view == nullptr || !NextInReadingOrder(holes, view->CursorHole(), backwards, next)) {
         Say(view == nullptr ? TurnSummary() : none);
         return;
     }
-    view->MoveCursorTo(next.X, next.Y);
+    view->MoveCursorTo(next);
     CursorMoved();
 }
 
-void TBoardInput::Press(int32_t x, int32_t y) {
+void TBoardInput::Press(TBoardPoint hole) {
     TBoardIntf* view = View();
     if (view == nullptr)
         return;
-    if (view->MoveCursorTo(x, y))
-        LastCursor_ = {x, y};
+    if (view->MoveCursorTo(hole))
+        LastCursor_ = hole;
     const bool selectedBefore = [this] {
         for (const THoleFacts& f : Holes())
             if (f.Selected)
                 return true;
         return false;
     }();
-    const int32_t result = view->ClickHole(x, y);
+    const int32_t result = view->ClickHole(hole);
     ShowChanges();
     if (result == 0) {
         Say(TurnSummary());
@@ -298,8 +277,8 @@ void TBoardInput::PressHole(int index) {
     const auto& holes = ReadingOrderHoles();
     if (index < 0 || index >= static_cast<int>(holes.size()))
         return;
-    const TCursorHole hole = holes[static_cast<std::size_t>(index)];
-    Guarded(Window_.Owner, [this, hole] { Press(hole.X, hole.Y); });
+    const TBoardPoint hole = holes[static_cast<std::size_t>(index)];
+    Guarded(Window_.Owner, [this, hole] { Press(hole); });
     Access_.FocusMoved();
 }
 
@@ -346,16 +325,15 @@ const std::vector<THoleFacts>& TBoardInput::Holes() const {
     HolesChange_ = change;
     if (view == nullptr) {
         Holes_.clear();
-        for (const TCursorHole& h : ReadingOrderHoles())
+        for (const TBoardPoint& h : ReadingOrderHoles())
             Holes_.push_back({.X = h.X, .Y = h.Y});
         return Holes_;
     }
-    std::array<TCursorHole, 2> hint{};
+    std::array<TBoardPoint, 2> hint{};
     bool hinted = false;
     if (const TGame* game = Window_.Game(); game != nullptr) {
         if (const auto h = game->HintHoles(); h) {
-            hint = {TCursorHole{(*h)[0].first, (*h)[0].second},
-                    TCursorHole{(*h)[1].first, (*h)[1].second}};
+            hint = *h;
             hinted = true;
         }
     }
@@ -368,8 +346,7 @@ int TBoardInput::CursorIndex() const {
     const TBoardIntf* view = View();
     if (view == nullptr)
         return -1;
-    const TCursorHole at = view->CursorHole();
-    return ReadingIndex(at.X, at.Y);
+    return ReadingIndex(view->CursorHole());
 }
 
 bool TBoardInput::BoardHasFocus() const {
@@ -380,7 +357,7 @@ QRect TBoardInput::HoleRect(int index) const {
     const auto& holes = ReadingOrderHoles();
     if (index < 0 || index >= static_cast<int>(holes.size()))
         return {};
-    const TCursorHole h = holes[static_cast<std::size_t>(index)];
+    const TBoardPoint h = holes[static_cast<std::size_t>(index)];
     const TBoardIntf* view = View();
     const int32_t cx = view != nullptr ? view->CentreX : DefaultCentreX;
     const int32_t cy = view != nullptr ? view->CentreY : DefaultCentreY;
@@ -395,7 +372,7 @@ int TBoardInput::HoleAt(QPoint point) const {
     if (view == nullptr)
         return -1;
     const auto hole = view->HoleAtPixel(point.x(), point.y());
-    return hole ? ReadingIndex(hole->X, hole->Y) : -1;
+    return hole ? ReadingIndex(*hole) : -1;
 }
 
 QString TBoardInput::BoardDescription() const {
@@ -418,15 +395,15 @@ bool TBoardInput::BoardMouse(QEvent* event) {
         if (mouse->button() != Qt::LeftButton || !hole || !IsHole(hole->X, hole->Y))
             break;
         // The cursor follows the mouse, unseen, so that the keys go on from there.
-        view->MoveCursorTo(hole->X, hole->Y);
-        LastCursor_ = {hole->X, hole->Y};
+        view->MoveCursorTo(*hole);
+        LastCursor_ = *hole;
         Pressed_ = true;
-        PressHole_ = {hole->X, hole->Y};
+        PressHole_ = *hole;
         PressPoint_ = at;
         break;
     case QEvent::MouseMove:
         if (Dragging_) {
-            view->DragPiece(PressHole_.X, PressHole_.Y, at.x(), at.y());
+            view->DragPiece(PressHole_, at.x(), at.y());
             ShowChanges();
             break;
         }
@@ -438,7 +415,7 @@ bool TBoardInput::BoardMouse(QEvent* event) {
             if (f.Selected && f.X == PressHole_.X && f.Y == PressHole_.Y) {
                 Dragging_ = true;
                 Board_.setCursor(Qt::ClosedHandCursor);
-                view->DragPiece(PressHole_.X, PressHole_.Y, at.x(), at.y());
+                view->DragPiece(PressHole_, at.x(), at.y());
                 ShowChanges();
             }
         break;
@@ -454,16 +431,16 @@ bool TBoardInput::BoardMouse(QEvent* event) {
         view->EndDrag();
         ShowChanges();
         // Only a marked hole takes the piece; anywhere else it stays selected.
-        if (!hole || (hole->X == PressHole_.X && hole->Y == PressHole_.Y))
+        if (!hole || *hole == PressHole_)
             break;
         bool marked = false;
-        for (const TCursorHole& m : view->MarkedHoles())
-            marked = marked || (m.X == hole->X && m.Y == hole->Y);
+        for (const TBoardPoint& m : view->MarkedHoles())
+            marked = marked || m == *hole;
         if (!marked)
             break;
-        view->MoveCursorTo(hole->X, hole->Y);
-        LastCursor_ = {hole->X, hole->Y};
-        Guarded(Window_.Owner, [view, x = hole->X, y = hole->Y] { view->ClickHole(x, y); });
+        view->MoveCursorTo(*hole);
+        LastCursor_ = *hole;
+        Guarded(Window_.Owner, [view, to = *hole] { view->ClickHole(to); });
         ShowChanges();
         break;
     }

@@ -91,16 +91,16 @@ private:
     // After the cursor moved: the frame, the accessible focus.
     void CursorMoved();
     void ShowChanges();
-    // Plays the hole (x, y) as a click; says what came of it.
-    void Press(int32_t x, int32_t y);
-    void ToNext(const std::vector<TCursorHole>& holes, bool backwards, const QString& none);
+    // Plays `hole` as a click; says what came of it.
+    void Press(TBoardPoint hole);
+    void ToNext(const std::vector<TBoardPoint>& holes, bool backwards, const QString& none);
     bool BoardMouse(QEvent* event);
 
     const TBoardWindow Window_;
     QWidget& Board_;
     TBoardAccessibility Access_;
     bool KeyboardLast_ = false;
-    TCursorHole LastCursor_{};
+    TBoardPoint LastCursor_{};
     // The holes as last read, and what they were read from: a reader asks for the 121 names
     // one by one, and each would otherwise read the whole board again.
     mutable std::vector<THoleFacts> Holes_;
@@ -109,7 +109,7 @@ private:
     // A press on a piece that may turn into a drag.
     bool Pressed_ = false;
     bool Dragging_ = false;
-    TCursorHole PressHole_{};
+    TBoardPoint PressHole_{};
     QPoint PressPoint_;
 };
 

@@ -144,6 +144,8 @@ QFileDialog* RenewGameFileDialog(QFileDialog& old, const QString& fallbackDir) {
     fresh->setOptions(old.options());
     fresh->setHistory(old.history());
     fresh->resize(old.size());
+    // The name goes with the task: only the dialog in use carries it.
+    old.setObjectName(QString());
     old.deleteLater();
     return fresh;
 }

@@ -94,8 +94,7 @@ private:
 };
 
 int WinnerOf(const TBoardIntf& view) {
-    const std::lock_guard<std::mutex> guard(view.Lock());
-    return view.Winner;
+    return view.Winner();
 }
 
 const QString ShowLastMoveKey = QStringLiteral("Moznosti/ZobrazovatPosledniTah");
@@ -220,9 +219,9 @@ TMainForm::TMainForm(const TProgramFolders& folders)
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
     setStatusBar(StatusBar1);
-    BoardInput = std::make_unique<TBoardInput>(
+    BoardInput_ = std::make_unique<TBoardInput>(
         TBoardWindow{this, StatusPanel0, [this] { return View(); }, [this] { return Game(); },
-                     [this] { return ReplayRunning; }, EmptyBoardText()},
+                     [this] { return ReplayRunning_; }, EmptyBoardText()},
         *Image1);
     Image1->setFocus();
     // The window takes exactly the size of its contents and cannot be resized.
@@ -251,7 +250,7 @@ TMainForm::TMainForm(const TProgramFolders& folders)
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setWindowTitle(QStringLiteral("Nahrát hru"));
 
-    BindHelpKey(this, [this] { return HelpContext; });
+    BindHelpKey(this, [this] { return HelpContext_; });
     OfferMoveDisplay(
         TBoardIntf::HasMoveDisplayPictures(SystemPath(BaseDir + QStringLiteral("graphics/"))));
 
@@ -548,10 +547,10 @@ void TMainForm::OfferMoveDisplay(bool available) {
 
 std::unique_ptr<TGame> TMainForm::MakeGame() const {
     auto game = std::make_unique<TGame>();
-    game->Recovery = Recovery_.get();
+    game->SetRecovery(Recovery_.get());
     for (QAction* a : MoznostiRychlostAI->actions())
         if (a->isChecked())
-            game->ComputerDelay = a->property("Tag").toInt();
+            game->SetComputerDelay(a->property("Tag").toInt());
     return game;
 }
 
@@ -590,15 +589,15 @@ void TMainForm::StartPlay() {
     // The copy of the game that this one replaced goes.
     if (Recovery_ != nullptr)
         Recovery_->Discard();
-    ReplayRunning = false;
-    WinnerAnnouncePending = true;
+    ReplayRunning_ = false;
+    WinnerAnnouncePending_ = true;
     PlaySession.Game->StartGame();
     Timer1Enabled = true;
     Timer1->start();
     StatusBar1->update();
     StatusPanel0->update();
-    HelpContext = 4;
-    BoardInput->GameShown(true);
+    HelpContext_ = 4;
+    BoardInput_->GameShown(true);
 }
 
 void TMainForm::ReplayFormClosed() {
@@ -622,9 +621,9 @@ void TMainForm::RestoreAfterReplay() {
     WakeTimer1();     // with its fireworks
     SyncWithView(false);
     HraPrehrat->setEnabled(true);
-    ReplayRunning = false;
-    HelpContext = SavedHelpContext_;
-    BoardInput->GameShown(false);
+    ReplayRunning_ = false;
+    HelpContext_ = SavedHelpContext_;
+    BoardInput_->GameShown(false);
 }
 
 void TMainForm::SyncWithView(bool clearText) {
@@ -647,13 +646,13 @@ void TMainForm::ApplyCommands(const TCommandStates& states) {
 void TMainForm::ShowSeatChanged() {
     StatusPanel0->update();
     StatusPanel1->clear();
-    if (BoardInput != nullptr)
-        BoardInput->SeatShown();
+    if (BoardInput_ != nullptr)
+        BoardInput_->SeatShown();
 }
 
 void TMainForm::ShowMoveMade(const TShownMove& move) {
-    if (BoardInput != nullptr)
-        BoardInput->MoveMade(move);
+    if (BoardInput_ != nullptr)
+        BoardInput_->MoveMade(move);
 }
 
 void TMainForm::ShowAnimationStarted() {
@@ -716,7 +715,7 @@ bool TMainForm::OfferToSave() {
 }
 
 bool TMainForm::LeaveCurrentGame() {
-    if (ReplayRunning) {
+    if (ReplayRunning_) {
         if (!Dialogs().Question(this, QStringLiteral("Chcete ukončit přehrávání partie?")))
             return false;
         RestoreAfterReplay();
@@ -773,13 +772,13 @@ bool TMainForm::LoadGameData(TSavedGame saved) {
         return false;
     }
     // A loaded game announces its winner once, like a new one.
-    WinnerAnnouncePending = true;
-    HelpContext = 4;
+    WinnerAnnouncePending_ = true;
+    HelpContext_ = 4;
     Timer1Enabled = true;
     Timer1->start();
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
-    BoardInput->GameShown(true);
+    BoardInput_->GameShown(true);
     // Told as the new-game dialog tells it: once per seat that now plays at medium strength.
     const std::size_t madeMedium = PlaySession.Game->SeatsMadeMedium().size();
     for (std::size_t i = 0; i < madeMedium; ++i)
@@ -823,7 +822,7 @@ void TMainForm::HraPrehratClick() {
     if (PlaySession.Game == nullptr || PlaySession.View == nullptr || !ReplaySession.Empty())
         return;
     // The played game waits as it is, with the help context it had.
-    SavedHelpContext_ = HelpContext;
+    SavedHelpContext_ = HelpContext_;
     // A fresh view, and the replay controller of the played game linked with it.
     TSession replay;
     try {
@@ -841,13 +840,13 @@ void TMainForm::HraPrehratClick() {
     // Every seat at home; no clicks, no game commands.
     replayGame.SetUpReplaySeats();
     // The help context of the replay.
-    HelpContext = 8;
+    HelpContext_ = 8;
     // The replay window, flush left of this one with its top and height.
     ReplayForm = std::make_unique<TReplayForm>(replayGame, *this, [this] { ReplayFormClosed(); });
     ReplayForm->show(); // places itself beside this window, and again once it is framed
     // A replay runs: no second one starts, and leaving it is asked first.
-    ReplayRunning = true;
-    BoardInput->GameShown(false);
+    ReplayRunning_ = true;
+    BoardInput_->GameShown(false);
 }
 
 void TMainForm::HraKonecClick() {
@@ -861,7 +860,7 @@ void TMainForm::MoznostiZpetClick() {
         Game()->Undo();
         // The view holds the commands of the turn that Undo started.
         SyncWithView(false);
-        BoardInput->Said(QStringLiteral("Vráceno zpět."));
+        BoardInput_->Said(QStringLiteral("Vráceno zpět."));
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));
@@ -875,7 +874,7 @@ void TMainForm::MoznostiOpakovatClick() {
         Game()->Redo();
         // A computer seat to move has its turn now, with the commands off.
         SyncWithView(false);
-        BoardInput->Said(QStringLiteral("Zopakováno."));
+        BoardInput_->Said(QStringLiteral("Zopakováno."));
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));
@@ -885,14 +884,14 @@ void TMainForm::MoznostiOpakovatClick() {
 void TMainForm::MoznostiNejlepsiTahClick() {
     if (Game() != nullptr) {
         Game()->SetHint(true);
-        BoardInput->HintShown();
+        BoardInput_->HintShown();
     }
 }
 
 void TMainForm::Rychlost1Click(QAction* sender) {
     sender->setChecked(true);
     if (Game() != nullptr)
-        Game()->ComputerDelay = sender->property("Tag").toInt();
+        Game()->SetComputerDelay(sender->property("Tag").toInt());
 }
 
 void TMainForm::MoznostiPosledniTahClick() {
@@ -950,8 +949,8 @@ void TMainForm::Timer1Timer() {
     if (WinnerOf(*view) != 0) {
         // A winner who comes while a modal dialog is open (a file dialog, a question) waits for
         // it to close: a box over it would have to share the keyboard with it.
-        if (WinnerAnnouncePending && QApplication::activeModalWidget() == nullptr) {
-            WinnerAnnouncePending = false;
+        if (WinnerAnnouncePending_ && QApplication::activeModalWidget() == nullptr) {
+            WinnerAnnouncePending_ = false;
             // Does not wait: the fireworks go on behind the message.
             Dialogs().Announce(this, QStringLiteral("Hráč č. %1  zvítězil!").arg(WinnerOf(*view)));
         }
@@ -963,7 +962,7 @@ void TMainForm::Timer1Timer() {
     // timer sleeps until the view wants a frame again.
     if (view->FrameRequested()) {
         Image1->update();
-        BoardInput->Refresh();
+        BoardInput_->Refresh();
     } else if (WinnerOf(*view) == 0 && !view->IsAnimating()) {
         Timer1->stop();
     }

@@ -104,53 +104,22 @@ public:
     TGame* Game() const { return Shown().Game.get(); }
     TBoardIntf* View() const { return Shown().View.get(); }
 
-    // Fields.
-    TSession PlaySession;   // the played game; left as it is while a replay runs
-    TSession ReplaySession; // the replay, from the replay command until its window has closed
-    bool ReplayRunning = false;
-    bool WinnerAnnouncePending = false;
-    int HelpContext = 3;
-    TNewGameForm* NewGameForm = nullptr;     // set by the start-up block; not owned
-    std::unique_ptr<TReplayForm> ReplayForm; // while a replay runs; goes before ReplaySession
-    QString BaseDir; // holds graphics/ and help/; every folder path ends in '/'
-    QString SaveDir;
-    QString LogsDir;
-
-    // Components, named as their objects.
-    QMenu* HraMenu;
-    QAction* HraNova;
-    QAction* HraNahrat;
-    QAction* HraUlozit;
-    QAction* HraPrehrat;
-    QAction* HraKonec;
-    QMenu* MoznostiMenu;
-    QAction* MoznostiZpet;
-    QAction* MoznostiOpakovat;
-    QAction* MoznostiNejlepsiTah;
-    QAction* Nastaven1;
-    QMenu* MoznostiRychlostAI;
-    QActionGroup* RychlostGroup;
-    QAction* Rychlost1;
-    QAction* Rychlost2;
-    QAction* Rychlost3;
-    QAction* Rychlost4;
-    QAction* MoznostiPosledniTah; // checkable, remembered between runs
-    QAction* MoznostiAnimovat;    // checkable, remembered between runs
-    QMenu* NapovedaMenu;
-    QAction* NapovedaObsah;
-    QAction* NapovedaOProgramu;
-    QWidget* Image1;
+    // What the window shows of itself, for the start-up block, the session's end and the tests;
+    // the components themselves are private and carry their names as object names.
+    // The help topic that F1 opens: 3 before the first game, 4 in play, 8 during a replay.
+    int HelpContext() const { return HelpContext_; }
+    // From the replay command until the replay window has closed.
+    bool ReplayRunning() const { return ReplayRunning_; }
+    // The played game's winner is still to be announced (Timer1 does it once no dialog is open).
+    bool WinnerAnnouncePending() const { return WinnerAnnouncePending_; }
+    // The played game, left as it is while a replay runs; null before the first game.
+    const TGame* PlayedGame() const { return PlaySession.Game.get(); }
+    // The replay's controller, from the replay command until its window has closed; else null.
+    const TGame* ReplayGame() const { return ReplaySession.Game.get(); }
+    // The new-game dialog that New game shows; set by the start-up block, not owned.
+    void SetNewGameForm(TNewGameForm* form) { NewGameForm = form; }
     // The board's keys, its drag and drop, and what the screen reader hears of it.
-    std::unique_ptr<TBoardInput> BoardInput;
-    QStatusBar* StatusBar1;
-    QWidget* StatusPanel0;
-    QLabel* StatusPanel1;
-    QTimer* Timer1;
-    bool Timer1Enabled = false; // from the first game on; Timer1 itself may sleep
-    // Draws frames at a quicker pace while a played piece travels; stops once it has arrived.
-    QTimer* AnimationTimer;
-    QFileDialog* SaveDialog1;
-    QFileDialog* OpenDialog1;
+    TBoardInput& BoardInput() { return *BoardInput_; }
 
     // The status bar's height (its colour panel is 20 pixels wide).
     static constexpr int StatusBarHeight = 19;
@@ -218,6 +187,53 @@ private:
     // Offers the two options only where the graphics folder has their pictures: otherwise
     // they are shown off and disabled, and what the person chose is kept for a later run.
     void OfferMoveDisplay(bool available);
+
+    // Fields.
+    TSession PlaySession;   // the played game; left as it is while a replay runs
+    TSession ReplaySession; // the replay, from the replay command until its window has closed
+    bool ReplayRunning_ = false;
+    bool WinnerAnnouncePending_ = false;
+    int HelpContext_ = 3;
+    TNewGameForm* NewGameForm = nullptr;     // set by the start-up block; not owned
+    std::unique_ptr<TReplayForm> ReplayForm; // while a replay runs; goes before ReplaySession
+    QString BaseDir; // holds graphics/ and help/; every folder path ends in '/'
+    QString SaveDir;
+    QString LogsDir;
+
+    // Components, named as their objects.
+    QMenu* HraMenu;
+    QAction* HraNova;
+    QAction* HraNahrat;
+    QAction* HraUlozit;
+    QAction* HraPrehrat;
+    QAction* HraKonec;
+    QMenu* MoznostiMenu;
+    QAction* MoznostiZpet;
+    QAction* MoznostiOpakovat;
+    QAction* MoznostiNejlepsiTah;
+    QAction* Nastaven1;
+    QMenu* MoznostiRychlostAI;
+    QActionGroup* RychlostGroup;
+    QAction* Rychlost1;
+    QAction* Rychlost2;
+    QAction* Rychlost3;
+    QAction* Rychlost4;
+    QAction* MoznostiPosledniTah; // checkable, remembered between runs
+    QAction* MoznostiAnimovat;    // checkable, remembered between runs
+    QMenu* NapovedaMenu;
+    QAction* NapovedaObsah;
+    QAction* NapovedaOProgramu;
+    QWidget* Image1;
+    std::unique_ptr<TBoardInput> BoardInput_;
+    QStatusBar* StatusBar1;
+    QWidget* StatusPanel0;
+    QLabel* StatusPanel1;
+    QTimer* Timer1;
+    bool Timer1Enabled = false; // from the first game on; Timer1 itself may sleep
+    // Draws frames at a quicker pace while a played piece travels; stops once it has arrived.
+    QTimer* AnimationTimer;
+    QFileDialog* SaveDialog1;
+    QFileDialog* OpenDialog1;
 
     std::string RecoveryPath_;            // beside the logs folder
     std::unique_ptr<TRecovery> Recovery_; // none when its folder cannot be used

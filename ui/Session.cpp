@@ -13,7 +13,7 @@ TSession& TSession::operator=(TSession&& other) noexcept {
 }
 
 void TSession::Link() {
-    Game->View = View.get();
+    Game->SetView(View.get());
     View->Game = Game.get();
 }
 

@@ -60,7 +60,7 @@ int RunProgram(int argc, char** argv) {
     TMainForm mainForm;
     // 3. The new-game dialog, hidden until New game is chosen.
     TNewGameForm newGameForm(mainForm);
-    mainForm.NewGameForm = &newGameForm;
+    mainForm.SetNewGameForm(&newGameForm);
     // A logout, a shutdown or a signal to end keeps the recovery copy and asks nothing.
     const TSessionEnd sessionEnd(mainForm);
     // 4. The message loop, until the main window has closed. Once the window is up, a game
@@ -69,7 +69,7 @@ int RunProgram(int argc, char** argv) {
     QTimer::singleShot(0, &mainForm,
                        GuardedSlot(&mainForm, [&mainForm] { mainForm.OfferRecovery(); }));
     const int code = QApplication::exec();
-    mainForm.NewGameForm = nullptr;
+    mainForm.SetNewGameForm(nullptr);
     return code;
 }
 

@@ -18,6 +18,8 @@ class TAboutForm : public QDialog {
 public:
     explicit TAboutForm(QWidget* parent = nullptr);
 
+private:
+    // Components, named as their objects.
     QFrame* Panel1;
     QLabel* ProgramIcon;
     QLabel* ProductName;

@@ -51,6 +51,8 @@ public:
 
     static constexpr int HelpContext = 3;
 
+private:
+    // Components, named as their objects.
     QGroupBox* PocetGroup;
     QRadioButton* Players2RB;
     QRadioButton* Players3RB;
@@ -62,7 +64,6 @@ public:
     QPushButton* OKBitBtn;
     QPushButton* StornoBitBtn;
 
-private:
     INewGameHost& MainForm_;
 };
 

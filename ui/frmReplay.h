@@ -52,19 +52,6 @@ public:
     static constexpr int OuterWidth = 240;
     static constexpr int MinimumOuterHeight = 360;
 
-    TReplayFrame* ReplayFrame1;
-    QPushButton* ZavritButton;
-    QPushButton* DalsiButton;
-    QPushButton* ZpetButton;
-    QPushButton* PrehratButton;
-    QRadioButton* Rychlost1RB;
-    QRadioButton* Rychlost2RB;
-    QRadioButton* Rychlost3RB;
-    QPushButton* ZacatekButton;
-    QLabel* Label1;
-    QLabel* Label2;
-    QTimer* Timer1;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -83,6 +70,20 @@ private:
     // The window manager reported this window's frame extents.
     void FollowFrame();
     int Pitch() const; // the height of Label1 plus 3
+
+    // Components, named as their objects.
+    TReplayFrame* ReplayFrame1;
+    QPushButton* ZavritButton;
+    QPushButton* DalsiButton;
+    QPushButton* ZpetButton;
+    QPushButton* PrehratButton;
+    QRadioButton* Rychlost1RB;
+    QRadioButton* Rychlost2RB;
+    QRadioButton* Rychlost3RB;
+    QPushButton* ZacatekButton;
+    QLabel* Label1;
+    QLabel* Label2;
+    QTimer* Timer1;
 
     TReplay& Replay_;
     QWidget& MainWindow_;

@@ -32,11 +32,11 @@ bool NearestInRow(int32_t y, int32_t column, int32_t& x) {
 
 } // namespace
 
-bool TBoardCursor::MoveTo(int32_t x, int32_t y) {
-    if (!IsHole(x, y))
+bool TBoardCursor::MoveTo(TBoardPoint hole) {
+    if (!IsHole(hole.X, hole.Y))
         return false;
-    Hole_ = {x, y};
-    Column_ = x;
+    Hole_ = hole;
+    Column_ = hole.X;
     return true;
 }
 
@@ -44,14 +44,14 @@ bool TBoardCursor::Step(TCursorStep step) {
     const auto [x, y] = Hole_;
     switch (step) {
     case TCursorStep::Left:
-        return MoveTo(x - 2, y);
+        return MoveTo({x - 2, y});
     case TCursorStep::Right:
-        return MoveTo(x + 2, y);
+        return MoveTo({x + 2, y});
     case TCursorStep::RowStart:
     case TCursorStep::RowEnd: {
         int32_t end = x;
         NearestInRow(y, step == TCursorStep::RowStart ? MinColumn : MaxColumn, end);
-        return end != x && MoveTo(end, y);
+        return end != x && MoveTo({end, y});
     }
     case TCursorStep::Up:
     case TCursorStep::Down: {
@@ -66,9 +66,9 @@ bool TBoardCursor::Step(TCursorStep step) {
     return false;
 }
 
-const std::array<TCursorHole, 121>& ReadingOrderHoles() {
-    static const std::array<TCursorHole, 121> holes = [] {
-        std::array<TCursorHole, 121> all{};
+const std::array<TBoardPoint, 121>& ReadingOrderHoles() {
+    static const std::array<TBoardPoint, 121> holes = [] {
+        std::array<TBoardPoint, 121> all{};
         std::size_t n = 0;
         for (int32_t y = -8; y <= 8; ++y)
             for (int32_t x = MinColumn; x <= MaxColumn; ++x)
@@ -79,23 +79,23 @@ const std::array<TCursorHole, 121>& ReadingOrderHoles() {
     return holes;
 }
 
-int32_t ReadingIndex(int32_t x, int32_t y) {
-    if (!IsHole(x, y))
+int32_t ReadingIndex(TBoardPoint hole) {
+    if (!IsHole(hole.X, hole.Y))
         return -1;
     const auto& holes = ReadingOrderHoles();
-    const auto it = std::lower_bound(holes.begin(), holes.end(), TCursorHole{x, y}, ReadsBefore);
+    const auto it = std::lower_bound(holes.begin(), holes.end(), hole, ReadsBefore);
     return static_cast<int32_t>(it - holes.begin());
 }
 
-bool ReadsBefore(const TCursorHole& a, const TCursorHole& b) {
+bool ReadsBefore(const TBoardPoint& a, const TBoardPoint& b) {
     return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
 }
 
-bool NextInReadingOrder(const std::vector<TCursorHole>& holes, const TCursorHole& from,
-                        bool backwards, TCursorHole& found) {
+bool NextInReadingOrder(const std::vector<TBoardPoint>& holes, const TBoardPoint& from,
+                        bool backwards, TBoardPoint& found) {
     if (holes.empty())
         return false;
-    std::vector<TCursorHole> sorted = holes;
+    std::vector<TBoardPoint> sorted = holes;
     std::sort(sorted.begin(), sorted.end(), ReadsBefore);
     if (!backwards) {
         const auto it = std::upper_bound(sorted.begin(), sorted.end(), from, ReadsBefore);

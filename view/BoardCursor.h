@@ -11,6 +11,8 @@
 //
 // Threads: a cursor belongs to its view and is guarded by the view's lock.
 
+#include "rules/BoardPoint.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -19,38 +21,32 @@ namespace orv {
 
 enum class TCursorStep { Left, Right, Up, Down, RowStart, RowEnd };
 
-struct TCursorHole {
-    int32_t X = 0;
-    int32_t Y = 0;
-    bool operator==(const TCursorHole&) const = default;
-};
-
 class TBoardCursor {
 public:
-    TCursorHole Hole() const { return Hole_; }
-    // Puts the cursor on (x, y) and keeps x as its column; false (nothing changes) when (x, y)
-    // is no hole.
-    bool MoveTo(int32_t x, int32_t y);
+    TBoardPoint Hole() const { return Hole_; }
+    // Puts the cursor on `hole` and keeps its X as the column; false (nothing changes) when
+    // `hole` is none.
+    bool MoveTo(TBoardPoint hole);
     // One step by the arrow rule; false when the cursor stays where it is.
     bool Step(TCursorStep step);
     // The column that Up and Down aim at.
     int32_t Column() const { return Column_; }
 
 private:
-    TCursorHole Hole_{};
+    TBoardPoint Hole_{};
     int32_t Column_ = 0;
 };
 
 // The 121 holes in reading order; a hole's place here is its number as an accessible child.
-const std::array<TCursorHole, 121>& ReadingOrderHoles();
-// The place of (x, y) in ReadingOrderHoles(), or -1 for no hole.
-int32_t ReadingIndex(int32_t x, int32_t y);
+const std::array<TBoardPoint, 121>& ReadingOrderHoles();
+// The place of `hole` in ReadingOrderHoles(), or -1 for no hole.
+int32_t ReadingIndex(TBoardPoint hole);
 
 // Holes in reading order: row by row from the top, left to right within a row.
-bool ReadsBefore(const TCursorHole& a, const TCursorHole& b);
+bool ReadsBefore(const TBoardPoint& a, const TBoardPoint& b);
 // The hole of `holes` that follows `from` in reading order (backwards: precedes it), wrapping
 // round the board; `from` itself only when it is the only one. None when `holes` is empty.
-bool NextInReadingOrder(const std::vector<TCursorHole>& holes, const TCursorHole& from,
-                        bool backwards, TCursorHole& found);
+bool NextInReadingOrder(const std::vector<TBoardPoint>& holes, const TBoardPoint& from,
+                        bool backwards, TBoardPoint& found);
 
 } // namespace orv

@@ -43,7 +43,7 @@ std::string MoveText(const TShownMove& move) {
         "Hráč " + SeatNumber(move.Seat) + " táhl z " + HoleCoordinates(way[0].X, way[0].Y);
     for (int32_t i = 1; i + 1 < way.Count; ++i)
         text += (i == 1 ? " přes " : ", ") + HoleCoordinates(way[i].X, way[i].Y);
-    const TWayPoint& to = way[way.Count - 1];
+    const TBoardPoint& to = way[way.Count - 1];
     return text + " na " + HoleCoordinates(to.X, to.Y) + ".";
 }
 

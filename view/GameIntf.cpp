@@ -37,7 +37,7 @@ int32_t SkinOf(const TShownMove& move) {
 }
 
 // A step moves one hole along a direction (|dx| + |dy| = 2), a jump two.
-bool IsJump(const TWayPoint& a, const TWayPoint& b) {
+bool IsJump(const TBoardPoint& a, const TBoardPoint& b) {
     const int32_t dx = b.X - a.X;
     const int32_t dy = b.Y - a.Y;
     return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) > 2;
@@ -125,10 +125,12 @@ TBoardIntf::TBoardIntf(IBoardHost* host, const std::string& graphicsDir) : TBoar
         host->SetBoardSize(background.Width(), background.Height());
     CentreX = Frame_.Width() / 2;
     CentreY = Frame_.Height() / 2;
+    std::array<uint32_t, 7> colours{};
     for (int32_t n = 1; n <= 6; ++n) {
         const TBitmap& piece = Pictures_[Index(n)].Piece.Single();
-        SeatColours[Index(n)] = piece.Pixel(piece.Width() / 2, piece.Height() / 2);
+        colours[Index(n)] = piece.Pixel(piece.Width() / 2, piece.Height() / 2);
     }
+    SetSeatColours(colours);
 }
 
 TBoardIntf::~TBoardIntf() = default;
@@ -162,12 +164,19 @@ void TBoardIntf::RenderFrame(QPainter& target) {
 }
 
 void TBoardIntf::ComposeFrame(int32_t scale) {
-    const std::lock_guard<std::mutex> guard(Lock());
-    FrameTaken();
-    Compose(scale == 2 && HasDoubleSize() ? 2 : 1);
+    // The copy (some 4 KB) is what keeps a computer's operation from waiting for the drawing.
+    TFrameContent content;
+    {
+        const TLock<TMutex> guard(Lock());
+        content.Board = TakeFrame(content.Elapsed);
+        content.Cursor = Cursor_.Hole();
+        content.CursorShown = CursorShown_;
+        content.Drag = Drag_;
+    }
+    Compose(content, scale == 2 && HasDoubleSize() ? 2 : 1);
 }
 
-std::pair<double, double> TBoardIntf::HolePixel(const TWayPoint& hole) const {
+std::pair<double, double> TBoardIntf::HolePixel(const TBoardPoint& hole) const {
     return {hole.X * PitchX + CentreX, hole.Y * PitchY + CentreY};
 }
 
@@ -193,9 +202,9 @@ std::pair<double, double> TBoardIntf::TravelPixel(const TMoveAnimation& travel,
     return {ax + (bx - ax) * eased, ay + (by - ay) * eased - lift};
 }
 
-void TBoardIntf::DrawLastMove(TBitmap& frame, int32_t scale) {
-    const TMoveWay& way = LastMove.Way;
-    const TSkinPictures& skin = Pictures_[Index(SkinOf(LastMove))];
+void TBoardIntf::DrawLastMove(TBitmap& frame, const TShownMove& last, int32_t scale) {
+    const TMoveWay& way = last.Way;
+    const TSkinPictures& skin = Pictures_[Index(SkinOf(last))];
     // The trail: a dot in every gap between two cups along the way, which makes its order
     // plain. A jump's half-way point is the hole it passes over.
     for (int32_t i = 0; i + 1 < way.Count; ++i) {
@@ -219,8 +228,7 @@ void TBoardIntf::DrawLastMove(TBitmap& frame, int32_t scale) {
     TransferCentred(frame, skin.LastTo, HolePixel(way[way.Count - 1]), scale, TRasterOp::Or);
 }
 
-void TBoardIntf::DrawCursor(TBitmap& frame, int32_t scale) {
-    const TCursorHole hole = Cursor_.Hole();
+void TBoardIntf::DrawCursor(TBitmap& frame, const TBoardPoint& hole, int32_t scale) {
     const int32_t cx = (hole.X * PitchX + CentreX) * scale;
     const int32_t cy = (hole.Y * PitchY + CentreY) * scale;
     const int32_t left = cx - CursorReach * scale;
@@ -248,24 +256,22 @@ void TBoardIntf::DrawCursor(TBitmap& frame, int32_t scale) {
         frame.FillRect(b.Left, b.Top, b.Right, b.Bottom, CursorColour);
 }
 
-void TBoardIntf::Compose(int32_t scale) {
+void TBoardIntf::Compose(const TFrameContent& content, int32_t scale) {
     TBitmap& frame = scale == 2 ? Frame2_ : Frame_;
+    const TBoardPicture& board = content.Board;
+    const TMoveAnimation& travel = board.Animation;
+    const TDrag& drag = content.Drag;
     // 1. The board.
     frame.Transfer(0, 0, Background_.At(scale), TRasterOp::Copy);
     const auto place = [this, &frame, scale](const TPicture& picture, int32_t x, int32_t y,
                                              TRasterOp op) {
         TransferCentred(frame, picture, HolePixel({x, y}), scale, op);
     };
-    // A travelling piece whose time is up has arrived: from now on it is an ordinary sprite,
-    // and this frame is the one that shows it landed.
-    const TViewClock::duration elapsed =
-        Animation.Active ? Clock() - Animation.Start : TViewClock::duration{};
-    if (Animation.Active && elapsed >= Animation.Length)
-        Animation.Active = false;
-    const bool travelling = Animation.Active && Animation.Move.Way.Count >= 2 &&
-                            Animation.Move.Seat >= 1 && Animation.Move.Seat <= 6;
-    const TWayPoint travelEnd =
-        travelling ? Animation.Move.Way[Animation.Move.Way.Count - 1] : TWayPoint{};
+    // A piece whose time was up has landed already (TakeFrame): this frame shows it arrived.
+    const bool travelling = travel.Active && travel.Move.Way.Count >= 2 && travel.Move.Seat >= 1 &&
+                            travel.Move.Seat <= 6;
+    const TBoardPoint travelEnd =
+        travelling ? travel.Move.Way[travel.Move.Way.Count - 1] : TBoardPoint{};
     // The board tells one move at a time: while a piece travels, the next seat's selection and
     // its destinations (already in the tables when the computer picks up at once) wait until
     // it has landed, and so does the last-move marker, which would show the way ahead of it.
@@ -274,13 +280,12 @@ void TBoardIntf::Compose(int32_t scale) {
     for (int32_t seat = 1; seat <= 6; ++seat) {
         const TSkinPictures& skin = Pictures_[Index(seat)];
         for (int32_t slot = 1; slot <= 10; ++slot) {
-            const TSpriteSlot& s = Sprites[Index(seat)][Index(slot)];
+            const TSpriteSlot& s = board.Sprites[Index(seat)][Index(slot)];
             if (!s.Used)
                 continue;
-            if (travelling && seat == Animation.Move.Seat && s.X == travelEnd.X &&
-                s.Y == travelEnd.Y)
+            if (travelling && seat == travel.Move.Seat && s.X == travelEnd.X && s.Y == travelEnd.Y)
                 continue;
-            if (seat == Drag_.Seat && s.X == Drag_.From.X && s.Y == Drag_.From.Y)
+            if (seat == drag.Seat && s.X == drag.From.X && s.Y == drag.From.Y)
                 continue; // in the hand, drawn at the pointer below
             if (s.Look > 6 && !travelling)
                 place(skin.SelectedPiece, s.X, s.Y, TRasterOp::Copy);
@@ -289,41 +294,41 @@ void TBoardIntf::Compose(int32_t scale) {
         }
     }
     // 3. The last move, over the pieces and under the target markers.
-    if (ShowLastMove && !travelling && LastMove.Seat >= 1 && LastMove.Seat <= 6 &&
-        LastMove.Way.Count >= 2)
-        DrawLastMove(frame, scale);
+    if (board.ShowLastMove && !travelling && board.LastMove.Seat >= 1 && board.LastMove.Seat <= 6 &&
+        board.LastMove.Way.Count >= 2)
+        DrawLastMove(frame, board.LastMove, scale);
     // 4. Target markers.
     for (int32_t i = 1; i <= 121 && !travelling; ++i) {
-        const TMarkerSlot& m = Markers[Index(i)];
+        const TMarkerSlot& m = board.Markers[Index(i)];
         if (m.Used && m.Skin >= 1 && m.Skin <= 6)
             place(Pictures_[Index(m.Skin)].Marker, m.X, m.Y, TRasterOp::Or);
     }
     // 5. The travelling piece, over everything on the board: its mask cuts out the marble's
     // shape, its picture fills it.
     if (travelling) {
-        const std::pair<double, double> at = TravelPixel(Animation, elapsed);
+        const std::pair<double, double> at = TravelPixel(travel, content.Elapsed);
         TransferCentred(frame, TravelMask_, at, scale, TRasterOp::And);
-        TransferCentred(frame, Pictures_[Index(SkinOf(Animation.Move))].Travelling, at, scale,
+        TransferCentred(frame, Pictures_[Index(SkinOf(travel.Move))].Travelling, at, scale,
                         TRasterOp::Or);
         RequestFrame(); // it goes on travelling: the next tick draws it further on
     }
     // The keyboard cursor, over the board's contents and under the fireworks.
-    if (CursorShown_)
-        DrawCursor(frame, scale);
+    if (content.CursorShown)
+        DrawCursor(frame, content.Cursor, scale);
     // A piece dragged with the mouse, at the pointer, as a travelling piece is drawn; without
     // those pictures, as a piece in a hole.
-    if (Drag_.Seat >= 1 && Drag_.Seat <= 6) {
-        const TSkinPictures& skin = Pictures_[Index(Drag_.Seat)];
+    if (drag.Seat >= 1 && drag.Seat <= 6) {
+        const TSkinPictures& skin = Pictures_[Index(drag.Seat)];
         if (MoveDisplayAvailable_) {
-            TransferCentred(frame, TravelMask_, {Drag_.X, Drag_.Y}, scale, TRasterOp::And);
-            TransferCentred(frame, skin.Travelling, {Drag_.X, Drag_.Y}, scale, TRasterOp::Or);
+            TransferCentred(frame, TravelMask_, {drag.X, drag.Y}, scale, TRasterOp::And);
+            TransferCentred(frame, skin.Travelling, {drag.X, drag.Y}, scale, TRasterOp::Or);
         } else {
-            TransferCentred(frame, skin.Piece, {Drag_.X, Drag_.Y}, scale, TRasterOp::And);
+            TransferCentred(frame, skin.Piece, {drag.X, drag.Y}, scale, TRasterOp::And);
         }
     }
     // 6. Firework particles, only once somebody has won.
-    if (Winner > 0 && Winner <= 6) {
-        const uint32_t colour = SeatColours[Index(Winner)];
+    if (board.Winner > 0 && board.Winner <= 6) {
+        const uint32_t colour = board.SeatColours[Index(board.Winner)];
         for (int32_t b = 1; b <= BurstCount; ++b) {
             const TFirework& burst = Fireworks[Index(b)];
             if (burst.ActiveCount <= 0)
@@ -341,9 +346,10 @@ void TBoardIntf::Compose(int32_t scale) {
 void TBoardIntf::DrawStatusPanel(QPainter& painter, const QRect& rect) const {
     uint32_t colour = 0;
     {
-        const std::lock_guard<std::mutex> guard(Lock());
-        if (CurrentSeat >= 1 && CurrentSeat <= 6)
-            colour = SeatColours[Index(CurrentSeat)];
+        const TLock<TMutex> guard(Lock());
+        const TBoardPicture& board = ShownLocked();
+        if (board.CurrentSeat >= 1 && board.CurrentSeat <= 6)
+            colour = board.SeatColours[Index(board.CurrentSeat)];
     }
     painter.fillRect(rect, QColor::fromRgb(static_cast<QRgb>(colour)));
 }
@@ -377,36 +383,36 @@ void TBoardIntf::ClickAtPixel(int32_t x, int32_t y) {
         EndAnimation(); // any press lands a travelling piece, also one that the board does not take
         return;
     }
-    ClickHole(hole->X, hole->Y);
+    ClickHole(*hole);
 }
 
-int32_t TBoardIntf::ClickHole(int32_t x, int32_t y) {
+int32_t TBoardIntf::ClickHole(TBoardPoint hole) {
     EndAnimation();
     TGame* game = nullptr;
     {
-        const std::lock_guard<std::mutex> guard(Lock());
-        if (!InputEnabled)
+        const TLock<TMutex> guard(Lock());
+        if (!ShownLocked().InputEnabled)
             return 0;
         game = Game;
     }
     if (game == nullptr)
         return 0;
     // No lock here: the controller reports back through the state operations, which take it.
-    return game->HandleClick(x, y);
+    return game->HandleClick(hole.X, hole.Y);
 }
 
-TCursorHole TBoardIntf::CursorHole() const {
-    const std::lock_guard<std::mutex> guard(Lock());
+TBoardPoint TBoardIntf::CursorHole() const {
+    const TLock<TMutex> guard(Lock());
     return Cursor_.Hole();
 }
 
 bool TBoardIntf::CursorShown() const {
-    const std::lock_guard<std::mutex> guard(Lock());
+    const TLock<TMutex> guard(Lock());
     return CursorShown_;
 }
 
 void TBoardIntf::ShowCursor(bool shown) {
-    const std::lock_guard<std::mutex> guard(Lock());
+    const TLock<TMutex> guard(Lock());
     if (CursorShown_ == shown)
         return;
     CursorShown_ = shown;
@@ -414,7 +420,7 @@ void TBoardIntf::ShowCursor(bool shown) {
 }
 
 bool TBoardIntf::StepCursor(TCursorStep step) {
-    const std::lock_guard<std::mutex> guard(Lock());
+    const TLock<TMutex> guard(Lock());
     if (!Cursor_.Step(step))
         return false;
     if (CursorShown_)
@@ -422,66 +428,67 @@ bool TBoardIntf::StepCursor(TCursorStep step) {
     return true;
 }
 
-bool TBoardIntf::MoveCursorTo(int32_t x, int32_t y) {
-    const std::lock_guard<std::mutex> guard(Lock());
-    const TCursorHole before = Cursor_.Hole();
-    if (!Cursor_.MoveTo(x, y))
+bool TBoardIntf::MoveCursorTo(TBoardPoint hole) {
+    const TLock<TMutex> guard(Lock());
+    const TBoardPoint before = Cursor_.Hole();
+    if (!Cursor_.MoveTo(hole))
         return false;
     if (CursorShown_ && !(before == Cursor_.Hole()))
         RequestFrame();
     return true;
 }
 
-void TBoardIntf::DragPiece(int32_t x, int32_t y, double px, double py) {
-    const std::lock_guard<std::mutex> guard(Lock());
+void TBoardIntf::DragPiece(TBoardPoint hole, double px, double py) {
+    const TLock<TMutex> guard(Lock());
     int32_t seat = 0;
     for (int32_t n = 1; n <= 6 && seat == 0; ++n)
         for (int32_t slot = 1; slot <= 10; ++slot)
-            if (const TSpriteSlot& s = Sprites[Index(n)][Index(slot)];
-                s.Used && s.X == x && s.Y == y)
+            if (const TSpriteSlot& s = ShownLocked().Sprites[Index(n)][Index(slot)];
+                s.Used && s.X == hole.X && s.Y == hole.Y)
                 seat = n;
-    Drag_ = seat != 0 ? TDrag{seat, {x, y}, px, py} : TDrag{};
+    Drag_ = seat != 0 ? TDrag{seat, hole, px, py} : TDrag{};
     RequestFrame();
 }
 
 void TBoardIntf::EndDrag() {
-    const std::lock_guard<std::mutex> guard(Lock());
+    const TLock<TMutex> guard(Lock());
     if (Drag_.Seat == 0)
         return;
     Drag_ = TDrag{};
     RequestFrame();
 }
 
-std::vector<TCursorHole> TBoardIntf::MarkedHoles() const {
-    std::vector<TCursorHole> holes;
-    const std::lock_guard<std::mutex> guard(Lock());
+std::vector<TBoardPoint> TBoardIntf::MarkedHoles() const {
+    std::vector<TBoardPoint> holes;
+    const TLock<TMutex> guard(Lock());
     for (int32_t i = 1; i <= 121; ++i)
-        if (const TMarkerSlot& m = Markers[Index(i)]; m.Used)
+        if (const TMarkerSlot& m = ShownLocked().Markers[Index(i)]; m.Used)
             holes.push_back({m.X, m.Y});
     return holes;
 }
 
-std::vector<THoleFacts> TBoardIntf::DescribeHoles(const std::array<TCursorHole, 2>* hint) const {
+std::vector<THoleFacts> TBoardIntf::DescribeHoles(const std::array<TBoardPoint, 2>* hint) const {
     const auto& order = ReadingOrderHoles();
     std::vector<THoleFacts> facts(order.size());
     const auto at = [&facts](int32_t x, int32_t y) -> THoleFacts* {
-        const int32_t n = ReadingIndex(x, y);
+        const int32_t n = ReadingIndex({x, y});
         return n < 0 ? nullptr : &facts[Index(n)];
     };
     std::array<bool, 7> playing{};
     {
-        const std::lock_guard<std::mutex> guard(Lock());
+        const TLock<TMutex> guard(Lock());
+        const TBoardPicture& board = ShownLocked();
         for (int32_t seat = 1; seat <= 6; ++seat) {
-            playing[Index(seat)] = Sprites[Index(seat)][1].Used;
+            playing[Index(seat)] = board.Sprites[Index(seat)][1].Used;
             for (int32_t slot = 1; slot <= 10; ++slot)
-                if (const TSpriteSlot& s = Sprites[Index(seat)][Index(slot)]; s.Used)
+                if (const TSpriteSlot& s = board.Sprites[Index(seat)][Index(slot)]; s.Used)
                     if (THoleFacts* f = at(s.X, s.Y)) {
                         f->Seat = seat;
                         f->Selected = s.Look > 6;
                     }
         }
         for (int32_t i = 1; i <= 121; ++i)
-            if (const TMarkerSlot& m = Markers[Index(i)]; m.Used)
+            if (const TMarkerSlot& m = board.Markers[Index(i)]; m.Used)
                 if (THoleFacts* f = at(m.X, m.Y))
                     f->Marked = true;
     }

@@ -3,8 +3,9 @@
 // the translation of mouse presses into board coordinates and the victory fireworks.
 //
 // Threads: construction, drawing, clicks and fireworks run in the window thread. The state
-// operations may also arrive from a computer worker; RenderFrame takes the same lock, so a frame
-// sees each of them whole or not at all. Nothing is loaded, created or scaled while drawing.
+// operations may also arrive from a computer worker; the drawing copies the tables under the
+// same lock and composes from the copy, so a frame sees each of them whole or not at all.
+// Nothing is loaded, created or scaled while drawing.
 
 #include "game/BoardState.h"
 #include "platform/Bitmap.h"
@@ -47,13 +48,6 @@ struct TFirework {
     int32_t ActiveCount = 0;
 };
 
-// A board coordinate (x, y) as the game controller takes it.
-struct TBoardPoint {
-    int32_t X = 0;
-    int32_t Y = 0;
-    bool operator==(const TBoardPoint&) const = default;
-};
-
 // The pictures of one skin.
 struct TSkinPictures {
     TPicture Piece;         // ANDed: white margin, the seat's colour in the centre pixel
@@ -84,12 +78,13 @@ public:
     // what the window can tell before any view is built.
     static bool HasMoveDisplayPictures(const std::string& graphicsDir);
 
-    // Composes the frame under Lock() and transfers it to `target` at (0, 0) in one copy. On a
+    // Composes the frame and transfers it to `target` at (0, 0) in one copy. On a
     // device of pixel ratio above 1 the frame is composed from the 2x pictures (when there are
     // any) and covers the same logical area with twice the pixels.
     void RenderFrame(QPainter& target);
-    // Composes the frame at `scale` (1, or 2 with HasDoubleSize()) under Lock() without
-    // transferring it; Frame(scale) then holds it. Takes the pending frame request
+    // Composes the frame at `scale` (1, or 2 with HasDoubleSize()) from a copy of the tables
+    // taken under Lock(), without transferring it; Frame(scale) then holds it. Takes the
+    // pending frame request
     // (FrameRequested() is false afterwards until the next change).
     void ComposeFrame(int32_t scale = 1);
     // Every picture has its 2x version: frames can be composed at scale 2.
@@ -104,31 +99,31 @@ public:
     // where no hole can be (odd sum). Uses CentreX/Y, PitchX/Y and Tolerance.
     std::optional<TBoardPoint> HoleAtPixel(int32_t x, int32_t y) const;
 
-    // A press on the hole (x, y), from the keyboard or a drop: lands a travelling piece and,
-    // while input is on, hands the hole to Game->HandleClick. Its result, or 0 when the
-    // press went nowhere. Window thread only.
-    int32_t ClickHole(int32_t x, int32_t y);
+    // A press on `hole`, from the keyboard or a drop: lands a travelling piece and, while input
+    // is on, hands the hole to Game->HandleClick. Its result, or 0 when the press went
+    // nowhere. Window thread only.
+    int32_t ClickHole(TBoardPoint hole);
 
     // The keyboard cursor, under Lock(); a fresh view has it on the centre hole, not shown.
     // Every change of what the frame shows requests a frame. Window thread.
-    TCursorHole CursorHole() const;
+    TBoardPoint CursorHole() const;
     bool CursorShown() const;
     // Drawn only while the board has the keyboard focus and the keyboard was used last.
     void ShowCursor(bool shown);
     // False when the cursor stays where it was.
     bool StepCursor(TCursorStep step);
-    bool MoveCursorTo(int32_t x, int32_t y);
-    // A piece dragged with the mouse: the piece on the hole (x, y) is drawn with its centre at
-    // the 1x pixel (px, py), over everything but the fireworks, until EndDrag. Nothing happens
-    // when no piece stands there.
-    void DragPiece(int32_t x, int32_t y, double px, double py);
+    bool MoveCursorTo(TBoardPoint hole);
+    // A piece dragged with the mouse: the piece on `hole` is drawn with its centre at the 1x
+    // pixel (px, py), over everything but the fireworks, until EndDrag. Nothing happens when no
+    // piece stands there.
+    void DragPiece(TBoardPoint hole, double px, double py);
     void EndDrag();
     // The holes holding a target marker.
-    std::vector<TCursorHole> MarkedHoles() const;
+    std::vector<TBoardPoint> MarkedHoles() const;
     // What the board shows of each of the 121 holes, in reading order (ReadingOrderHoles).
     // `hint` holds the hint's piece and destination when one is shown. The home and target
     // points told are those of the seats that have pieces on the board.
-    std::vector<THoleFacts> DescribeHoles(const std::array<TCursorHole, 2>* hint = nullptr) const;
+    std::vector<THoleFacts> DescribeHoles(const std::array<TBoardPoint, 2>* hint = nullptr) const;
 
     // The fireworks; window thread only, while Winner is not 0. Both request a frame while
     // particles live.
@@ -151,16 +146,33 @@ public:
 
     // Where the travelling piece's centre is drawn `elapsed` into its travel, in 1x frame
     // pixels: hop by hop along its way, each hop easing out of one hole and into the next, a
-    // jump arching over the piece it passes. Called under Lock().
+    // jump arching over the piece it passes.
     std::pair<double, double> TravelPixel(const TMoveAnimation& travel,
                                           TViewClock::duration elapsed) const;
 
 private:
+    struct TDrag {
+        int32_t Seat = 0; // 0: no drag
+        TBoardPoint From;
+        double X = 0;
+        double Y = 0;
+    };
+    // What a frame shows, copied under Lock(): the tables and the view's own keyboard cursor
+    // and dragged piece.
+    struct TFrameContent {
+        TBoardPicture Board;
+        TViewClock::duration Elapsed{}; // of the travelling piece
+        TBoardPoint Cursor;
+        bool CursorShown = false;
+        TDrag Drag;
+    };
+
     // The centre of `hole` in 1x frame pixels.
-    std::pair<double, double> HolePixel(const TWayPoint& hole) const;
-    void Compose(int32_t scale);
-    void DrawLastMove(TBitmap& frame, int32_t scale);
-    void DrawCursor(TBitmap& frame, int32_t scale);
+    std::pair<double, double> HolePixel(const TBoardPoint& hole) const;
+    // Draws `content` into the frame of `scale`; needs no lock.
+    void Compose(const TFrameContent& content, int32_t scale);
+    void DrawLastMove(TBitmap& frame, const TShownMove& last, int32_t scale);
+    void DrawCursor(TBitmap& frame, const TBoardPoint& hole, int32_t scale);
 
     // Destroyed in reverse: the skins' pictures, then the frames, then Background.
     TPicture Background_;
@@ -168,14 +180,9 @@ private:
     TBitmap Frame2_;                        // the frame at scale 2; empty without 2x pictures
     std::array<TSkinPictures, 7> Pictures_; // skins 1..6
     TPicture TravelMask_;                   // ANDed under every travelling piece
-    TBoardCursor Cursor_;                   // guarded by Lock()
-    bool CursorShown_ = false;              // guarded by Lock()
-    struct TDrag {
-        int32_t Seat = 0; // 0: no drag
-        TCursorHole From;
-        double X = 0;
-        double Y = 0;
-    } Drag_; // guarded by Lock()
+    TBoardCursor Cursor_ ORV_GUARDED_BY(Lock());
+    bool CursorShown_ ORV_GUARDED_BY(Lock()) = false;
+    TDrag Drag_ ORV_GUARDED_BY(Lock());
 };
 
 } // namespace orv

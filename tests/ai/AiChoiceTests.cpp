@@ -1,4 +1,5 @@
 #include "tests/support/AiFixture.h"
+#include "tests/support/StartLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -42,20 +43,13 @@ std::vector<int> DrawPoints(const TMoves& list) {
     return points;
 }
 
-// The holes of a seat's start layout, in slot order.
-std::vector<Pair> StartHoles(int number) {
-    TBoard board;
-    TPlayer seat(board, number);
-    seat.PlaceStartPieces();
-    std::vector<Pair> holes;
-    for (int k = 1; k <= 10; ++k)
-        holes.push_back({seat.PieceAt(k)->Node->X, seat.PieceAt(k)->Node->Y});
-    return holes;
-}
-
 void Place(TPlayer& seat, const std::vector<Pair>& holes) {
     for (auto [x, y] : holes)
         ASSERT_EQ(seat.AddPieceAt(x, y), TAddPiece::Added) << x << "," << y;
+}
+void Place(TPlayer& seat, const test::TSavedPieces& holes) {
+    for (const TSavedSquare& h : holes)
+        ASSERT_EQ(seat.AddPieceAt(h.X, h.Y), TAddPiece::Added) << h.X << "," << h.Y;
 }
 
 // Checks the law on the ties of `seat`, once for each number of ties from 1 to 4: every
@@ -137,7 +131,7 @@ TEST(ChooseMove, TieBreakLaw) {
 // Seat 1 walled in on its home point: no step, no jump.
 TEST(ChooseMove, NoLegalMoveIsReportedNotGuessed) {
     TTable t({1, 4, 5}, {2, 1, 1}, false);
-    Place(t.Seat(1), StartHoles(1));
+    Place(t.Seat(1), test::StartHoles(1));
     Place(t.Seat(4), {{-4, -4},
                       {-2, -4},
                       {0, -4},
@@ -148,7 +142,7 @@ TEST(ChooseMove, NoLegalMoveIsReportedNotGuessed) {
                       {-1, -3},
                       {1, -3},
                       {3, -3}});
-    std::vector<Pair> five = StartHoles(5);
+    test::TSavedPieces five = test::StartHoles(5);
     five.back() = {5, -3};
     Place(t.Seat(5), five);
     const auto before = t.Snapshot();
@@ -181,8 +175,8 @@ TEST(ChooseMove, NoLegalMoveIsReportedNotGuessed) {
 TEST(SearchMove, NothingToExploreAndStop) {
     // Seat 1 packed into its target point (every move goes backward), seat 4 into seat 1's.
     TTable t({1, 4}, {2, 2}, false);
-    Place(t.Seat(1), StartHoles(4));
-    Place(t.Seat(4), StartHoles(1));
+    Place(t.Seat(1), test::TargetHoles(1));
+    Place(t.Seat(4), test::TargetHoles(4));
     TPlayer& s1 = t.Seat(1);
     ASSERT_TRUE(s1.HasWon());
     const auto before = t.Snapshot();

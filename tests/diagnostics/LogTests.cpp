@@ -198,7 +198,7 @@ TEST(Log, TheEnvironmentSwitchesItOnForNewControllers) {
         else
             setenv("ORVANTA_LOG", c.Value, 1);
         EXPECT_EQ(LogEnabledByEnvironment(), c.On) << (c.Value ? c.Value : "unset");
-        EXPECT_EQ(TGame().LogEnabled, c.On) << (c.Value ? c.Value : "unset");
+        EXPECT_EQ(TGame().IsLogEnabled(), c.On) << (c.Value ? c.Value : "unset");
     }
     unsetenv("ORVANTA_LOG");
 }
@@ -209,7 +209,7 @@ TEST(Log, TheControllerWritesItsSelectionAndMoveLines) {
     TTable t;
     t.Seat({{1, 0}, {4, 0}});
     // Before the start every click returns at once and writes nothing.
-    t.Game->LogEnabled = true;
+    t.Game->SetLogEnabled(true);
     EXPECT_EQ(t.Game->HandleClick(1, -5), ClickNothing);
     EXPECT_EQ(logs.Text("game.log"), "");
 
@@ -251,7 +251,7 @@ TEST(Log, AWriteFailingDuringAMoveIsToldOnceAndSwitchesLoggingOff) {
     TTable t;
     t.Seat({{1, 0}, {4, 0}});
     t.Game->StartGame();
-    t.Game->LogEnabled = true;
+    t.Game->SetLogEnabled(true);
     ASSERT_EQ(t.Game->HandleClick(1, -5), ClickSelected);
 
     int32_t result = 0;
@@ -264,13 +264,13 @@ TEST(Log, AWriteFailingDuringAMoveIsToldOnceAndSwitchesLoggingOff) {
 
     // The move is whole and the turn has passed.
     EXPECT_EQ(result, 4);
-    EXPECT_NE(t.Game->Board->NodeAt(2, -4)->Occupant(), nullptr);
-    EXPECT_EQ(Moves(t.Game->History), (std::vector<TPlayed>{{1, -5, 2, -4, 1}}));
+    EXPECT_NE(TGame::TLocked(*t.Game).Board().NodeAt(2, -4)->Occupant(), nullptr);
+    EXPECT_EQ(Moves(t.Game->HistoryCopy()), (std::vector<TPlayed>{{1, -5, 2, -4, 1}}));
     EXPECT_TRUE(t.SpriteAt(1, 2, -4));
     EXPECT_FALSE(t.SpriteAt(1, 1, -5));
     EXPECT_EQ(t.MarkerCount(), 0);
-    EXPECT_EQ(t.Game->CurrentSeat, 4);
-    EXPECT_EQ(t.View.CurrentSeat, 4);
+    EXPECT_EQ(t.Game->CurrentSeat(), 4);
+    EXPECT_EQ(t.View.Snapshot().CurrentSeat, 4);
     // Told once, naming the file; nothing more is written, though there is room again.
     const std::vector<std::string> told = failures.Messages();
     ASSERT_EQ(told.size(), 1u);

@@ -18,7 +18,7 @@ namespace {
 
 // The first generated move of the seat to move, played with two clicks.
 int32_t PlayFirstMove(TGame& g) {
-    TPlayer* p = g.Seat(g.CurrentSeat);
+    TPlayer* p = g.Seat(g.CurrentSeat());
     TMoves all;
     p->GenerateAllMovesInto(all);
     const TMove m = all.Items(0);
@@ -40,7 +40,7 @@ struct TSnapshot {
 };
 
 TSnapshot Snap(const TGame& g) {
-    return {Position(g), Moves(g.History), Moves(g.Undone), g.CurrentSeat};
+    return {Position(g), Moves(g.HistoryCopy()), Moves(g.UndoneCopy()), g.CurrentSeat()};
 }
 
 } // namespace
@@ -55,14 +55,14 @@ TEST(Click, ProtocolFromSelectionToMove) {
     for (auto [x, y] :
          std::vector<std::pair<int, int>>{{1, 0}, {0, -9}, {13, -3}, {0, 0}, {0, 8}}) {
         EXPECT_EQ(t.Game->HandleClick(x, y), ClickNothing) << x << "," << y;
-        EXPECT_EQ(t.Game->Selected, nullptr);
+        EXPECT_EQ(t.Game->SelectedHole(), std::nullopt);
     }
     EXPECT_EQ(Snap(*t.Game), start);
     EXPECT_EQ(t.MarkerCount(), 0);
 
     // (1,-5) steps to (0,-4) or (2,-4); nothing else.
     ASSERT_EQ(t.Game->HandleClick(1, -5), ClickSelected);
-    EXPECT_EQ(t.Game->Selected, t.Game->Board->NodeAt(1, -5)->Occupant());
+    EXPECT_EQ(t.Game->SelectedHole(), std::make_pair(1, -5));
     EXPECT_EQ(t.MarkerCount(), 2);
     EXPECT_EQ(t.SpriteAt(1, 1, -5)->Look, 7);
     EXPECT_EQ(t.HighlightCount(), 1);
@@ -70,7 +70,7 @@ TEST(Click, ProtocolFromSelectionToMove) {
     // Not a destination, another seat's piece: the selection and the markers stay.
     EXPECT_EQ(t.Game->HandleClick(0, 0), ClickNothing);
     EXPECT_EQ(t.Game->HandleClick(0, 8), ClickNothing);
-    EXPECT_EQ(t.Game->Selected, t.Game->Board->NodeAt(1, -5)->Occupant());
+    EXPECT_EQ(t.Game->SelectedHole(), std::make_pair(1, -5));
     EXPECT_EQ(t.MarkerCount(), 2);
 
     // Another own piece takes over the selection.
@@ -84,15 +84,15 @@ TEST(Click, ProtocolFromSelectionToMove) {
     EXPECT_EQ(t.MarkerCount(), 2);
 
     ASSERT_EQ(t.Game->HandleClick(-2, -4), 4);
-    EXPECT_EQ(t.Game->CurrentSeat, 4);
-    EXPECT_EQ(t.Game->Selected, nullptr);
-    ASSERT_EQ(Moves(t.Game->History), (std::vector<TPlayed>{{-3, -5, -2, -4, 1}}));
-    EXPECT_EQ(t.Game->Undone.Count(), 0);
+    EXPECT_EQ(t.Game->CurrentSeat(), 4);
+    EXPECT_EQ(t.Game->SelectedHole(), std::nullopt);
+    ASSERT_EQ(Moves(t.Game->HistoryCopy()), (std::vector<TPlayed>{{-3, -5, -2, -4, 1}}));
+    EXPECT_EQ(t.Game->UndoneCount(), 0);
     ASSERT_TRUE(t.SpriteAt(1, -2, -4));
     EXPECT_EQ(t.SpriteAt(1, -2, -4)->Look, 1);
     EXPECT_FALSE(t.SpriteAt(1, -3, -5));
     EXPECT_EQ(t.MarkerCount(), 0);
-    EXPECT_EQ(t.View.CurrentSeat, 4);
+    EXPECT_EQ(t.View.Snapshot().CurrentSeat, 4);
     EXPECT_TRUE(t.View.IsInputEnabled());
     // Seat 1's pieces are no longer selectable.
     EXPECT_EQ(t.Game->HandleClick(1, -5), ClickNothing);
@@ -102,9 +102,9 @@ TEST(Click, NothingIsAcceptedBeforeTheStart) {
     TTable t;
     t.Seat({{1, 0}, {4, 0}});
     EXPECT_EQ(t.Game->HandleClick(1, -5), ClickNothing);
-    EXPECT_EQ(t.Game->Selected, nullptr);
+    EXPECT_EQ(t.Game->SelectedHole(), std::nullopt);
     t.Game->SetHint(true);
-    EXPECT_FALSE(t.Game->Hint);
+    EXPECT_FALSE(t.Game->HintMove());
 }
 
 TEST(Turns, PassInSeatOrderFromTheLowestSeat) {
@@ -127,8 +127,8 @@ TEST(Turns, PassInSeatOrderFromTheLowestSeat) {
         while (order.size() < c.Order.size())
             order.push_back(PlayFirstMove(*t.Game));
         EXPECT_EQ(order, c.Order);
-        for (int i = 0; i < t.Game->History.Count(); ++i)
-            EXPECT_EQ(t.Game->History.Items(i).Value, c.Order[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < t.Game->HistoryCount(); ++i)
+            EXPECT_EQ(t.Game->HistoryCopy().Items(i).Value, c.Order[static_cast<std::size_t>(i)]);
     }
 }
 
@@ -143,11 +143,11 @@ TEST(Turns, ComputerGamePlaysToTheWinner) {
     for (int n = 0; n < 1000 && r != ClickWon; ++n)
         r = PlayComputerTurnInline(*t.Game);
     ASSERT_EQ(r, ClickWon);
-    const int32_t winner = t.Game->CurrentSeat;
+    const int32_t winner = t.Game->CurrentSeat();
     EXPECT_TRUE(t.Game->Seat(winner)->HasWon());
-    EXPECT_EQ(t.Game->History.Items(t.Game->History.Count() - 1).Value, winner);
-    EXPECT_EQ(t.View.Winner, winner);
-    EXPECT_FALSE(t.Game->AcceptsInput);
+    EXPECT_EQ(t.Game->HistoryCopy().Items(t.Game->HistoryCount() - 1).Value, winner);
+    EXPECT_EQ(t.View.Winner(), winner);
+    EXPECT_FALSE(t.Game->IsAcceptingInput());
     EXPECT_FALSE(t.View.IsInputEnabled());
     TCommandStates won;
     won[TCommand::Load] = true;
@@ -156,7 +156,7 @@ TEST(Turns, ComputerGamePlaysToTheWinner) {
     // Every later click is refused, the winner's pieces too.
     const TPiece* p = t.Game->Seat(winner)->PieceAt(1);
     EXPECT_EQ(t.Game->HandleClick(p->Node->X, p->Node->Y), ClickNothing);
-    EXPECT_EQ(t.Game->CurrentSeat, winner);
+    EXPECT_EQ(t.Game->CurrentSeat(), winner);
 }
 
 TEST(Hint, RestrictsTheMoveToItsDestination) {
@@ -165,15 +165,15 @@ TEST(Hint, RestrictsTheMoveToItsDestination) {
     t.Seat({{1, 0}, {4, 0}});
     t.Game->StartGame();
     t.Game->SetHint(true);
-    ASSERT_TRUE(t.Game->Hint);
-    const TMove hint = *t.Game->Hint;
-    EXPECT_EQ(t.Game->Selected, hint.From->Occupant());
+    ASSERT_TRUE(t.Game->HintMove());
+    const TMove hint = *t.Game->HintMove();
+    EXPECT_EQ(t.Game->SelectedHole(), std::make_pair(hint.From->X, hint.From->Y));
     EXPECT_EQ(t.MarkerCount(), 1);
     EXPECT_EQ(t.SpriteAt(1, hint.From->X, hint.From->Y)->Look, 7);
 
     // Asking again changes nothing.
     t.Game->SetHint(true);
-    EXPECT_EQ(t.Game->Hint->To, hint.To);
+    EXPECT_EQ(t.Game->HintMove()->To, hint.To);
     EXPECT_EQ(t.MarkerCount(), 1);
 
     // Another destination of the same piece is refused while the hint is shown.
@@ -184,10 +184,10 @@ TEST(Hint, RestrictsTheMoveToItsDestination) {
             EXPECT_EQ(t.Game->HandleClick(m.To->X, m.To->Y), ClickNothing);
         }
     }
-    EXPECT_EQ(t.Game->History.Count(), 0);
+    EXPECT_EQ(t.Game->HistoryCount(), 0);
     EXPECT_EQ(t.Game->HandleClick(hint.To->X, hint.To->Y), 4);
-    EXPECT_FALSE(t.Game->Hint);
-    EXPECT_EQ(Moves(t.Game->History),
+    EXPECT_FALSE(t.Game->HintMove());
+    EXPECT_EQ(Moves(t.Game->HistoryCopy()),
               (std::vector<TPlayed>{{hint.From->X, hint.From->Y, hint.To->X, hint.To->Y, 1}}));
 }
 
@@ -197,10 +197,10 @@ TEST(Hint, ClickingTheSelectedPieceForgetsIt) {
     t.Seat({{1, 0}, {4, 0}});
     t.Game->StartGame();
     t.Game->SetHint(true);
-    ASSERT_TRUE(t.Game->Hint);
-    const TNode* from = t.Game->Hint->From;
+    ASSERT_TRUE(t.Game->HintMove());
+    const TNode* from = t.Game->HintMove()->From;
     EXPECT_EQ(t.Game->HandleClick(from->X, from->Y), ClickSelected);
-    EXPECT_FALSE(t.Game->Hint);
+    EXPECT_FALSE(t.Game->HintMove());
     EXPECT_EQ(t.MarkerCount(), t.Game->Seat(1)->MoveCount());
 }
 
@@ -275,11 +275,11 @@ TEST(Undo, StepsBackToTheLastHumanTurnAndRedoReturns) {
         const bool more = t.Game->Undo();
         TSnapshot back = snaps[snaps.size() - 1 - static_cast<std::size_t>(c.UndoSteps)];
         EXPECT_EQ(Position(*t.Game), back.Pieces) << c.Name;
-        EXPECT_EQ(Moves(t.Game->History), back.History) << c.Name;
-        EXPECT_EQ(t.Game->CurrentSeat, back.Seat) << c.Name;
-        EXPECT_EQ(t.Game->Undone.Count(), c.UndoSteps) << c.Name;
-        EXPECT_EQ(more, t.Game->History.Count() > 0);
-        EXPECT_EQ(t.View.CurrentSeat, back.Seat);
+        EXPECT_EQ(Moves(t.Game->HistoryCopy()), back.History) << c.Name;
+        EXPECT_EQ(t.Game->CurrentSeat(), back.Seat) << c.Name;
+        EXPECT_EQ(t.Game->UndoneCount(), c.UndoSteps) << c.Name;
+        EXPECT_EQ(more, t.Game->HistoryCount() > 0);
+        EXPECT_EQ(t.View.Snapshot().CurrentSeat, back.Seat);
         EXPECT_TRUE(t.Game->IsHumanTurn());
         // The sprites follow the board.
         for (const auto& [seat, slot, x, y] : Position(*t.Game))
@@ -299,12 +299,12 @@ TEST(Undo, RepeatedUndoGoesFurtherAndANewMoveEndsRedo) {
         PlayFirstMove(*t.Game);
     t.Game->Undo();
     t.Game->Undo();
-    EXPECT_EQ(t.Game->History.Count(), 2);
-    EXPECT_EQ(t.Game->Undone.Count(), 2);
-    EXPECT_EQ(t.Game->CurrentSeat, 1);
+    EXPECT_EQ(t.Game->HistoryCount(), 2);
+    EXPECT_EQ(t.Game->UndoneCount(), 2);
+    EXPECT_EQ(t.Game->CurrentSeat(), 1);
     EXPECT_TRUE(t.View.Commands()[TCommand::Redo]);
     PlayFirstMove(*t.Game);
-    EXPECT_EQ(t.Game->Undone.Count(), 0);
+    EXPECT_EQ(t.Game->UndoneCount(), 0);
     EXPECT_FALSE(t.Game->CanRedo());
     EXPECT_FALSE(t.View.Commands()[TCommand::Redo]) << "the new turn offers no redo";
     EXPECT_THROW(t.Game->Redo(), EUndoException);
@@ -323,25 +323,25 @@ TEST(Undo, ForgetsAShownHintAndTheSelection) {
         if (redo)
             t.Game->Undo();
         t.Game->SetHint(true);
-        ASSERT_TRUE(t.Game->Hint);
+        ASSERT_TRUE(t.Game->HintMove());
         ASSERT_GT(t.MarkerCount(), 0);
         if (redo)
             t.Game->Redo();
         else
             t.Game->Undo();
-        EXPECT_FALSE(t.Game->Hint) << redo;
-        EXPECT_EQ(t.Game->Selected, nullptr) << redo;
+        EXPECT_FALSE(t.Game->HintMove()) << redo;
+        EXPECT_EQ(t.Game->SelectedHole(), std::nullopt) << redo;
         EXPECT_EQ(t.MarkerCount(), 0) << redo;
         EXPECT_EQ(t.HighlightCount(), 0) << redo;
 
         // Every move of the new position is accepted, and a new hint can be asked for.
         TMoves all;
-        t.Game->Seat(t.Game->CurrentSeat)->GenerateAllMovesInto(all);
+        t.Game->Seat(t.Game->CurrentSeat())->GenerateAllMovesInto(all);
         const TMove last = all.Items(all.Count() - 1);
         ASSERT_EQ(t.Game->HandleClick(last.From->X, last.From->Y), ClickSelected);
         EXPECT_EQ(t.Game->HandleClick(last.To->X, last.To->Y), redo ? 4 : 1) << redo;
         t.Game->SetHint(true);
-        EXPECT_TRUE(t.Game->Hint) << redo;
+        EXPECT_TRUE(t.Game->HintMove()) << redo;
     }
 }
 
@@ -354,13 +354,13 @@ void WallInSeatOne(TTable& t, uint8_t seatOneType, uint8_t othersType = 0) {
     const std::vector<std::pair<int, int>> wall = {{-4, -4}, {-2, -4}, {0, -4},  {2, -4},
                                                    {4, -4},  {-5, -3}, {-3, -3}, {-1, -3},
                                                    {1, -3},  {3, -3},  {5, -3}};
-    std::vector<TPiece*> pieces;
+    std::vector<const TPiece*> pieces;
     for (int k = 1; k <= 10; ++k)
         pieces.push_back(t.Game->Seat(4)->PieceAt(k));
     pieces.push_back(t.Game->Seat(3)->PieceAt(1));
     for (std::size_t i = 0; i < wall.size(); ++i)
-        t.Game->Board->RelocatePiece(pieces[i]->Node,
-                                     t.Game->Board->NodeAt(wall[i].first, wall[i].second));
+        t.Game->RelocatePiece(pieces[i]->Node->X, pieces[i]->Node->Y, wall[i].first,
+                              wall[i].second);
 }
 
 } // namespace
@@ -371,10 +371,10 @@ TEST(Stall, ASeatWithoutAnyMoveStopsTheGame) {
         WallInSeatOne(t, type);
         EXPECT_EQ(t.Game->StartGame(), 1);
         EXPECT_TRUE(t.Game->Stalled());
-        EXPECT_FALSE(t.Game->AcceptsInput);
+        EXPECT_FALSE(t.Game->IsAcceptingInput());
         EXPECT_FALSE(t.View.IsInputEnabled());
-        EXPECT_EQ(t.View.Winner, 0);
-        EXPECT_EQ(t.View.CurrentSeat, 1);
+        EXPECT_EQ(t.View.Winner(), 0);
+        EXPECT_EQ(t.View.Snapshot().CurrentSeat, 1);
         EXPECT_EQ(t.Host.StalledSeat, 1);
         // A person's stalled game can still be saved (nothing to undo yet).
         TCommandStates stalled;
@@ -382,8 +382,8 @@ TEST(Stall, ASeatWithoutAnyMoveStopsTheGame) {
         stalled[TCommand::Save] = type == 0;
         EXPECT_EQ(t.View.Commands(), stalled) << int(type);
         EXPECT_EQ(t.Game->HandleClick(0, -8), ClickNothing);
-        EXPECT_EQ(t.Game->CurrentSeat, 1); // no pass
-        EXPECT_EQ(t.Game->History.Count(), 0);
+        EXPECT_EQ(t.Game->CurrentSeat(), 1); // no pass
+        EXPECT_EQ(t.Game->HistoryCount(), 0);
     }
 }
 
@@ -394,11 +394,10 @@ TEST(Stall, APersonWithoutAnyMoveCanTakeMovesBackAndPlayOn) {
     WallInSeatOne(t, 0, 1);
     // The moves that led here: seat 1 came home from (6, -4), seat 3 moved a piece home from
     // the centre, seat 4 closed the wall on (4, -4).
-    TBoard& b = *t.Game->Board;
     const TNode* three = t.Game->Seat(3)->PieceAt(2)->Node;
-    t.Game->History.Add(TMove(b.NodeAt(6, -4), b.NodeAt(3, -5), 1));
-    t.Game->History.Add(TMove(b.NodeAt(0, 0), b.NodeAt(three->X, three->Y), 3));
-    t.Game->History.Add(TMove(b.NodeAt(0, 2), b.NodeAt(4, -4), 4));
+    t.Game->AddToHistory(6, -4, 3, -5, 1);
+    t.Game->AddToHistory(0, 0, three->X, three->Y, 3);
+    t.Game->AddToHistory(0, 2, 4, -4, 4);
     t.Game->StartGame();
     ASSERT_TRUE(t.Game->Stalled());
     TCommandStates stalled;
@@ -408,9 +407,9 @@ TEST(Stall, APersonWithoutAnyMoveCanTakeMovesBackAndPlayOn) {
     // Undo goes back to seat 1's previous turn, and the game runs again.
     t.Game->Undo();
     EXPECT_FALSE(t.Game->Stalled());
-    EXPECT_TRUE(t.Game->AcceptsInput);
+    EXPECT_TRUE(t.Game->IsAcceptingInput());
     EXPECT_TRUE(t.View.IsInputEnabled());
-    EXPECT_EQ(t.Game->CurrentSeat, 1);
+    EXPECT_EQ(t.Game->CurrentSeat(), 1);
     TCommandStates running;
     running[TCommand::Load] = running[TCommand::Save] = running[TCommand::Redo] =
         running[TCommand::Hint] = true;
@@ -436,9 +435,9 @@ TEST(Redo, RunningOutAtAComputerSeatStartsItsTurn) {
     ASSERT_EQ(t.Game->HandleClick(-2, -4), 4);
     ASSERT_EQ(PlayComputerTurnInline(*t.Game), 1);
     t.Game->Undo();
-    t.Game->Undone.Delete(0); // seat 4's move: only seat 1's is left to play again
+    t.Game->DeleteUndone(0); // seat 4's move: only seat 1's is left to play again
     EXPECT_FALSE(t.Game->Redo());
-    EXPECT_EQ(t.Game->CurrentSeat, 4);
+    EXPECT_EQ(t.Game->CurrentSeat(), 4);
     EXPECT_FALSE(t.View.IsInputEnabled());
     TCommandStates off;
     off[TCommand::Load] = true;
@@ -453,5 +452,6 @@ TEST(Setup, AddPlayerRefusesANumberThatIsNoFreeSeat) {
     for (int32_t s : {0, 7, -1, 1})
         EXPECT_THROW(t.Game->AddPlayer(s, TControl::Person, 1), std::invalid_argument) << s;
     EXPECT_EQ(t.SpriteAt(1, 0, -8)->Look, 1);
-    EXPECT_EQ(t.Game->Board->NodeAt(0, -8)->Occupant(), t.Game->Seat(1)->PieceAt(1));
+    EXPECT_EQ(TGame::TLocked(*t.Game).Board().NodeAt(0, -8)->Occupant(),
+              t.Game->Seat(1)->PieceAt(1));
 }

@@ -6,6 +6,7 @@
 
 #include "game/Game.h"
 #include "game/SaveFormat.h"
+#include "tests/support/StartLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,13 @@ protected:
 std::unique_ptr<TGame> PlayedGame(IRecoveryKeeper* keeper, int moves) {
     auto game = std::make_unique<TGame>();
     game->SetWorkersEnabled(false);
-    game->Recovery = keeper;
+    game->SetRecovery(keeper);
     game->AddPlayer(1, TControl::Person, 1);
     game->AddPlayer(4, TControl::Person, 4);
     game->StartGame();
     for (int i = 0; i < moves; ++i) {
         game->SetHint(true);
-        const TMove hint = *game->Hint;
+        const TMove hint = *game->HintMove();
         game->HandleClick(hint.To->X, hint.To->Y);
     }
     return game;
@@ -89,40 +90,21 @@ TEST_F(RecoveryTest, TheControllerHandsOverEveryMoveUndoRedoAndLoadAndDropsAWonG
     EXPECT_EQ(keeper.Kept.back(), game->SavedCopy());
     // A selection alone changes nothing that is kept.
     game->SetHint(true);
-    game->HandleClick(game->Hint->From->X, game->Hint->From->Y);
+    game->HandleClick(game->HintMove()->From->X, game->HintMove()->From->Y);
     EXPECT_EQ(keeper.Kept.size(), 6u);
 
     TGame loaded;
     loaded.SetWorkersEnabled(false);
-    loaded.Recovery = &keeper;
+    loaded.SetRecovery(&keeper);
     loaded.LoadSavedGame(game->SavedCopy());
     ASSERT_EQ(keeper.Kept.size(), 7u);
     EXPECT_EQ(keeper.Kept.back(), game->SavedCopy());
 
     // Seat 1 wins with its next move: the copy is dropped, none is kept.
-    TSavedGame nearly;
-    nearly.CurrentSeat = 1;
-    nearly.Seats = {
-        {1,
-         TControl::Person,
-         1,
-         {{{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}}},
-        {4,
-         TControl::Person,
-         4,
-         {{{0, -8},
-           {-1, -7},
-           {1, -7},
-           {-2, -6},
-           {0, -6},
-           {2, -6},
-           {-3, -5},
-           {-1, -5},
-           {1, -5},
-           {3, -3}}}}};
+    const TSavedGame nearly = orv::test::NearlyWonGame();
     TGame winning;
     winning.SetWorkersEnabled(false);
-    winning.Recovery = &keeper;
+    winning.SetRecovery(&keeper);
     winning.LoadSavedGame(nearly);
     const std::size_t kept = keeper.Kept.size();
     winning.HandleClick(4, 4);

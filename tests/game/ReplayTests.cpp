@@ -33,7 +33,7 @@ struct TPlayedGame {
 
     void Record() {
         After.push_back(Position(*Table.Game));
-        ToMove.push_back(Table.Game->CurrentSeat);
+        ToMove.push_back(Table.Game->CurrentSeat());
     }
     // Plays until a seat wins; true when one did.
     bool PlayToTheEnd() {
@@ -52,13 +52,11 @@ struct TPlayedGame {
 // A replay on a view of its own whose seat colours are 0x10 * seat.
 struct TReplayTable {
     TRecordingHost Host;
-    TBoardState View{&Host};
+    TBoardState View{&Host, {0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}};
     std::unique_ptr<TReplay> Replay;
 
     explicit TReplayTable(const TGame& source) : Replay(std::make_unique<TReplay>(source)) {
-        for (int32_t s = 1; s <= 6; ++s)
-            View.SeatColours[static_cast<std::size_t>(s)] = 0x10u * static_cast<uint32_t>(s);
-        Replay->View = &View;
+        Replay->SetView(&View);
         Replay->SetUpReplaySeats();
     }
     ~TReplayTable() { Replay.reset(); }
@@ -70,13 +68,13 @@ struct TReplayTable {
         SCOPED_TRACE("position " + std::to_string(position));
         const std::size_t k = static_cast<std::size_t>(position + 1);
         ASSERT_EQ(Replay->Position, position);
-        ASSERT_EQ(Replay->History.Count(), position + 1);
+        ASSERT_EQ(Replay->HistoryCount(), position + 1);
         EXPECT_EQ(Position(*Replay), g.After[k]);
         EXPECT_EQ(Sprites(View), g.After[k]);
-        EXPECT_EQ(View.CurrentSeat, Replay->CurrentSeat);
+        EXPECT_EQ(View.Snapshot().CurrentSeat, Replay->CurrentSeat());
         // After the winning move the source's seat stays the winner; the replay passes on.
         if (k + 1 < g.ToMove.size()) {
-            EXPECT_EQ(Replay->CurrentSeat, g.ToMove[k]);
+            EXPECT_EQ(Replay->CurrentSeat(), g.ToMove[k]);
         }
     }
 };
@@ -95,16 +93,16 @@ FinishedGame(std::initializer_list<std::pair<int32_t, uint8_t>> seats) {
 TEST(Replay, StepsThroughTheGameBothWaysAndLeavesTheSourceAlone) {
     const auto g = FinishedGame({{2, 1}, {5, 1}, {6, 1}});
     const TGame& src = *g->Table.Game;
-    const auto sourceHistory = Moves(src.History);
-    const int32_t n = src.History.Count();
+    const auto sourceHistory = Moves(src.HistoryCopy());
+    const int32_t n = src.HistoryCount();
 
     TReplayTable r(src);
-    ASSERT_EQ(r.Replay->Undone.Count(), n);
-    EXPECT_EQ(Moves(r.Replay->Undone).back(), sourceHistory.front());
+    ASSERT_EQ(r.Replay->UndoneCount(), n);
+    EXPECT_EQ(Moves(r.Replay->UndoneCopy()).back(), sourceHistory.front());
     for (int32_t s : {2, 5, 6})
         EXPECT_EQ(r.Replay->Seat(s)->ControlType, TControl::Person);
-    EXPECT_EQ(r.Replay->CurrentSeat, 2);
-    EXPECT_FALSE(r.View.InputEnabled);
+    EXPECT_EQ(r.Replay->CurrentSeat(), 2);
+    EXPECT_FALSE(r.View.Snapshot().InputEnabled);
     const TCommandStates off = r.View.Commands();
     EXPECT_TRUE(off[TCommand::Load]);
     EXPECT_FALSE(off[TCommand::Save] || off[TCommand::Undo] || off[TCommand::Redo] ||
@@ -117,7 +115,7 @@ TEST(Replay, StepsThroughTheGameBothWaysAndLeavesTheSourceAlone) {
     }
     EXPECT_FALSE(r.Replay->StepForward());
     r.Shows(*g, n - 1);
-    EXPECT_EQ(Moves(r.Replay->History), sourceHistory);
+    EXPECT_EQ(Moves(r.Replay->HistoryCopy()), sourceHistory);
     for (int32_t p = n - 2; p >= -1; --p) {
         ASSERT_TRUE(r.Replay->StepBack());
         r.Shows(*g, p);
@@ -129,10 +127,10 @@ TEST(Replay, StepsThroughTheGameBothWaysAndLeavesTheSourceAlone) {
         r.Replay->GoToPosition(target);
         r.Shows(*g, target);
     }
-    EXPECT_FALSE(r.View.InputEnabled);
-    EXPECT_EQ(Moves(src.History), sourceHistory);
+    EXPECT_FALSE(r.View.Snapshot().InputEnabled);
+    EXPECT_EQ(Moves(src.HistoryCopy()), sourceHistory);
     EXPECT_EQ(Position(src), g->After.back());
-    EXPECT_EQ(g->Table.View.Winner, src.CurrentSeat);
+    EXPECT_EQ(g->Table.View.Winner(), src.CurrentSeat());
 }
 
 TEST(Replay, RowsListTheMovesInGameOrderWithTheirMoversColours) {
@@ -141,12 +139,12 @@ TEST(Replay, RowsListTheMovesInGameOrderWithTheirMoversColours) {
     TReplayTable r(src);
     r.Replay->GoToPosition(5); // the rows do not depend on the position shown
     const std::vector<TReplayRow> rows = r.Replay->ReplayRows(13);
-    ASSERT_EQ(rows.size(), static_cast<std::size_t>(src.History.Count()) + 1);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(src.HistoryCount()) + 1);
     EXPECT_EQ(rows[0].Text, "Začátek hry");
     EXPECT_EQ(rows[0].Tag, -1);
     EXPECT_EQ(rows[0].Top, 3);
     for (std::size_t k = 1; k < rows.size(); ++k) {
-        const TMove& m = src.History.Items(static_cast<int>(k) - 1);
+        const TMove m = src.HistoryCopy().Items(static_cast<int>(k) - 1);
         EXPECT_EQ(rows[k].Text, "(" + std::to_string(m.From->X) + "," + std::to_string(m.From->Y) +
                                     ") --> (" + std::to_string(m.To->X) + "," +
                                     std::to_string(m.To->Y) + ")");
@@ -244,14 +242,14 @@ TEST_F(ReplayOfLoadedGame, GameThatBeganElsewhereIsReplayedFromWhereItBegan) {
         t.Game->SetWorkersEnabled(false);
         t.Game->LoadGame(WriteInts(c.Ints));
         TReplayTable r(*t.Game);
-        EXPECT_EQ(r.Replay->CurrentSeat, c.FirstSeat);
+        EXPECT_EQ(r.Replay->CurrentSeat(), c.FirstSeat);
         r.Replay->GoToPosition(1);
         EXPECT_EQ(Position(*r.Replay), Position(*t.Game));
         EXPECT_EQ(Sprites(r.View), Position(*t.Game));
-        EXPECT_EQ(r.Replay->CurrentSeat, t.Game->CurrentSeat);
+        EXPECT_EQ(r.Replay->CurrentSeat(), t.Game->CurrentSeat());
         r.Replay->GoToPosition(-1);
         EXPECT_EQ(Sprites(r.View), Position(*r.Replay));
-        EXPECT_EQ(r.Replay->CurrentSeat, c.FirstSeat);
+        EXPECT_EQ(r.Replay->CurrentSeat(), c.FirstSeat);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "game/SaveFormat.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/StartLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ std::vector<unsigned char> Bytes(const std::vector<int32_t>& ints) {
 }
 
 // Seat 1 (human) and seat 4 (computer medium) have each moved their tenth piece once; seat 1 is
-// to move and nothing is undone.
+// to move and nothing is undone. The pieces stand in the start layout's slot order.
 const std::vector<int32_t> ExampleInts = {
     1,                                                                                          //
     1,   0,  1,  0,  -8, 1,  -7, -1, -7, 2,  -6, 0, -6, -2, -6, 3,  -5, 1,  -5, -1, -5, -2, -4, //
@@ -55,27 +56,9 @@ const std::vector<int32_t> ExampleInts = {
     888, -3, -5, -2, -4, 3,  5,  2,  4,  999};
 
 TSavedGame ExampleGame() {
-    TSavedGame g;
-    g.CurrentSeat = 1;
-    g.Seats.push_back({1,
-                       TControl::Person,
-                       1,
-                       {{{0, -8},
-                         {1, -7},
-                         {-1, -7},
-                         {2, -6},
-                         {0, -6},
-                         {-2, -6},
-                         {3, -5},
-                         {1, -5},
-                         {-1, -5},
-                         {-2, -4}}}});
-    g.Seats.push_back(
-        {4,
-         TControl::Medium,
-         4,
-         {{{0, 8}, {-1, 7}, {1, 7}, {-2, 6}, {0, 6}, {2, 6}, {-3, 5}, {-1, 5}, {1, 5}, {2, 4}}}});
-    g.History = {{{-3, -5}, {-2, -4}}, {{3, 5}, {2, 4}}};
+    TSavedGame g = test::StartPosition({1, 4});
+    g.Seats[1].ControlType = TControl::Medium;
+    test::Play(g, {{{-3, -5}, {-2, -4}}, {{3, 5}, {2, 4}}});
     return g;
 }
 
@@ -263,26 +246,8 @@ TEST(SaveFormat, RefusedFilesSayWhatIsWrongAndWhere) {
 // Seat 1 (to move) has nine pieces in the bottom point, its target, and the tenth on (4, 4);
 // seat 4 has nine in the top point, its target, and the tenth on (2, -4). Neither has won.
 TSavedGame NineInTargetEach() {
-    TSavedGame g;
-    g.CurrentSeat = 1;
-    g.Seats.push_back(
-        {1,
-         TControl::Person,
-         1,
-         {{{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}}});
-    g.Seats.push_back({4,
-                       TControl::Medium,
-                       4,
-                       {{{0, -8},
-                         {-1, -7},
-                         {1, -7},
-                         {-2, -6},
-                         {0, -6},
-                         {2, -6},
-                         {-3, -5},
-                         {-1, -5},
-                         {1, -5},
-                         {2, -4}}}});
+    TSavedGame g = test::NearlyWonGame(TControl::Medium);
+    g.Seats[1].Pieces = test::WithPieceMoved(g.Seats[1].Pieces, {3, -3}, {2, -4});
     return g;
 }
 
@@ -300,12 +265,12 @@ TEST(SaveFormat, WonPositionsAreRefused) {
     std::vector<TCase> cases;
     {
         TSavedGame g = base; // the seat to move has won
-        g.Seats[0].Pieces[9] = {3, 5};
+        g.Seats[0].Pieces = test::WithPieceMoved(g.Seats[0].Pieces, {4, 4}, {3, 5});
         cases.push_back({"seat to move has won", g, "hráč 1 má už všech deset figurek v cílovém"});
     }
     {
         TSavedGame g = base; // a seat that is not to move has won
-        g.Seats[1].Pieces[9] = {3, -5};
+        g.Seats[1].Pieces = test::WithPieceMoved(g.Seats[1].Pieces, {2, -4}, {3, -5});
         cases.push_back({"other seat has won", g, "hráč 4 má už všech deset figurek v cílovém"});
     }
     {

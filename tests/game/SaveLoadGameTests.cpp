@@ -77,7 +77,7 @@ void PlayTurn(TGame& g) {
         return;
     }
     TMoves all;
-    g.Seat(g.CurrentSeat)->GenerateAllMovesInto(all);
+    g.Seat(g.CurrentSeat())->GenerateAllMovesInto(all);
     g.HandleClick(all.Items(0).From->X, all.Items(0).From->Y);
     g.HandleClick(all.Items(0).To->X, all.Items(0).To->Y);
 }
@@ -97,14 +97,14 @@ TEST_F(SaveLoadGame, PlayedGameGivesTheExactFileAndLoadsBack) {
     TTable u;
     EXPECT_EQ(u.Game->LoadGame(File("hra.sav")), 1);
     EXPECT_EQ(Position(*u.Game), Position(*t.Game));
-    EXPECT_EQ(Moves(u.Game->History), WithoutMovers(Moves(t.Game->History)));
+    EXPECT_EQ(Moves(u.Game->HistoryCopy()), WithoutMovers(Moves(t.Game->HistoryCopy())));
     EXPECT_EQ(Sprites(u.View), Sprites(t.View));
     EXPECT_EQ(u.Game->Seat(4)->ControlType, TControl::Medium);
     EXPECT_EQ(u.Game->Seat(4)->SearchDepth, 0);
     EXPECT_EQ(u.Game->Seat(4)->Skin, 4);
-    EXPECT_TRUE(u.Game->AcceptsInput);
-    EXPECT_TRUE(u.View.InputEnabled);
-    EXPECT_EQ(u.View.CurrentSeat, 1);
+    EXPECT_TRUE(u.Game->IsAcceptingInput());
+    EXPECT_TRUE(u.View.Snapshot().InputEnabled);
+    EXPECT_EQ(u.View.Snapshot().CurrentSeat, 1);
     const TCommandStates c = u.View.Commands();
     EXPECT_TRUE(c[TCommand::Save] && c[TCommand::Undo] && c[TCommand::Hint]);
     EXPECT_FALSE(c[TCommand::Redo] || c[TCommand::Replay]);
@@ -123,12 +123,12 @@ TEST_F(SaveLoadGame, RoundTripKeepsTheGameAndUndoRedoWorkAcrossIt) {
     ASSERT_TRUE(t.Game->IsHumanTurn());
     t.Game->Undo();
     t.Game->Undo();
-    ASSERT_GT(t.Game->Undone.Count(), 1);
+    ASSERT_GT(t.Game->UndoneCount(), 1);
     t.Game->SaveGame(File("hra.sav"));
 
     TTable u;
     u.Game->SetWorkersEnabled(false);
-    EXPECT_EQ(u.Game->LoadGame(File("hra.sav")), t.Game->CurrentSeat);
+    EXPECT_EQ(u.Game->LoadGame(File("hra.sav")), t.Game->CurrentSeat());
     for (int32_t s : {2, 3, 6}) {
         EXPECT_EQ(u.Game->Seat(s)->ControlType, t.Game->Seat(s)->ControlType);
         EXPECT_EQ(u.Game->Seat(s)->Skin, s);
@@ -137,9 +137,11 @@ TEST_F(SaveLoadGame, RoundTripKeepsTheGameAndUndoRedoWorkAcrossIt) {
     auto same = [&](const char* step) {
         SCOPED_TRACE(step);
         EXPECT_EQ(Position(*u.Game), Position(*t.Game));
-        EXPECT_EQ(u.Game->CurrentSeat, t.Game->CurrentSeat);
-        EXPECT_EQ(WithoutMovers(Moves(u.Game->History)), WithoutMovers(Moves(t.Game->History)));
-        EXPECT_EQ(WithoutMovers(Moves(u.Game->Undone)), WithoutMovers(Moves(t.Game->Undone)));
+        EXPECT_EQ(u.Game->CurrentSeat(), t.Game->CurrentSeat());
+        EXPECT_EQ(WithoutMovers(Moves(u.Game->HistoryCopy())),
+                  WithoutMovers(Moves(t.Game->HistoryCopy())));
+        EXPECT_EQ(WithoutMovers(Moves(u.Game->UndoneCopy())),
+                  WithoutMovers(Moves(t.Game->UndoneCopy())));
         EXPECT_EQ(Sprites(u.View), Sprites(t.View));
     };
     same("loaded");
@@ -174,11 +176,11 @@ TEST_F(SaveLoadGame, RefusedFileReachesNeitherControllerNorView) {
             EXPECT_THROW(t.Game->LoadGame(File(c.File)), EInOutError);
         for (int32_t s = 1; s <= 6; ++s)
             EXPECT_EQ(t.Game->Seat(s), nullptr);
-        EXPECT_EQ(t.Game->History.Count() + t.Game->Undone.Count(), 0);
-        EXPECT_EQ(t.Game->CurrentSeat, 0);
-        EXPECT_FALSE(t.Game->AcceptsInput);
+        EXPECT_EQ(t.Game->HistoryCount() + t.Game->UndoneCount(), 0);
+        EXPECT_EQ(t.Game->CurrentSeat(), 0);
+        EXPECT_FALSE(t.Game->IsAcceptingInput());
         EXPECT_TRUE(Sprites(t.View).empty());
-        EXPECT_FALSE(t.View.InputEnabled);
+        EXPECT_FALSE(t.View.Snapshot().InputEnabled);
         EXPECT_EQ(t.Game->HandleClick(0, -8), ClickNothing);
         const std::lock_guard<std::mutex> g(t.Host.Lock);
         EXPECT_TRUE(t.Host.Commands.empty());
@@ -201,40 +203,40 @@ TEST_F(SaveLoadGame, ComputerSeatToMoveGetsItsTurnUnlessAskedNotTo) {
         // As stored: nothing starts, the view takes clicks.
         TTable t;
         EXPECT_EQ(t.Game->LoadGame(File("pc.sav"), false), 4);
-        EXPECT_TRUE(t.View.InputEnabled);
-        EXPECT_EQ(t.View.CurrentSeat, 4);
-        EXPECT_EQ(t.Game->History.Count(), 1);
+        EXPECT_TRUE(t.View.Snapshot().InputEnabled);
+        EXPECT_EQ(t.View.Snapshot().CurrentSeat, 4);
+        EXPECT_EQ(t.Game->HistoryCount(), 1);
     }
     {
         // Its turn started, but played by the caller: the view takes no click meanwhile.
         TTable t;
         t.Game->SetWorkersEnabled(false);
         EXPECT_EQ(t.Game->LoadGame(File("pc.sav")), 4);
-        EXPECT_FALSE(t.View.InputEnabled);
+        EXPECT_FALSE(t.View.Snapshot().InputEnabled);
         EXPECT_FALSE(t.View.Commands()[TCommand::Save]);
         EXPECT_EQ(PlayComputerTurnInline(*t.Game), 1);
-        EXPECT_TRUE(t.View.InputEnabled);
+        EXPECT_TRUE(t.View.Snapshot().InputEnabled);
     }
 }
 
 TEST_F(SaveLoadGame, LoadedComputerTurnIsPlayedByAWorker) {
     WriteInts("pc.sav", ComputerToMove());
     TTable t;
-    t.Game->ComputerDelay = 0;
+    t.Game->SetComputerDelay(0);
     EXPECT_EQ(t.Game->LoadGame(File("pc.sav")), 4);
     EXPECT_TRUE(
         t.Host.WaitUntil([&] { return !t.Host.Seats.empty() && t.Host.Seats.back() == 1; }));
-    const std::lock_guard<std::recursive_mutex> state(t.Game->StateLock);
-    EXPECT_EQ(t.Game->History.Count(), 2);
-    EXPECT_EQ(t.Game->History.Items(1).Value, 4);
-    EXPECT_EQ(t.Game->CurrentSeat, 1);
+    const TGame::TLocked game(*t.Game);
+    EXPECT_EQ(game.History().Count(), 2);
+    EXPECT_EQ(game.History().Items(1).Value, 4);
+    EXPECT_EQ(game.CurrentSeat(), 1);
 }
 
 TEST_F(SaveLoadGame, SavesDuringComputerTurnsAreWholePositions) {
     // Every file written while the workers play must pass the reader's checks: pieces on
     // distinct holes, moves that undo and redo can replay.
     TTable t;
-    t.Game->ComputerDelay = 0;
+    t.Game->SetComputerDelay(0);
     t.Seat({{2, 1}, {5, 1}, {6, 2}});
     t.Game->StartGame();
     int last = 0;
@@ -243,7 +245,7 @@ TEST_F(SaveLoadGame, SavesDuringComputerTurnsAreWholePositions) {
             t.Game->SaveGame(File("live.sav"));
         } catch (const EInOutError&) {
             // On a busy machine the game may be won within the loop; that save is refused.
-            EXPECT_NE(t.View.Winner, 0);
+            EXPECT_NE(t.View.Winner(), 0);
             break;
         }
         const TSavedGame g = ReadSavedGame(File("live.sav"));

@@ -38,10 +38,10 @@ std::ostream& operator<<(std::ostream& out, const TSeen& s) {
 }
 
 TSeen LastMoveOf(const TBoardState& view) {
-    const std::lock_guard<std::mutex> g(view.Lock());
-    TSeen seen{view.LastMove.Seat, view.LastMove.Skin, {}};
-    for (int32_t i = 0; i < view.LastMove.Way.Count; ++i)
-        seen.Holes.emplace_back(view.LastMove.Way[i].X, view.LastMove.Way[i].Y);
+    const TShownMove last = view.Snapshot().LastMove;
+    TSeen seen{last.Seat, last.Skin, {}};
+    for (int32_t i = 0; i < last.Way.Count; ++i)
+        seen.Holes.emplace_back(last.Way[i].X, last.Way[i].Y);
     return seen;
 }
 
@@ -111,12 +111,12 @@ TEST(ShownMove, TakesTheMoverFromTheBoardWhenLoadedAndStepsWithTheReplay) {
     loaded.Game->LoadGame(file);
     std::filesystem::remove(file);
     EXPECT_EQ(LastMoveOf(loaded.View), Move3);
-    ASSERT_EQ(loaded.Game->History.Items(2).Value, 0);
+    ASSERT_EQ(loaded.Game->HistoryCopy().Items(2).Value, 0);
 
     TRecordingHost host;
     TBoardState view(&host);
     TReplay replay(*played.Game);
-    replay.View = &view;
+    replay.SetView(&view);
     replay.SetUpReplaySeats();
     EXPECT_EQ(LastMoveOf(view), NoMove);
     for (const TSeen& expected : {Move1, Move2, Move3}) {
@@ -135,7 +135,7 @@ TEST(ShownMove, APlayedMoveTravelsOnlyWithAnimationsOnAndLandsOnUndo) {
     TTable t;
     t.Seat({{1, 0}, {4, 0}});
     const auto start = TViewClock::time_point(std::chrono::seconds(100));
-    t.View.Clock = [start] { return start; };
+    t.View.SetClock([start] { return start; });
     t.Game->StartGame();
     ASSERT_EQ(t.Game->HandleClick(1, -5), ClickSelected);
     ASSERT_EQ(t.Game->HandleClick(2, -4), 4);
@@ -145,20 +145,20 @@ TEST(ShownMove, APlayedMoveTravelsOnlyWithAnimationsOnAndLandsOnUndo) {
     ASSERT_EQ(t.Game->HandleClick(-1, 5), ClickSelected);
     ASSERT_EQ(t.Game->HandleClick(-2, 4), 1);
     {
-        const std::lock_guard<std::mutex> g(t.View.Lock());
-        ASSERT_TRUE(t.View.Animation.Active);
-        EXPECT_EQ(t.View.Animation.Move, t.View.LastMove);
-        EXPECT_EQ(t.View.Animation.Start, start);
-        EXPECT_EQ(t.View.Animation.Length, HopTime);
+        const TBoardPicture board = t.View.Snapshot();
+        ASSERT_TRUE(board.Animation.Active);
+        EXPECT_EQ(board.Animation.Move, board.LastMove);
+        EXPECT_EQ(board.Animation.Start, start);
+        EXPECT_EQ(board.Animation.Length, HopTime);
     }
     // The state has changed at once: the sprite already stands at the destination.
     EXPECT_TRUE(t.SpriteAt(4, -2, 4).has_value());
     EXPECT_FALSE(t.SpriteAt(4, -1, 5).has_value());
     EXPECT_TRUE(t.View.IsAnimating());
-    t.View.Clock = [start] { return start + HopTime; };
+    t.View.SetClock([start] { return start + HopTime; });
     EXPECT_FALSE(t.View.IsAnimating()) << "arrived once its time is up";
 
-    t.View.Clock = [start] { return start; };
+    t.View.SetClock([start] { return start; });
     ASSERT_EQ(t.Game->HandleClick(-2, -6), ClickSelected);
     ASSERT_EQ(t.Game->HandleClick(4, -4), 4);
     EXPECT_TRUE(t.View.IsAnimating());
@@ -193,13 +193,13 @@ TEST(ShownMove, TravelTimeSuitsTheMoverAndTheComputersPause) {
 TEST(ShownMove, APersonsMoveBeforeAComputerSeatTravelsWithinItsPause) {
     TTable t;
     t.Game->SetWorkersEnabled(false);
-    t.Game->ComputerDelay = 100;
+    t.Game->SetComputerDelay(100);
     t.Seat({{1, 0}, {4, 1}});
     t.View.SetMoveDisplay(false, true);
     t.Game->StartGame();
     const auto lengthOfLastTravel = [&t] {
-        const std::lock_guard<std::mutex> g(t.View.Lock());
-        return t.View.Animation.Active ? t.View.Animation.Length : TViewClock::duration{};
+        const TMoveAnimation travel = t.View.Snapshot().Animation;
+        return travel.Active ? travel.Length : TViewClock::duration{};
     };
     ASSERT_EQ(t.Game->HandleClick(1, -5), ClickSelected);
     ASSERT_EQ(t.Game->HandleClick(2, -4), 4);

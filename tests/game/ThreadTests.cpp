@@ -34,7 +34,7 @@ class TFakeHost : public ITurnHost {
 public:
     TFakeHost() : From(Board.NodeAt(1, -5)), To(Board.NodeAt(2, -4)) {}
 
-    std::recursive_mutex& TurnLockRef() override {
+    TRecursiveMutex& TurnLockRef() override {
         LockAsked = true; // the worker takes it next
         return Lock;
     }
@@ -81,7 +81,7 @@ public:
     TNode* From;
     TNode* To;
     TPlayer Player{Board, 2};
-    std::recursive_mutex Lock;
+    TRecursiveMutex Lock;
     std::atomic<bool> LockAsked{false};
     std::atomic<bool> SearchUntilStopped{false};
     std::atomic<bool> SearchFails{false};
@@ -114,9 +114,9 @@ TOutcome PlayInline(const TSeatCase& c, uint64_t seed) {
     for (const auto& [s, type] : c.Seats)
         t.Game->AddPlayer(s, static_cast<TControl>(type), s);
     t.Game->StartGame();
-    for (int n = 0; n < 2000 && t.Game->AcceptsInput; ++n)
+    for (int n = 0; n < 2000 && t.Game->IsAcceptingInput(); ++n)
         PlayComputerTurnInline(*t.Game);
-    return {Position(*t.Game), Moves(t.Game->History), t.View.Winner};
+    return {Position(*t.Game), Moves(t.Game->HistoryCopy()), t.View.Winner()};
 }
 
 } // namespace
@@ -151,7 +151,7 @@ TEST(Worker, AStopMakesNoFurtherClick) {
     for (TWhen when : {Pause, Search, Lock}) {
         TFakeHost host;
         host.SearchUntilStopped = when == Search;
-        std::unique_lock<std::recursive_mutex> previous(host.Lock, std::defer_lock);
+        std::unique_lock<TRecursiveMutex> previous(host.Lock, std::defer_lock);
         if (when == Lock)
             previous.lock();
         TAIThread worker(host, host.Player, false, 60'000);
@@ -236,15 +236,15 @@ TEST(Workers, ComputerGamesEqualTheSameGamesOnOneThread) {
 
             Randomize(seed);
             TTable t;
-            t.Game->ComputerDelay = 0;
+            t.Game->SetComputerDelay(0);
             for (const auto& [s, type] : cases[ci].Seats)
                 t.Game->AddPlayer(s, static_cast<TControl>(type), s);
             t.Game->StartGame();
             ASSERT_TRUE(t.Host.WaitUntil([&] { return GameOver(t.Host); }, 300s))
                 << ci << "/" << seed;
             t.Game->StopWorkers(); // the last worker may still be writing its result
-            EXPECT_EQ(t.View.Winner, expected.Winner) << ci << "/" << seed;
-            EXPECT_EQ(Moves(t.Game->History), expected.History) << ci << "/" << seed;
+            EXPECT_EQ(t.View.Winner(), expected.Winner) << ci << "/" << seed;
+            EXPECT_EQ(Moves(t.Game->HistoryCopy()), expected.History) << ci << "/" << seed;
             EXPECT_EQ(Position(*t.Game), expected.Pieces) << ci << "/" << seed;
             // The view followed every move.
             for (const auto& [seat, slot, x, y] : expected.Pieces)
@@ -258,7 +258,7 @@ TEST(Workers, ComputerGamesEqualTheSameGamesOnOneThread) {
 TEST(Workers, TheWindowThreadNeverSeesATrialMove) {
     Randomize(4);
     TTable t;
-    t.Game->ComputerDelay = 0;
+    t.Game->SetComputerDelay(0);
     t.Seat({{1, 2}, {4, 2}});
     t.Game->StartGame();
     int checks = 0;
@@ -266,15 +266,14 @@ TEST(Workers, TheWindowThreadNeverSeesATrialMove) {
         std::vector<std::array<int32_t, 4>> seen;
         std::vector<TPlayed> history;
         {
-            const std::lock_guard<std::recursive_mutex> g(t.Game->StateLock);
+            const TGame::TLocked game(*t.Game);
             seen = Position(*t.Game);
-            history = Moves(t.Game->History);
+            history = Moves(game.History());
         }
         TTable replay;
         replay.Seat({{1, 2}, {4, 2}});
         for (const TPlayed& m : history)
-            replay.Game->Board->RelocatePiece(replay.Game->Board->NodeAt(m.FX, m.FY),
-                                              replay.Game->Board->NodeAt(m.TX, m.TY));
+            replay.Game->RelocatePiece(m.FX, m.FY, m.TX, m.TY);
         ASSERT_EQ(seen, Position(*replay.Game)) << "after " << history.size() << " moves";
         ++checks;
     }
@@ -286,29 +285,29 @@ TEST(Workers, TheLastMoveAndTheTravelArriveWholeFromTheWorker) {
     // window thread draws and a press lands the piece: every look sees the last move of History.
     Randomize(6);
     TTable t;
-    t.Game->ComputerDelay = 2;
+    t.Game->SetComputerDelay(2);
     t.View.SetMoveDisplay(true, true);
     t.Seat({{1, 1}, {4, 1}});
     t.Game->StartGame();
     int seen = 0;
     while (!t.Host.WaitUntil([&] { return GameOver(t.Host); }, 0ms)) {
-        const std::lock_guard<std::recursive_mutex> state(t.Game->StateLock);
-        const std::lock_guard<std::mutex> g(t.View.Lock());
-        const TMoveWay& way = t.View.LastMove.Way;
-        if (t.Game->History.Count() == 0) {
+        const TGame::TLocked game(*t.Game);
+        const TBoardPicture board = t.View.Snapshot();
+        const TMoveWay& way = board.LastMove.Way;
+        if (game.History().Count() == 0) {
             EXPECT_EQ(way.Count, 0);
             continue;
         }
-        const TMove& last = t.Game->History.Items(t.Game->History.Count() - 1);
+        const TMove& last = game.History().Items(game.History().Count() - 1);
         ASSERT_GE(way.Count, 2);
-        EXPECT_EQ(way[0], (TWayPoint{last.From->X, last.From->Y}));
-        EXPECT_EQ(way[way.Count - 1], (TWayPoint{last.To->X, last.To->Y}));
-        EXPECT_EQ(t.View.LastMove.Seat, last.Value);
-        if (t.View.Animation.Active) {
-            EXPECT_EQ(t.View.Animation.Move, t.View.LastMove);
+        EXPECT_EQ(way[0], (TBoardPoint{last.From->X, last.From->Y}));
+        EXPECT_EQ(way[way.Count - 1], (TBoardPoint{last.To->X, last.To->Y}));
+        EXPECT_EQ(board.LastMove.Seat, last.Value);
+        if (board.Animation.Active) {
+            EXPECT_EQ(board.Animation.Move, board.LastMove);
         }
         if (++seen % 7 == 0)
-            t.View.Animation.Active = false; // as a press on the board does
+            t.View.EndAnimation(); // as a press on the board does
     }
     EXPECT_GT(seen, 0);
 }
@@ -327,7 +326,7 @@ TEST(Workers, ReleaseDuringAComputerTurnStopsAtOnce) {
     };
     for (const TCase& c : cases) {
         TTable t;
-        t.Game->ComputerDelay = c.Delay;
+        t.Game->SetComputerDelay(c.Delay);
         for (const auto& [s, type] : c.Seats)
             t.Game->AddPlayer(s, static_cast<TControl>(type), s);
         t.Game->StartGame();
@@ -340,19 +339,17 @@ TEST(Workers, ReleaseDuringAComputerTurnStopsAtOnce) {
             std::this_thread::sleep_for(30ms);
             ASSERT_EQ(t.HighlightCount(), 0) << "the look-ahead is still running";
         }
-        const auto sprites = [&] {
-            const std::lock_guard<std::mutex> g(t.View.Lock());
-            return t.View.Sprites;
-        }();
+        const auto sprites = t.View.Snapshot().Sprites;
         const auto t0 = TClock::now();
         t.Game.reset();
         // A hang guard only; the speed of a release is measured in bench/.
         EXPECT_LT(TClock::now() - t0, 5s) << c.Name;
         // No second click reached the view.
+        const auto after = t.View.Snapshot().Sprites;
         for (std::size_t s = 0; s < sprites.size(); ++s)
             for (std::size_t k = 0; k < 11; ++k) {
-                EXPECT_EQ(t.View.Sprites[s][k].X, sprites[s][k].X) << c.Name;
-                EXPECT_EQ(t.View.Sprites[s][k].Y, sprites[s][k].Y) << c.Name;
+                EXPECT_EQ(after[s][k].X, sprites[s][k].X) << c.Name;
+                EXPECT_EQ(after[s][k].Y, sprites[s][k].Y) << c.Name;
             }
     }
 }
@@ -369,8 +366,8 @@ TEST(Workers, ReleaseAtRandomMomentsNeverHangsOrCrashes) {
     for (int cycle = 0; cycle < 300; ++cycle) {
         const auto& seats = seatings[rng() % seatings.size()];
         TTable t;
-        t.Game->ComputerDelay = static_cast<int32_t>(rng() % 3); // 0..2 ms
-        t.Game->LogEnabled = false;
+        t.Game->SetComputerDelay(static_cast<int32_t>(rng() % 3)); // 0..2 ms
+        t.Game->SetLogEnabled(false);
         for (const auto& [s, type] : seats)
             t.Game->AddPlayer(s, static_cast<TControl>(type), s);
         t.Game->StartGame();
@@ -388,7 +385,7 @@ TEST(Workers, WithLoggingOffAWholeGameOpensNoLogFile) {
     TLogFolder logs;
     Randomize(2);
     TTable t;
-    t.Game->ComputerDelay = 0;
+    t.Game->SetComputerDelay(0);
     t.Seat({{1, 1}, {4, 1}});
     t.Game->StartGame();
     ASSERT_TRUE(t.Host.WaitUntil([&] { return GameOver(t.Host); }));
@@ -399,7 +396,7 @@ TEST(Workers, WithLoggingOffAWholeGameOpensNoLogFile) {
 TEST(Workers, AComputerSeatAfterAPersonStartsFromTheMove) {
     Randomize(6);
     TTable t;
-    t.Game->ComputerDelay = 0;
+    t.Game->SetComputerDelay(0);
     t.Seat({{1, 0}, {4, 1}});
     EXPECT_EQ(t.Game->StartGame(), 1);
     EXPECT_TRUE(t.View.IsInputEnabled());
@@ -411,9 +408,9 @@ TEST(Workers, AComputerSeatAfterAPersonStartsFromTheMove) {
     ASSERT_TRUE(t.Host.WaitUntil(
         [&] { return !t.Host.Commands.empty() && t.Host.Commands.back()[TCommand::Undo]; }));
     EXPECT_TRUE(t.Game->IsHumanTurn());
-    const std::lock_guard<std::recursive_mutex> g(t.Game->StateLock);
-    ASSERT_EQ(t.Game->History.Count(), 2);
-    EXPECT_EQ(t.Game->History.Items(1).Value, 4);
+    const TGame::TLocked game(*t.Game);
+    ASSERT_EQ(game.History().Count(), 2);
+    EXPECT_EQ(game.History().Items(1).Value, 4);
     EXPECT_TRUE(t.View.IsInputEnabled());
 }
 
@@ -422,15 +419,12 @@ TEST(Workers, WithLoggingOnAllLogHoldsBothLogsInTheirOrder) {
     ResetLogFiles();
     Randomize(8);
     TTable t;
-    t.Game->ComputerDelay = 0;
-    t.Game->LogEnabled = true;
+    t.Game->SetComputerDelay(0);
+    t.Game->SetLogEnabled(true);
     t.Seat({{1, 1}, {4, 1}});
     t.Game->StartGame();
     ASSERT_TRUE(t.Host.WaitUntil([&] { return GameOver(t.Host); }));
-    const int moves = [&] {
-        const std::lock_guard<std::recursive_mutex> g(t.Game->StateLock);
-        return t.Game->History.Count();
-    }();
+    const int moves = t.Game->HistoryCount();
     t.Game->StopWorkers();
 
     auto lines = [&](const std::string& name) {
@@ -456,14 +450,14 @@ TEST(Workers, AFailingLogWriteIsToldOnceAndTheGameGoesOn) {
     TLogFailures failures;
     std::filesystem::remove_all(logs.Dir);
     TTable t;
-    t.Game->ComputerDelay = 0;
-    t.Game->LogEnabled = true;
+    t.Game->SetComputerDelay(0);
+    t.Game->SetLogEnabled(true);
     t.Seat({{1, 1}, {4, 1}});
     t.Game->StartGame();
     ASSERT_TRUE(t.Host.WaitUntil([&] { return t.Host.Seats.size() >= 8; }));
     t.Game->StopWorkers();
     EXPECT_TRUE(t.Host.Failures.empty());
-    EXPECT_GE(t.Game->History.Count(), 6);
+    EXPECT_GE(t.Game->HistoryCount(), 6);
     const std::vector<std::string> told = failures.Messages();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("thrd.log"), std::string::npos) << told[0];
@@ -479,8 +473,8 @@ TEST(Workers, AFifoInPlaceOfALogNeverStopsTheWorker) {
         TLogFailures failures;
         ResetLogFiles();
         TTable t;
-        t.Game->ComputerDelay = 0;
-        t.Game->LogEnabled = true;
+        t.Game->SetComputerDelay(0);
+        t.Game->SetLogEnabled(true);
         t.Seat({{1, 1}, {4, 1}});
         t.Game->StartGame();
         ASSERT_TRUE(t.Host.WaitUntil([&] { return t.Host.Seats.size() >= 2; }));

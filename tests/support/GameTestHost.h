@@ -1,6 +1,6 @@
 #pragma once
-// Test doubles for the controller tests: a host that records what the window would be told,
-// and a headless table of a controller and its view.
+// Test doubles for the controller tests: a host that records what the window would be told, a
+// controller that lets a test lay out a position by hand, and a headless table of the two.
 
 #include "game/BoardState.h"
 #include "game/Game.h"
@@ -58,15 +58,41 @@ public:
     std::vector<std::string> Failures;
 };
 
+// The controller with the changes a test makes by hand to lay out a position that no play
+// reaches quickly: pieces moved without a move, moves written into the lists. Each is made under
+// StateLock; on one thread, before the game starts or between turns.
+class TTestGame : public TGame {
+public:
+    TTestGame() = default;
+    // Workers end before this part goes, as for every subclass whose turns start them: a worker
+    // calls the controller through its virtual functions.
+    ~TTestGame() override { StopWorkers(); }
+    TTestGame(const TTestGame&) = delete;
+    TTestGame& operator=(const TTestGame&) = delete;
+
+    void RelocatePiece(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+        const TLock<TRecursiveMutex> state(StateLockRef());
+        Board().RelocatePiece(Board().NodeAt(fromX, fromY), Board().NodeAt(toX, toY));
+    }
+    void AddToHistory(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t mover) {
+        const TLock<TRecursiveMutex> state(StateLockRef());
+        History().Add(TMove(Board().NodeAt(fromX, fromY), Board().NodeAt(toX, toY), mover));
+    }
+    void DeleteUndone(int index) {
+        const TLock<TRecursiveMutex> state(StateLockRef());
+        Undone().Delete(index);
+    }
+};
+
 // A controller linked to a headless view. The controller is released before the view.
 struct TTable {
     TRecordingHost Host;
     TBoardState View{&Host};
-    std::unique_ptr<TGame> Game = std::make_unique<TGame>();
+    std::unique_ptr<TTestGame> Game = std::make_unique<TTestGame>();
 
     TTable() {
-        Game->View = &View;
-        Game->LogEnabled = false;
+        Game->SetView(&View);
+        Game->SetLogEnabled(false);
     }
     ~TTable() { Game.reset(); }
     TTable(const TTable&) = delete;
@@ -78,25 +104,26 @@ struct TTable {
             Game->AddPlayer(seat, static_cast<TControl>(type), seat);
     }
 
-    // The sprite of `seat` on (x, y). The view's tables are read under its lock, as drawing does.
+    // The sprite of `seat` on (x, y). The view's tables are read from a copy taken under its
+    // lock, as drawing does.
     std::optional<TSpriteSlot> SpriteAt(int32_t seat, int32_t x, int32_t y) const {
-        const std::lock_guard<std::mutex> g(View.Lock());
-        for (const TSpriteSlot& s : View.Sprites[static_cast<std::size_t>(seat)])
+        const TBoardPicture board = View.Snapshot();
+        for (const TSpriteSlot& s : board.Sprites[static_cast<std::size_t>(seat)])
             if (s.Used && s.X == x && s.Y == y)
                 return s;
         return std::nullopt;
     }
     int MarkerCount() const {
-        const std::lock_guard<std::mutex> g(View.Lock());
         int n = 0;
-        for (const TMarkerSlot& m : View.Markers)
+        const TBoardPicture board = View.Snapshot();
+        for (const TMarkerSlot& m : board.Markers)
             n += m.Used ? 1 : 0;
         return n;
     }
     int HighlightCount() const {
-        const std::lock_guard<std::mutex> g(View.Lock());
         int n = 0;
-        for (const auto& seat : View.Sprites)
+        const TBoardPicture board = View.Snapshot();
+        for (const auto& seat : board.Sprites)
             for (const TSpriteSlot& s : seat)
                 n += s.Used && s.Look > 6 ? 1 : 0;
         return n;
@@ -128,9 +155,10 @@ inline std::vector<TPlayed> Moves(const TMoves& list) {
 
 // Every piece as (seat, slot, x, y), in seat and slot order.
 inline std::vector<std::array<int32_t, 4>> Position(const TGame& game) {
+    const TGame::TLocked state(game);
     std::vector<std::array<int32_t, 4>> out;
     for (int32_t s = 1; s <= 6; ++s)
-        if (const TPlayer* p = game.Seat(s))
+        if (const TPlayer* p = state.Seat(s))
             for (int k = 1; k <= 10; ++k)
                 out.push_back({s, k, p->PieceAt(k)->Node->X, p->PieceAt(k)->Node->Y});
     return out;
@@ -139,10 +167,11 @@ inline std::vector<std::array<int32_t, 4>> Position(const TGame& game) {
 // Every sprite of the view, in seat and slot order, as (seat, slot, x, y).
 inline std::vector<std::array<int32_t, 4>> Sprites(const TBoardState& view) {
     std::vector<std::array<int32_t, 4>> out;
+    const TBoardPicture board = view.Snapshot();
     for (int32_t s = 1; s <= 6; ++s)
         for (int32_t k = 1; k <= 10; ++k)
             if (const TSpriteSlot& slot =
-                    view.Sprites[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)];
+                    board.Sprites[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)];
                 slot.Used)
                 out.push_back({s, k, slot.X, slot.Y});
     return out;

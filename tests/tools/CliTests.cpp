@@ -3,6 +3,7 @@
 #include "game/BoardState.h"
 #include "game/Game.h"
 #include "game/SaveFormat.h"
+#include "tests/support/StartLayout.h"
 #include "tools/Cli.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ protected:
                      int played = 0, int undone = 0) {
         TGame game;
         game.SetWorkersEnabled(false);
-        game.LogEnabled = false;
+        game.SetLogEnabled(false);
         for (const auto& [seat, type] : seats)
             game.AddPlayer(seat, static_cast<TControl>(type), seat);
         game.StartGame();
@@ -298,7 +299,7 @@ TEST_F(CliTest, SelfPlayGamesAreTheControllersOwn) {
         Randomize(42 + static_cast<uint64_t>(g - 1));
         TGame game;
         game.SetWorkersEnabled(false);
-        game.LogEnabled = false;
+        game.SetLogEnabled(false);
         game.AddPlayer(1, TControl::Medium, 1);
         game.AddPlayer(4, TControl::Medium, 4);
         game.StartGame();
@@ -310,12 +311,12 @@ TEST_F(CliTest, SelfPlayGamesAreTheControllersOwn) {
             result = game.HandleClick(m->To->X, m->To->Y);
             ++k;
             expected += "move " + std::to_string(k) + " seat " +
-                        std::to_string(game.History.Items(k - 1).Value) + " " +
+                        std::to_string(TGame::TLocked(game).History().Items(k - 1).Value) + " " +
                         std::to_string(m->From->X) + " " + std::to_string(m->From->Y) + " " +
                         std::to_string(m->To->X) + " " + std::to_string(m->To->Y) + "\n";
         }
         expected += "game " + std::to_string(g) + " winner " +
-                    std::to_string(result == ClickWon ? game.CurrentSeat : 0) + " moves " +
+                    std::to_string(result == ClickWon ? game.CurrentSeat() : 0) + " moves " +
                     std::to_string(k) + "\n";
     }
     EXPECT_EQ(r.Out.substr(0, expected.size()), expected);
@@ -449,19 +450,7 @@ TEST_F(CliTest, SeatWithoutAnyMove) {
     TSavedGame saved;
     saved.CurrentSeat = 1;
     saved.Seats = {
-        {1,
-         TControl::Person,
-         1,
-         {{{0, -8},
-           {-1, -7},
-           {1, -7},
-           {-2, -6},
-           {0, -6},
-           {2, -6},
-           {-3, -5},
-           {-1, -5},
-           {1, -5},
-           {3, -5}}}},
+        test::StartSeat(1),
         {2,
          TControl::Medium,
          2,

@@ -11,6 +11,7 @@
 // (the program crashes).
 
 #include "game/SaveFormat.h"
+#include "tests/ui/WindowProbe.h"
 #include "ui/Dialogs.h"
 #include "ui/Main.h"
 #include "ui/SessionEnd.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     const orv::TScopedDialogs scope(nobody);
     orv::TMainForm form(folder);
     orv::TNewGameForm newGame(form);
-    form.NewGameForm = &newGame;
+    form.SetNewGameForm(&newGame);
     const orv::TSessionEnd sessionEnd(form);
     form.Recovery()->Written = [](const orv::TSavedGame& game) {
         std::string hex;
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
         std::printf("W %s\n", hex.c_str());
         std::fflush(stdout);
     };
-    form.Rychlost3->trigger(); // 300 ms between the computer's two clicks
+    // 300 ms between the computer's two clicks.
+    orv::test::TMainFormProbe(form).Rychlost3()->trigger();
     form.CreateBoardView();
     form.CreateGame();
     form.LinkGameAndView();
@@ -106,9 +108,9 @@ int main(int argc, char** argv) {
             return;
         }
         game->SetHint(true);
-        if (!game->Hint)
+        if (!game->HintMove())
             return;
-        const orv::TMove hint = *game->Hint;
+        const orv::TMove hint = *game->HintMove();
         game->HandleClick(hint.To->X, hint.To->Y);
         ++personMoves;
         std::printf("T\n");

@@ -193,10 +193,10 @@ TEST_F(TFilesTest, OptionsThatCannotBeReadOrKeptAreToldOnceAndPlayGoesOn) {
             EXPECT_TRUE(errors().empty());
         }
         // The defaults; a change holds for the run and is told at most once.
-        EXPECT_FALSE(Form->MoznostiPosledniTah->isChecked());
+        EXPECT_FALSE(Window().MoznostiPosledniTah()->isChecked());
         StartNewGame(2);
-        Form->MoznostiPosledniTah->trigger();
-        Form->MoznostiAnimovat->trigger();
+        Window().MoznostiPosledniTah()->trigger();
+        Window().MoznostiAnimovat()->trigger();
         if (guard) {
             EXPECT_TRUE(guard->Done()) << "a change waited on the options file";
         }
@@ -207,11 +207,8 @@ TEST_F(TFilesTest, OptionsThatCannotBeReadOrKeptAreToldOnceAndPlayGoesOn) {
                                      "programu.")
                           .arg(told));
         }
-        {
-            const std::lock_guard<std::mutex> g(Form->View()->Lock());
-            EXPECT_TRUE(Form->View()->ShowLastMove);
-            EXPECT_TRUE(Form->View()->AnimateMoves);
-        }
+        EXPECT_TRUE(Form->View()->Snapshot().ShowLastMove);
+        EXPECT_TRUE(Form->View()->Snapshot().AnimateMoves);
         if (guard) {
             EXPECT_TRUE(guard->StillThere());
         }
@@ -223,27 +220,8 @@ TEST_F(TFilesTest, OptionsThatCannotBeReadOrKeptAreToldOnceAndPlayGoesOn) {
 // Seats 1 and 4 have moved their tenth piece and then back and forth `pairs` times; about
 // 64 B per pair.
 TSavedGame LongSavedGame(int pairs) {
-    TSavedGame g;
-    g.CurrentSeat = 1;
-    g.Seats.push_back({1,
-                       TControl::Person,
-                       1,
-                       {{{0, -8},
-                         {1, -7},
-                         {-1, -7},
-                         {2, -6},
-                         {0, -6},
-                         {-2, -6},
-                         {3, -5},
-                         {1, -5},
-                         {-1, -5},
-                         {-2, -4}}}});
-    g.Seats.push_back(
-        {4,
-         TControl::Person,
-         4,
-         {{{0, 8}, {-1, 7}, {1, 7}, {-2, 6}, {0, 6}, {2, 6}, {-3, 5}, {-1, 5}, {1, 5}, {2, 4}}}});
-    g.History = {{{-3, -5}, {-2, -4}}, {{3, 5}, {2, 4}}};
+    TSavedGame g = StartPosition({1, 4});
+    Play(g, {{{-3, -5}, {-2, -4}}, {{3, 5}, {2, 4}}});
     for (int i = 0; i < pairs; ++i) {
         g.History.push_back({{-2, -4}, {-3, -5}});
         g.History.push_back({{2, 4}, {3, 5}});
@@ -294,7 +272,7 @@ TEST_F(TFilesTest, ASaveCutOffByACrashIsToldAtTheNextStartAndItsFileIsNotLoaded)
     // The copy is the earlier game.
     Load(copy);
     ASSERT_NE(Form->Game(), nullptr);
-    EXPECT_EQ(Form->Game()->History.Count(), static_cast<int>(before.History.size()));
+    EXPECT_EQ(Form->Game()->HistoryCount(), static_cast<int>(before.History.size()));
 
     // Told once: the next start says nothing more.
     Form.reset();

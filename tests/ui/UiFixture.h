@@ -6,6 +6,8 @@
 #include "game/Game.h"
 #include "game/SaveFormat.h"
 #include "rules/HoleGrid.h"
+#include "tests/support/StartLayout.h"
+#include "tests/ui/WindowProbe.h"
 #include "ui/Dialogs.h"
 #include "ui/Main.h"
 #include "ui/Startup.h"
@@ -163,20 +165,24 @@ protected:
     void MakeWindow(const QString& base) {
         Form = std::make_unique<TMainForm>(base);
         NewGame = std::make_unique<TNewGameForm>(*Form);
-        Form->NewGameForm = NewGame.get();
+        Form->SetNewGameForm(NewGame.get());
         Form->show();
     }
+
+    // The window's components, by their object names.
+    TMainFormProbe Window() const { return TMainFormProbe(*Form); }
+    TNewGameFormProbe NewGameWindow() const { return TNewGameFormProbe(*NewGame); }
 
     QRadioButton* CountButton(int players) const {
         switch (players) {
         case 3:
-            return NewGame->Players3RB;
+            return NewGameWindow().Players3RB();
         case 4:
-            return NewGame->Players4RB;
+            return NewGameWindow().Players4RB();
         case 6:
-            return NewGame->Players6RB;
+            return NewGameWindow().Players6RB();
         default:
-            return NewGame->Players2RB;
+            return NewGameWindow().Players2RB();
         }
     }
 
@@ -186,8 +192,8 @@ protected:
             EXPECT_EQ(&d, NewGame.get());
             CountButton(players)->click();
             for (std::size_t i = 1; i <= 6; ++i)
-                NewGame->ComboBoxes[i]->setCurrentIndex(controls[i]);
-            NewGame->OKBitBtn->click();
+                NewGameWindow().ComboBox(i)->setCurrentIndex(controls[i]);
+            NewGameWindow().OKBitBtn()->click();
             return NewGame->result();
         };
         Form->HraNovaClick();
@@ -200,17 +206,14 @@ protected:
                               Form->View()->CentreY + HoleGrid.PitchY * y);
     }
 
-    int Winner() const {
-        const std::lock_guard<std::mutex> guard(Form->View()->Lock());
-        return Form->View()->Winner;
-    }
+    int Winner() const { return Form->View()->Winner(); }
 
     // Plays the game to its end between the hints of the seats to move (people's seats only).
     void PlayToEndWithHints(int maxMoves = 3000) {
         for (int i = 0; i < maxMoves && Winner() == 0; ++i) {
             Form->Game()->SetHint(true);
-            ASSERT_TRUE(Form->Game()->Hint.has_value());
-            const TMove hint = *Form->Game()->Hint;
+            ASSERT_TRUE(Form->Game()->HintMove().has_value());
+            const TMove hint = *Form->Game()->HintMove();
             ClickHole(hint.To->X, hint.To->Y);
         }
         ASSERT_NE(Winner(), 0);
@@ -238,34 +241,5 @@ protected:
     std::unique_ptr<TMainForm> Form;
     std::unique_ptr<TNewGameForm> NewGame;
 };
-
-// Seat 1 (a person, to move) has nine pieces in the bottom point and the tenth on (4, 4), one
-// step from the free hole (3, 5): clicking (4, 4) then (3, 5) wins. Seat 4, with the control type
-// `seat4`, has nine pieces in the top point (its target) and the tenth on (3, -3).
-inline TSavedGame NearlyWonGame(uint8_t seat4 = 0) {
-    TSavedGame g;
-    g.CurrentSeat = 1;
-    TSavedSeat one;
-    one.Number = 1;
-    one.Skin = 1;
-    one.Pieces = {
-        {{-3, 5}, {-1, 5}, {1, 5}, {-2, 6}, {0, 6}, {2, 6}, {-1, 7}, {1, 7}, {0, 8}, {4, 4}}};
-    TSavedSeat four;
-    four.Number = 4;
-    four.ControlType = static_cast<TControl>(seat4);
-    four.Skin = 4;
-    four.Pieces = {{{0, -8},
-                    {-1, -7},
-                    {1, -7},
-                    {-2, -6},
-                    {0, -6},
-                    {2, -6},
-                    {-3, -5},
-                    {-1, -5},
-                    {1, -5},
-                    {3, -3}}};
-    g.Seats = {one, four};
-    return g;
-}
 
 } // namespace orv::test

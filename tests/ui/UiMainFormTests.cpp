@@ -3,6 +3,8 @@
 
 #include "tests/ui/UiFixture.h"
 
+#include "tests/support/GameTestHost.h"
+
 #include "diagnostics/SystemError.h"
 #include "ui/FileDialog.h"
 #include "ui/Help.h"
@@ -75,7 +77,7 @@ TEST_F(TUiTest, ErrorsOfHandlersStopAtTheirOwnBoundary) {
     StartNewGame(2);
     ClickHole(1, -5);
     ClickHole(2, -4);
-    EXPECT_EQ(Form->Game()->CurrentSeat, 4);
+    EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
 }
 
 struct TMenuRow {
@@ -110,26 +112,27 @@ TEST_F(TUiTest, MenuCaptionsShortcutsAndAvailabilityAtStart) {
         EXPECT_EQ(a->shortcut(), row.Shortcut);
         EXPECT_EQ(a->isEnabled(), row.EnabledAtStart);
     }
-    EXPECT_FALSE(Form->Nastaven1->isVisible());
-    EXPECT_EQ(Form->HraMenu->title(), QStringLiteral("&Hra"));
-    EXPECT_EQ(Form->MoznostiMenu->title(), QStringLiteral("&Možnosti"));
-    EXPECT_EQ(Form->NapovedaMenu->title(), QStringLiteral("&Nápověda"));
-    EXPECT_EQ(Form->MoznostiRychlostAI->title(), QStringLiteral("&Rychlost počítačových hráčů"));
+    EXPECT_FALSE(Window().Nastaven1()->isVisible());
+    EXPECT_EQ(Window().HraMenu()->title(), QStringLiteral("&Hra"));
+    EXPECT_EQ(Window().MoznostiMenu()->title(), QStringLiteral("&Možnosti"));
+    EXPECT_EQ(Window().NapovedaMenu()->title(), QStringLiteral("&Nápověda"));
+    EXPECT_EQ(Window().MoznostiRychlostAI()->title(),
+              QStringLiteral("&Rychlost počítačových hráčů"));
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Orvanta v1.0"));
-    EXPECT_EQ(Form->Timer1->interval(), 50);
-    EXPECT_FALSE(Form->Timer1->isActive());
-    EXPECT_EQ(Form->HelpContext, 3);
+    EXPECT_EQ(Window().Timer1()->interval(), 50);
+    EXPECT_FALSE(Window().Timer1()->isActive());
+    EXPECT_EQ(Form->HelpContext(), 3);
 
     // One exclusive group; the tags are the pauses; "Střední" ticked.
-    EXPECT_TRUE(Form->RychlostGroup->isExclusive());
+    EXPECT_TRUE(Window().RychlostGroup()->isExclusive());
     const std::vector<int> tags{1300, 700, 300, 30};
-    const QList<QAction*> speeds = Form->MoznostiRychlostAI->actions();
+    const QList<QAction*> speeds = Window().MoznostiRychlostAI()->actions();
     ASSERT_EQ(speeds.size(), 4);
     for (qsizetype i = 0; i < speeds.size(); ++i) {
         EXPECT_EQ(speeds[i]->property("Tag").toInt(), tags[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(speeds[i]->actionGroup(), Form->RychlostGroup);
+        EXPECT_EQ(speeds[i]->actionGroup(), Window().RychlostGroup());
     }
-    EXPECT_TRUE(Form->Rychlost2->isChecked());
+    EXPECT_TRUE(Window().Rychlost2()->isChecked());
 
     // A press on the client area with no game does nothing.
     Form->Image1MouseDown(285, 261);
@@ -146,8 +149,9 @@ TEST_F(TUiTest, TheWindowShowsTheProgramsIconAtEverySizeTheBuildDrew) {
         EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
     // The other windows carry it, and the About box shows its 64-pixel picture.
     const TAboutForm about;
+    const TAboutFormProbe box(about);
     EXPECT_EQ(about.windowIcon().availableSizes(), sizes);
-    EXPECT_EQ(about.ProgramIcon->pixmap().toImage(), Form->windowIcon().pixmap(64, 64).toImage());
+    EXPECT_EQ(box.ProgramIcon()->pixmap().toImage(), Form->windowIcon().pixmap(64, 64).toImage());
 }
 
 TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
@@ -225,21 +229,21 @@ TEST_F(TUiTest, TheRealQuestionsAnswerToTheirAccessKeysAndEscapeWithdraws) {
 }
 
 TEST_F(TUiTest, FileDialogsStartInTheSaveFolderWithTheSavFilter) {
-    for (QFileDialog* d : {Form->OpenDialog1, Form->SaveDialog1}) {
+    for (QFileDialog* d : {Window().OpenDialog1(), Window().SaveDialog1()}) {
         SCOPED_TRACE(d->objectName().toStdString());
         EXPECT_EQ(d->defaultSuffix(), QStringLiteral("sav"));
         EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("Uložené hry (*.sav)")});
         EXPECT_EQ(QDir(d->directory()).canonicalPath(),
                   QDir(Folder.File(QStringLiteral("save"))).canonicalPath());
     }
-    EXPECT_EQ(Form->SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
-    EXPECT_FALSE(Form->SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(Window().SaveDialog1()->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(Window().SaveDialog1()->testOption(QFileDialog::DontConfirmOverwrite));
 }
 
 // Guards against describing a file by its contents (reading a /proc file froze the window
 // thread) and against calling saved games another program's file type.
 TEST_F(TUiTest, FileDialogsDescribeFilesByTheirNamesAlone) {
-    for (QFileDialog* d : {Form->OpenDialog1, Form->SaveDialog1})
+    for (QFileDialog* d : {Window().OpenDialog1(), Window().SaveDialog1()})
         EXPECT_NE(dynamic_cast<const TFileNameIconProvider*>(d->iconProvider()), nullptr)
             << d->objectName().toStdString();
     // A picture's first bytes under a name without an extension, and under a saved game's name.
@@ -249,7 +253,7 @@ TEST_F(TUiTest, FileDialogsDescribeFilesByTheirNamesAlone) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(png);
     }
-    const QAbstractFileIconProvider& provider = *Form->OpenDialog1->iconProvider();
+    const QAbstractFileIconProvider& provider = *Window().OpenDialog1()->iconProvider();
     struct Case {
         const char* Name;
         const char* Type;
@@ -276,7 +280,7 @@ TEST_F(TUiTest, FileDialogsListSizesAndTimesInCzech) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(static_cast<int>(c.Bytes), '\0'));
     }
-    QFileDialog& d = *Form->OpenDialog1;
+    QFileDialog& d = *Window().OpenDialog1();
     d.setDirectory(Folder.File(QStringLiteral("save")));
     d.show();
     auto* tree = d.findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -301,7 +305,7 @@ TEST_F(TUiTest, FileDialogsListSizesAndTimesInCzech) {
 
 TEST_F(TUiTest, FileDialogsAreWideEnoughForTheirTexts) {
     WriteSaved(NearlyWonGame(), "save/a game with a rather long name.sav");
-    QFileDialog& d = *Form->OpenDialog1;
+    QFileDialog& d = *Window().OpenDialog1();
     d.show();
     auto* tree = d.findChild<QTreeView*>(QStringLiteral("treeView"));
     auto* sidebar = d.findChild<QListView*>(QStringLiteral("sidebar"));
@@ -330,26 +334,28 @@ struct TCommandsRow {
 
 void ExpectCommands(const TMainForm& f, const TCommandsRow& r) {
     SCOPED_TRACE(r.Situation);
-    EXPECT_EQ(f.HraNahrat->isEnabled(), r.Load);
-    EXPECT_EQ(f.HraUlozit->isEnabled(), r.Save);
-    EXPECT_EQ(f.MoznostiZpet->isEnabled(), r.Undo);
-    EXPECT_EQ(f.MoznostiOpakovat->isEnabled(), r.Redo);
-    EXPECT_EQ(f.MoznostiNejlepsiTah->isEnabled(), r.Hint);
-    EXPECT_EQ(f.HraPrehrat->isEnabled(), r.Replay);
-    for (QAction* a : {f.HraNova, f.HraKonec, f.Rychlost1, f.NapovedaObsah, f.NapovedaOProgramu})
+    const TMainFormProbe w(f);
+    EXPECT_EQ(w.HraNahrat()->isEnabled(), r.Load);
+    EXPECT_EQ(w.HraUlozit()->isEnabled(), r.Save);
+    EXPECT_EQ(w.MoznostiZpet()->isEnabled(), r.Undo);
+    EXPECT_EQ(w.MoznostiOpakovat()->isEnabled(), r.Redo);
+    EXPECT_EQ(w.MoznostiNejlepsiTah()->isEnabled(), r.Hint);
+    EXPECT_EQ(w.HraPrehrat()->isEnabled(), r.Replay);
+    for (QAction* a :
+         {w.HraNova(), w.HraKonec(), w.Rychlost1(), w.NapovedaObsah(), w.NapovedaOProgramu()})
         EXPECT_TRUE(a->isEnabled());
 }
 
 TEST_F(TUiTest, CommandsDuringAPersonsTurnFollowTheHistory) {
     StartNewGame(2);
     ASSERT_NE(Form->Game(), nullptr);
-    EXPECT_EQ(Form->HelpContext, 4);
-    EXPECT_TRUE(Form->Timer1->isActive());
+    EXPECT_EQ(Form->HelpContext(), 4);
+    EXPECT_TRUE(Window().Timer1()->isActive());
     ExpectCommands(*Form, {"first turn", true, true, false, false, true, false});
     // Seat 1 steps from (1, -5) to (2, -4).
     ClickHole(1, -5);
     ClickHole(2, -4);
-    ASSERT_EQ(Form->Game()->CurrentSeat, 4);
+    ASSERT_EQ(Form->Game()->CurrentSeat(), 4);
     ExpectCommands(*Form, {"after a move", true, true, true, false, true, false});
     Form->MoznostiZpetClick();
     ExpectCommands(*Form, {"after undo", true, true, false, true, true, false});
@@ -375,7 +381,7 @@ protected:
 // something on it changed.
 TEST_F(TUiTest, TicksPaintTheBoardOnlyAfterAChange) {
     StartNewGame(2);
-    TPaintCounter paints(Form->Image1);
+    TPaintCounter paints(Window().Image1());
     const auto tick = [this](int times) {
         for (int i = 0; i < times; ++i) {
             Form->Timer1Timer();
@@ -397,51 +403,51 @@ TEST_F(TUiTest, TicksPaintTheBoardOnlyAfterAChange) {
 TEST_F(TUiTest, TheTimerSleepsWhileNothingChangesAndWakesAtTheNextChange) {
     const auto settle = [this] {
         for (int i = 0; i < 3; ++i) {
-            if (Form->Timer1->isActive())
+            if (Window().Timer1()->isActive())
                 Form->Timer1Timer();
             QCoreApplication::processEvents();
         }
     };
     const std::string path = WriteSaved(NearlyWonGame());
     Load(path);
-    ASSERT_TRUE(Form->Timer1->isActive());
+    ASSERT_TRUE(Window().Timer1()->isActive());
     settle();
-    EXPECT_FALSE(Form->Timer1->isActive()) << "a person to move and nothing changed";
+    EXPECT_FALSE(Window().Timer1()->isActive()) << "a person to move and nothing changed";
 
     ClickHole(4, 4); // lifts a piece
-    EXPECT_TRUE(Form->Timer1->isActive()) << "a click";
+    EXPECT_TRUE(Window().Timer1()->isActive()) << "a click";
     settle();
-    ASSERT_FALSE(Form->Timer1->isActive());
+    ASSERT_FALSE(Window().Timer1()->isActive());
 
     std::thread worker([view = Form->View()] { view->ClearTargetMarkers(); });
     worker.join();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Form->Timer1->isActive()) << "an operation from a worker's thread";
+    EXPECT_TRUE(Window().Timer1()->isActive()) << "an operation from a worker's thread";
     settle();
-    ASSERT_FALSE(Form->Timer1->isActive());
+    ASSERT_FALSE(Window().Timer1()->isActive());
 
-    Form->MoznostiPosledniTah->setChecked(!Form->MoznostiPosledniTah->isChecked());
+    Window().MoznostiPosledniTah()->setChecked(!Window().MoznostiPosledniTah()->isChecked());
     Form->MoznostiPosledniTahClick();
-    EXPECT_TRUE(Form->Timer1->isActive()) << "an option";
-    Form->MoznostiPosledniTah->setChecked(!Form->MoznostiPosledniTah->isChecked());
+    EXPECT_TRUE(Window().Timer1()->isActive()) << "an option";
+    Window().MoznostiPosledniTah()->setChecked(!Window().MoznostiPosledniTah()->isChecked());
     Form->MoznostiPosledniTahClick();
     settle();
-    ASSERT_FALSE(Form->Timer1->isActive());
+    ASSERT_FALSE(Window().Timer1()->isActive());
 
     ClickHole(3, 5); // the winning move
     ASSERT_EQ(Winner(), 1);
     for (int i = 0; i < 5; ++i)
         settle();
-    EXPECT_TRUE(Form->Timer1->isActive()) << "fireworks";
+    EXPECT_TRUE(Window().Timer1()->isActive()) << "fireworks";
 }
 
 TEST_F(TUiTest, TheEmptyStartSaysHowToBeginUntilAGameIsShown) {
     const QString text = TMainForm::EmptyBoardText();
     EXPECT_TRUE(text.contains(QStringLiteral("F2")) && text.contains(QStringLiteral("Ctrl+L")));
-    EXPECT_LT(QFontMetrics(Form->Image1->font()).horizontalAdvance(text),
-              Form->Image1->width() - 40)
+    EXPECT_LT(QFontMetrics(Window().Image1()->font()).horizontalAdvance(text),
+              Window().Image1()->width() - 40)
         << "one line with room to spare";
-    const QImage empty = Form->Image1->grab().toImage();
+    const QImage empty = Window().Image1()->grab().toImage();
     const int middle = empty.height() / 2;
     int inked = 0;
     for (int y = middle - 10; y <= middle + 10; ++y)
@@ -450,13 +456,13 @@ TEST_F(TUiTest, TheEmptyStartSaysHowToBeginUntilAGameIsShown) {
     EXPECT_GT(inked, 100) << "the line is drawn in the middle";
     EXPECT_EQ(empty.pixel(5, 5) & 0xffffffu, 0xffffffu);
     StartNewGame(2);
-    const QImage board = Form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage board = Window().Image1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(board, Form->View()->Frame().Image().convertToFormat(QImage::Format_RGB32))
         << "the board alone, no trace of the line";
 }
 
 TEST_F(TUiTest, CommandsDuringAComputerTurnAreOff) {
-    Form->Rychlost1Click(Form->Rychlost1); // the worker pauses 1.3 s between its clicks
+    Form->Rychlost1Click(Window().Rychlost1()); // the worker pauses 1.3 s between its clicks
     StartNewGame(2, {0, 1, 0, 0, 0, 0, 0});
     ExpectCommands(*Form, {"computer to move", true, false, false, false, false, false});
     // Closing now asks to save all the same, and on Ne does not hang on the worker.
@@ -468,7 +474,7 @@ TEST_F(TUiTest, CommandsDuringAComputerTurnAreOff) {
 
 // Seat 1, a person, walled in at home by seats 3 and 4: it has no move, and the game stops.
 std::string WriteStalledGame(const std::string& path) {
-    TGame g;
+    TTestGame g;
     g.SetWorkersEnabled(false);
     for (int32_t seat : {1, 3, 4})
         g.AddPlayer(seat, TControl::Person, seat);
@@ -478,7 +484,7 @@ std::string WriteStalledGame(const std::string& path) {
     for (std::size_t i = 0; i < wall.size(); ++i) {
         const TPiece* p =
             i < 10 ? g.Seat(4)->PieceAt(static_cast<int>(i) + 1) : g.Seat(3)->PieceAt(1);
-        g.Board->RelocatePiece(p->Node, g.Board->NodeAt(wall[i].first, wall[i].second));
+        g.RelocatePiece(p->Node->X, p->Node->Y, wall[i].first, wall[i].second);
     }
     g.StartGame();
     EXPECT_TRUE(g.Stalled());
@@ -491,12 +497,12 @@ std::string WriteStalledGame(const std::string& path) {
 TEST_F(TUiTest, SaveIsOfferedWhoeverIsToMove) {
     const std::string stalled =
         WriteStalledGame(Folder.File(QStringLiteral("stalled.sav")).toStdString());
-    Form->Rychlost1Click(Form->Rychlost1); // the worker pauses 1.3 s between its clicks
+    Form->Rychlost1Click(Window().Rychlost1()); // the worker pauses 1.3 s between its clicks
     for (const bool computerTurn : {true, false}) {
         SCOPED_TRACE(computerTurn ? "computer to move" : "stalled person");
         if (computerTurn) {
             StartNewGame(2, {0, 1, 0, 0, 0, 0, 0});
-            ASSERT_FALSE(Form->HraUlozit->isEnabled());
+            ASSERT_FALSE(Window().HraUlozit()->isEnabled());
         } else {
             Load(stalled);
             QCoreApplication::processEvents(); // the stall's notice
@@ -515,14 +521,14 @@ TEST_F(TUiTest, SaveIsOfferedWhoeverIsToMove) {
         EXPECT_FALSE(Form->isVisible());
         Form.reset();
         MakeWindow(Folder.Path());
-        Form->Rychlost1Click(Form->Rychlost1);
+        Form->Rychlost1Click(Window().Rychlost1());
     }
 }
 
 // Ano during a computer's turn saves the game as Save does, with the computer's seat to move,
 // whose turn starts when the file is loaded.
 TEST_F(TUiTest, AnoDuringAComputersTurnSavesItWithTheComputerToMove) {
-    Form->Rychlost1Click(Form->Rychlost1);
+    Form->Rychlost1Click(Window().Rychlost1());
     StartNewGame(2, {0, 0, 0, 0, 1, 0, 0});
     ClickHole(1, -5);
     ClickHole(2, -4); // seat 4, the computer, is to move
@@ -537,7 +543,7 @@ TEST_F(TUiTest, AnoDuringAComputersTurnSavesItWithTheComputerToMove) {
     EXPECT_EQ(saved.CurrentSeat, 4);
     EXPECT_EQ(saved.History.size(), 1u);
     Load(path.toStdString());
-    EXPECT_EQ(Form->Game()->CurrentSeat, 4);
+    EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
     EXPECT_FALSE(Form->View()->IsInputEnabled()); // the computer's turn is under way
 }
 
@@ -587,8 +593,8 @@ TEST_F(TUiTest, ClosingOffersToSaveAndOnlyNeOrASaveLetItClose) {
                 << errors[0].toStdString();
         }
         EXPECT_EQ(Form->Game(), game);
-        EXPECT_EQ(Form->Game()->History.Count(), 1);
-        EXPECT_EQ(Form->Game()->CurrentSeat, 4);
+        EXPECT_EQ(Form->Game()->HistoryCount(), 1);
+        EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
         EXPECT_TRUE(Form->View()->IsInputEnabled());
         // Saved elsewhere, it closes.
         Fake.Answers = {true};
@@ -602,9 +608,9 @@ TEST_F(TUiTest, ClosingOffersToSaveAndOnlyNeOrASaveLetItClose) {
 // Regression: with logging on, a log that could not be written stopped the game after the
 // computer's move, and every click of a person showed an error.
 TEST_F(TUiTest, ALogThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
-    Form->Rychlost4->trigger();
+    Window().Rychlost4()->trigger();
     StartNewGame(2, {0, 0, 0, 0, 1, 0, 0});
-    Form->Game()->LogEnabled = true; // copied into the computer's worker at its turn
+    Form->Game()->SetLogEnabled(true); // copied into the computer's worker at its turn
     ASSERT_TRUE(QDir(Folder.File(QStringLiteral("logs"))).removeRecursively());
     auto personToMove = [this] {
         for (int i = 0; i < 500 && !(Form->View()->IsInputEnabled() && Form->Game()->IsHumanTurn());
@@ -615,11 +621,11 @@ TEST_F(TUiTest, ALogThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
     const std::vector<std::pair<QPoint, QPoint>> moves = {
         {{1, -5}, {2, -4}}, {{-1, -5}, {-2, -4}}, {{0, -6}, {1, -5}}};
     for (const auto& [from, to] : moves) {
-        const int before = Form->Game()->History.Count();
+        const int before = Form->Game()->HistoryCount();
         ClickHole(from.x(), from.y());
         ClickHole(to.x(), to.y());
         ASSERT_TRUE(personToMove()); // the computer has moved
-        EXPECT_EQ(Form->Game()->History.Count(), before + 2);
+        EXPECT_EQ(Form->Game()->HistoryCount(), before + 2);
     }
     QCoreApplication::processEvents();
     const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
@@ -636,20 +642,20 @@ TEST_F(TUiTest, ALogThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
 // Guards the rule that window controls change only in the window thread.
 TEST_F(TUiTest, ReportsFromAWorkerThreadReachTheWindowInItsOwnThread) {
     StartNewGame(2);
-    ASSERT_TRUE(Form->HraUlozit->isEnabled());
-    Form->StatusPanel1->setText(QStringLiteral("x"));
+    ASSERT_TRUE(Window().HraUlozit()->isEnabled());
+    Window().StatusPanel1()->setText(QStringLiteral("x"));
     std::thread worker([view = Form->View()] {
         view->SetInputEnabled(false);
         view->SetCurrentSeat(4);
         view->ShowStalled(4);
     });
     worker.join();
-    EXPECT_TRUE(Form->HraUlozit->isEnabled());
-    EXPECT_EQ(Form->StatusPanel1->text(), QStringLiteral("x"));
+    EXPECT_TRUE(Window().HraUlozit()->isEnabled());
+    EXPECT_EQ(Window().StatusPanel1()->text(), QStringLiteral("x"));
     EXPECT_TRUE(Fake.Texts(QStringLiteral("information")).empty());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(Form->HraUlozit->isEnabled());
-    EXPECT_TRUE(Form->StatusPanel1->text().isEmpty());
+    EXPECT_FALSE(Window().HraUlozit()->isEnabled());
+    EXPECT_TRUE(Window().StatusPanel1()->text().isEmpty());
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")).size(), 1u);
 }
 
@@ -660,8 +666,8 @@ TEST_F(TUiTest, UndoAndRedoRefusalsAreShownAndChangeNothing) {
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")),
               (std::vector<QString>{QStringLiteral("Nelze vrátit tah."),
                                     QStringLiteral("Nelze opakovat tah")}));
-    EXPECT_EQ(Form->Game()->History.Count(), 0);
-    EXPECT_EQ(Form->Game()->CurrentSeat, 1);
+    EXPECT_EQ(Form->Game()->HistoryCount(), 0);
+    EXPECT_EQ(Form->Game()->CurrentSeat(), 1);
 }
 
 struct TSeatsRow {
@@ -723,7 +729,7 @@ TEST_F(TUiTest, NewGameDialogTextsAndTags) {
     for (int i = 1; i <= 6; ++i)
         EXPECT_EQ(NewGame->findChild<QLabel*>(QStringLiteral("SeatLabel%1").arg(i))->text(),
                   QStringLiteral("%1:").arg(i));
-    EXPECT_TRUE(NewGame->OKBitBtn->isDefault());
+    EXPECT_TRUE(NewGameWindow().OKBitBtn()->isDefault());
 }
 
 TEST_F(TUiTest, NewGameSeatsFollowThePlayerCount) {
@@ -737,9 +743,9 @@ TEST_F(TUiTest, NewGameSeatsFollowThePlayerCount) {
             if (Form->Game()->Seat(s) != nullptr)
                 present.push_back(s);
         EXPECT_EQ(present, row.Seats);
-        EXPECT_EQ(Form->Game()->CurrentSeat, row.First);
+        EXPECT_EQ(Form->Game()->CurrentSeat(), row.First);
         for (int s = 1; s <= 6; ++s)
-            EXPECT_EQ(NewGame->ComboBoxes[static_cast<std::size_t>(s)]->isEnabled(),
+            EXPECT_EQ(NewGameWindow().ComboBox(static_cast<std::size_t>(s))->isEnabled(),
                       std::count(row.Seats.begin(), row.Seats.end(), s) == 1);
     }
     // The games after the first asked to save the unfinished one.
@@ -750,13 +756,13 @@ TEST_F(TUiTest, HighStrengthFallsBackToMediumOutsideTwoPlayers) {
     const QString fallback =
         QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.\n"
                        "Pro počítačové hráče bude použita normální obtížnost.");
-    Form->Rychlost1Click(Form->Rychlost1);
+    Form->Rychlost1Click(Window().Rychlost1());
     // Three players, seat 3 high: one message, then medium, and the dialog shows it.
     StartNewGame(3, {0, 0, 0, 2, 0, 0, 0});
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")), std::vector<QString>{fallback});
     EXPECT_EQ(Fake.Shown.back().Owner, NewGame.get());
     EXPECT_EQ(Form->Game()->Seat(3)->ControlType, TControl::Medium);
-    EXPECT_EQ(NewGame->ComboBoxes[3]->currentIndex(), 1);
+    EXPECT_EQ(NewGameWindow().ComboBox(3)->currentIndex(), 1);
 
     // Two players, both high: no message.
     Fake.Shown.clear();
@@ -775,15 +781,15 @@ TEST_F(TUiTest, HighStrengthFallsBackToMediumOutsideTwoPlayers) {
 
 TEST_F(TUiTest, ADisabledSeatKeepsItsChoiceButDoesNotPlay) {
     Fake.OnExec = [this](QDialog&) {
-        NewGame->Players6RB->click();
-        NewGame->ComboBoxes[2]->setCurrentIndex(1);
-        NewGame->Players2RB->click();
-        NewGame->OKBitBtn->click();
+        NewGameWindow().Players6RB()->click();
+        NewGameWindow().ComboBox(2)->setCurrentIndex(1);
+        NewGameWindow().Players2RB()->click();
+        NewGameWindow().OKBitBtn()->click();
         return NewGame->result();
     };
     Form->HraNovaClick();
-    EXPECT_FALSE(NewGame->ComboBoxes[2]->isEnabled());
-    EXPECT_EQ(NewGame->ComboBoxes[2]->currentIndex(), 1);
+    EXPECT_FALSE(NewGameWindow().ComboBox(2)->isEnabled());
+    EXPECT_EQ(NewGameWindow().ComboBox(2)->currentIndex(), 1);
     EXPECT_EQ(Form->Game()->Seat(2), nullptr);
     EXPECT_NE(Form->Game()->Seat(1), nullptr);
     EXPECT_NE(Form->Game()->Seat(4), nullptr);
@@ -793,8 +799,8 @@ TEST_F(TUiTest, CancelInTheNewGameDialogKeepsTheRunningGame) {
     StartNewGame(2);
     const TGame* game = Form->Game();
     Fake.OnExec = [this](QDialog&) {
-        NewGame->Players6RB->click();
-        NewGame->StornoBitBtn->click();
+        NewGameWindow().Players6RB()->click();
+        NewGameWindow().StornoBitBtn()->click();
         return NewGame->result();
     };
     Form->HraNovaClick();
@@ -847,19 +853,19 @@ TEST_F(TUiTest, SaveShowsItsStatusTextUntilTheSeatChanges) {
     Fake.Files = {path};
     Form->HraUlozitClick();
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(Form->StatusPanel1->text(), QStringLiteral("Hra byla uložena."));
+    EXPECT_EQ(Window().StatusPanel1()->text(), QStringLiteral("Hra byla uložena."));
     ClickHole(1, -5);
     ClickHole(2, -4);
-    EXPECT_TRUE(Form->StatusPanel1->text().isEmpty());
+    EXPECT_TRUE(Window().StatusPanel1()->text().isEmpty());
 }
 
 TEST_F(TUiTest, LoadReplacesTheGameAndAWinIsAnnouncedOnce) {
     const std::string path = WriteSaved(NearlyWonGame());
     Load(path);
     ASSERT_NE(Form->Game(), nullptr);
-    EXPECT_EQ(Form->StatusPanel1->text(), QStringLiteral("Hra byla nahrána."));
-    EXPECT_EQ(Form->HelpContext, 4);
-    EXPECT_TRUE(Form->Timer1->isActive());
+    EXPECT_EQ(Window().StatusPanel1()->text(), QStringLiteral("Hra byla nahrána."));
+    EXPECT_EQ(Form->HelpContext(), 4);
+    EXPECT_TRUE(Window().Timer1()->isActive());
     ExpectCommands(*Form, {"loaded", true, true, false, false, true, false});
     ClickHole(4, 4);
     ClickHole(3, 5);
@@ -881,7 +887,7 @@ TEST_F(TUiTest, AWinnerWhoComesDuringAModalDialogIsAnnouncedOnceItHasClosed) {
         MakeQuestionBox(Form.get(), QStringLiteral("Chcete uložit rozehranou partii?"));
     const std::vector<std::pair<const char*, QDialog*>> dialogs = {
         {"the new-game dialog", NewGame.get()},
-        {"the open dialog", Form->OpenDialog1},
+        {"the open dialog", Window().OpenDialog1()},
         {"a question", question.get()},
     };
     for (const auto& [name, dialog] : dialogs) {
@@ -906,7 +912,7 @@ TEST_F(TUiTest, AWinnerWhoComesDuringAModalDialogIsAnnouncedOnceItHasClosed) {
 }
 
 TEST_F(TUiTest, ALoadedComputerSeatToMoveStartsItsTurn) {
-    TSavedGame g = NearlyWonGame(1);
+    TSavedGame g = NearlyWonGame(TControl::Medium);
     g.CurrentSeat = 4;
     Load(WriteSaved(g));
     ExpectCommands(*Form, {"computer to move", true, false, false, false, false, false});
@@ -952,7 +958,7 @@ TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {
     // The game goes on: seat 4 moves.
     ClickHole(-1, 5);
     ClickHole(-2, 4);
-    EXPECT_EQ(Form->Game()->CurrentSeat, 1);
+    EXPECT_EQ(Form->Game()->CurrentSeat(), 1);
 
     // Cancelling the open dialog keeps it as well.
     Form->HraNahratClick();
@@ -969,6 +975,13 @@ void WithoutHigh4(TProgramFolder& folder) {
         if (name != QStringLiteral("high4.bmp"))
             QFile::copy(QStringLiteral(ORVANTA_TEST_BIN_DIR "/graphics/") + name,
                         graphics + QLatin1Char('/') + name);
+}
+
+// The built pictures again in place of WithoutHigh4's copy.
+void WithAllPictures(TProgramFolder& folder) {
+    const QString graphics = folder.File(QStringLiteral("graphics"));
+    QDir(graphics).removeRecursively();
+    QFile::link(QStringLiteral(ORVANTA_TEST_BIN_DIR "/graphics"), graphics);
 }
 
 // The system's error texts follow the process's locale (English under C); the window shows
@@ -1003,7 +1016,7 @@ TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
     Form->Timer1Timer();
     Form->Image1MouseDown(285, 261);
     // New game can be tried again once the pictures are back.
-    Form->BaseDir = Folder.Path();
+    WithAllPictures(broken);
     StartNewGame(2);
     EXPECT_NE(Form->View(), nullptr);
 
@@ -1012,14 +1025,14 @@ TEST_F(TUiTest, AMissingPictureNamesTheFileAndKeepsTheGame) {
     MakeWindow(Folder.Path());
     StartNewGame(2);
     const TGame* game = Form->Game();
-    Form->BaseDir = broken.Path();
+    WithoutHigh4(Folder);
     Fake.Shown.clear();
     StartNewGame(3);
     EXPECT_EQ(Form->Game(), game);
     ASSERT_EQ(Fake.Texts(QStringLiteral("error")).size(), 1u);
     ClickHole(1, -5);
     ClickHole(2, -4);
-    EXPECT_EQ(Form->Game()->CurrentSeat, 4);
+    EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
 }
 
 TEST_F(TUiTest, AReplayThatCannotMakeItsViewKeepsTheWonGame) {
@@ -1028,29 +1041,27 @@ TEST_F(TUiTest, AReplayThatCannotMakeItsViewKeepsTheWonGame) {
     ClickHole(3, 5);
     ASSERT_EQ(Winner(), 1);
     const TGame* won = Form->Game();
-    TProgramFolder broken;
-    WithoutHigh4(broken);
-    Form->BaseDir = broken.Path();
+    WithoutHigh4(Folder);
     Form->HraPrehratClick();
-    EXPECT_EQ(Form->ReplayForm, nullptr);
-    EXPECT_FALSE(Form->ReplayRunning);
+    EXPECT_EQ(Window().ReplayForm(), nullptr);
+    EXPECT_FALSE(Form->ReplayRunning());
     EXPECT_EQ(Form->Game(), won);
     EXPECT_NE(Form->View(), nullptr);
-    EXPECT_EQ(Form->HelpContext, 4);
-    EXPECT_TRUE(Form->HraPrehrat->isEnabled());
+    EXPECT_EQ(Form->HelpContext(), 4);
+    EXPECT_TRUE(Window().HraPrehrat()->isEnabled());
     EXPECT_EQ(Fake.Texts(QStringLiteral("error")).size(), 1u);
     Form->Timer1Timer(); // the fireworks go on
 }
 
 TEST_F(TUiTest, TheFastestSpeedReachesTheRunningAndLaterGames) {
     StartNewGame(2);
-    EXPECT_EQ(Form->Game()->ComputerDelay, 700);
-    Form->Rychlost4->trigger();
-    EXPECT_TRUE(Form->Rychlost4->isChecked());
-    EXPECT_FALSE(Form->Rychlost2->isChecked());
-    EXPECT_EQ(Form->Game()->ComputerDelay, 30);
+    EXPECT_EQ(Form->Game()->ComputerDelay(), 700);
+    Window().Rychlost4()->trigger();
+    EXPECT_TRUE(Window().Rychlost4()->isChecked());
+    EXPECT_FALSE(Window().Rychlost2()->isChecked());
+    EXPECT_EQ(Form->Game()->ComputerDelay(), 30);
     StartNewGame(2);
-    EXPECT_EQ(Form->Game()->ComputerDelay, 30);
+    EXPECT_EQ(Form->Game()->ComputerDelay(), 30);
 }
 
 TEST_F(TUiTest, F1OpensTheTopicOfTheWindowsHelpContext) {
@@ -1100,10 +1111,10 @@ TEST_F(TUiTest, AboutIsAFreshBoxEveryTimeAndEnterClosesIt) {
     Fake.OnExec = [&](QDialog& d) {
         EXPECT_EQ(d.objectName(), QStringLiteral("AboutForm"));
         EXPECT_EQ(d.windowTitle(), QStringLiteral("O programu"));
-        const auto& about = static_cast<const TAboutForm&>(d);
-        EXPECT_EQ(about.ProductName->text(), QStringLiteral("Orvanta"));
-        EXPECT_EQ(about.Version->text(), QStringLiteral("Verze 1.0"));
-        EXPECT_EQ(about.OKButton->text(), QStringLiteral("OK"));
+        const TAboutFormProbe box(static_cast<const TAboutForm&>(d));
+        EXPECT_EQ(box.ProductName()->text(), QStringLiteral("Orvanta"));
+        EXPECT_EQ(box.Version()->text(), QStringLiteral("Verze 1.0"));
+        EXPECT_EQ(box.OKButton()->text(), QStringLiteral("OK"));
         boxes.push_back(&d);
         d.show();
         QTest::keyClick(&d, Qt::Key_Return);
@@ -1147,23 +1158,25 @@ TEST_F(TUiTest, TheAboutNoticeCarriesTheReleaseYear) {
             .match(QString::fromUtf8(metainfo.readAll()));
     ASSERT_TRUE(release.hasMatch());
     const TAboutForm about;
-    EXPECT_TRUE(about.Copyright->text().startsWith(QStringLiteral("© ") + release.captured(1) +
+    const TAboutFormProbe box(about);
+    EXPECT_TRUE(box.Copyright()->text().startsWith(QStringLiteral("© ") + release.captured(1) +
                                                    QLatin1Char(' ')))
-        << about.Copyright->text().toStdString();
+        << box.Copyright()->text().toStdString();
 }
 
 TEST_F(TUiTest, TheAboutNoteIsTwoFittingLinesInADoubleBevel) {
     TAboutForm about;
-    const QStringList lines = about.Comments->text().split(QLatin1Char('\n'));
+    const TAboutFormProbe box(about);
+    const QStringList lines = box.Comments()->text().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
-    const QFontMetrics metrics(about.Comments->font());
+    const QFontMetrics metrics(box.Comments()->font());
     for (const QString& line : lines)
-        EXPECT_LE(metrics.horizontalAdvance(line), about.Comments->width()) << line.toStdString();
-    EXPECT_LE(2 * metrics.lineSpacing(), about.Comments->height() + metrics.leading());
+        EXPECT_LE(metrics.horizontalAdvance(line), box.Comments()->width()) << line.toStdString();
+    EXPECT_LE(2 * metrics.lineSpacing(), box.Comments()->height() + metrics.leading());
 
     // Outer bevel lowered (dark top-left, light bottom-right), inner raised (the reverse).
     const QImage shot = about.grab().toImage();
-    const QRect panel = about.Panel1->geometry();
+    const QRect panel = box.Panel1()->geometry();
     const auto grey = [&](int x, int y) { return qGray(shot.pixel(x, y)); };
     const int mx = panel.center().x();
     const int my = panel.center().y();

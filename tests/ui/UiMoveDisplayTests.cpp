@@ -33,21 +33,21 @@ protected:
     }
     static void Forget() { QFile::remove(OptionsFile()); }
     std::pair<bool, bool> ViewOptions() const {
-        const std::lock_guard<std::mutex> g(Form->View()->Lock());
-        return {Form->View()->ShowLastMove, Form->View()->AnimateMoves};
+        const TBoardPicture board = Form->View()->Snapshot();
+        return {board.ShowLastMove, board.AnimateMoves};
     }
 };
 
 TEST_F(TMoveDisplayTest, TwoCheckableItemsEndTheMenuOffForAFreshUserAndAreRemembered) {
-    const QList<QAction*> items = Form->MoznostiMenu->actions();
+    const QList<QAction*> items = Window().MoznostiMenu()->actions();
     ASSERT_GE(items.size(), 3);
     EXPECT_TRUE(items[items.size() - 3]->isSeparator());
-    EXPECT_EQ(items[items.size() - 2], Form->MoznostiPosledniTah);
-    EXPECT_EQ(items[items.size() - 1], Form->MoznostiAnimovat);
-    EXPECT_EQ(items[items.size() - 4], Form->MoznostiRychlostAI->menuAction());
-    EXPECT_EQ(Form->MoznostiPosledniTah->text(), QStringLiteral("Zobrazovat &poslední tah"));
-    EXPECT_EQ(Form->MoznostiAnimovat->text(), QStringLiteral("&Animovat tahy"));
-    for (QAction* a : {Form->MoznostiPosledniTah, Form->MoznostiAnimovat}) {
+    EXPECT_EQ(items[items.size() - 2], Window().MoznostiPosledniTah());
+    EXPECT_EQ(items[items.size() - 1], Window().MoznostiAnimovat());
+    EXPECT_EQ(items[items.size() - 4], Window().MoznostiRychlostAI()->menuAction());
+    EXPECT_EQ(Window().MoznostiPosledniTah()->text(), QStringLiteral("Zobrazovat &poslední tah"));
+    EXPECT_EQ(Window().MoznostiAnimovat()->text(), QStringLiteral("&Animovat tahy"));
+    for (QAction* a : {Window().MoznostiPosledniTah(), Window().MoznostiAnimovat()}) {
         EXPECT_TRUE(a->isCheckable());
         EXPECT_FALSE(a->isChecked());
         EXPECT_TRUE(a->isEnabled());
@@ -56,11 +56,11 @@ TEST_F(TMoveDisplayTest, TwoCheckableItemsEndTheMenuOffForAFreshUserAndAreRememb
     EXPECT_EQ(ViewOptions(), std::make_pair(false, false));
 
     // Reaches the running game at once and every later one, in this run and the next.
-    Form->MoznostiPosledniTah->trigger();
+    Window().MoznostiPosledniTah()->trigger();
     EXPECT_EQ(ViewOptions(), std::make_pair(true, false));
-    Form->MoznostiAnimovat->trigger();
+    Window().MoznostiAnimovat()->trigger();
     EXPECT_EQ(ViewOptions(), std::make_pair(true, true));
-    Form->MoznostiPosledniTah->trigger();
+    Window().MoznostiPosledniTah()->trigger();
     EXPECT_EQ(ViewOptions(), std::make_pair(false, true));
     StartNewGame(2);
     EXPECT_EQ(ViewOptions(), std::make_pair(false, true));
@@ -68,59 +68,56 @@ TEST_F(TMoveDisplayTest, TwoCheckableItemsEndTheMenuOffForAFreshUserAndAreRememb
     NewGame.reset();
     Form.reset();
     MakeWindow(Folder.Path());
-    EXPECT_FALSE(Form->MoznostiPosledniTah->isChecked());
-    EXPECT_TRUE(Form->MoznostiAnimovat->isChecked());
+    EXPECT_FALSE(Window().MoznostiPosledniTah()->isChecked());
+    EXPECT_TRUE(Window().MoznostiAnimovat()->isChecked());
     StartNewGame(2);
     EXPECT_EQ(ViewOptions(), std::make_pair(false, true));
 }
 
 TEST_F(TMoveDisplayTest, APressOnTheBoardLandsTheTravellingPieceAndTheQuickFramesStop) {
-    Form->MoznostiAnimovat->trigger();
+    Window().MoznostiAnimovat()->trigger();
     StartNewGame(2); // two people
     ClickHole(1, -5);
     ClickHole(2, -4);
     ASSERT_TRUE(Form->View()->IsAnimating());
-    EXPECT_TRUE(Form->AnimationTimer->isActive());
+    EXPECT_TRUE(Window().AnimationTimer()->isActive());
     // The state changed at once: seat 4 is to move and its piece can be taken at once.
     ClickHole(-1, 5);
     EXPECT_FALSE(Form->View()->IsAnimating());
-    EXPECT_EQ(Form->Game()->Selected, Form->Game()->Board->NodeAt(-1, 5)->Occupant());
-    EXPECT_EQ(Form->Game()->History.Count(), 1);
+    EXPECT_EQ(Form->Game()->SelectedHole(), std::make_pair(-1, 5));
+    EXPECT_EQ(Form->Game()->HistoryCount(), 1);
     Form->AnimationTimerTimer();
-    EXPECT_FALSE(Form->AnimationTimer->isActive());
+    EXPECT_FALSE(Window().AnimationTimer()->isActive());
 }
 
 TEST_F(TMoveDisplayTest, AComputersMoveTravelsAndANewGameReleasesItAtOnce) {
-    Form->MoznostiAnimovat->trigger();
-    Form->Rychlost4->trigger(); // 30 ms between the clicks
+    Window().MoznostiAnimovat()->trigger();
+    Window().Rychlost4()->trigger(); // 30 ms between the clicks
     StartNewGame(2, {0, 1, 0, 0, 1, 0, 0});
-    {
-        // The view's time stands still: the piece sets out and never arrives by itself.
-        const std::lock_guard<std::mutex> g(Form->View()->Lock());
-        Form->View()->Clock = [] { return TViewClock::time_point(std::chrono::hours(1)); };
-    }
+    // The view's time stands still: the piece sets out and never arrives by itself.
+    Form->View()->SetClock([] { return TViewClock::time_point(std::chrono::hours(1)); });
     // The worker's second click starts the travel from its own thread; the window learns of
     // it through its event queue.
     QElapsedTimer waited;
     waited.start();
-    while (!Form->AnimationTimer->isActive() && waited.elapsed() < 20000)
+    while (!Window().AnimationTimer()->isActive() && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(Form->AnimationTimer->isActive());
+    ASSERT_TRUE(Window().AnimationTimer()->isActive());
     ASSERT_TRUE(Form->View()->IsAnimating());
 
     // A report of that view still on its way to the window when the view goes, as a worker's
     // last move sends it.
-    IViewHost* const oldHost = Form->View()->Host;
+    IViewHost* const oldHost = Form->View()->Host();
     std::thread([oldHost] { oldHost->AnimationStarted(); }).join();
 
     StartNewGame(2); // two people now: the old game and its view are released
     EXPECT_FALSE(Form->View()->IsAnimating());
-    EXPECT_EQ(Form->Game()->History.Count(), 0);
+    EXPECT_EQ(Form->Game()->HistoryCount(), 0);
     Form->AnimationTimerTimer();
-    EXPECT_FALSE(Form->AnimationTimer->isActive());
+    EXPECT_FALSE(Window().AnimationTimer()->isActive());
     // The released view's report is dropped: it would start the quick frames again.
     QCoreApplication::processEvents();
-    EXPECT_FALSE(Form->AnimationTimer->isActive());
+    EXPECT_FALSE(Window().AnimationTimer()->isActive());
     EXPECT_FALSE(Form->View()->IsAnimating());
 }
 
@@ -145,7 +142,7 @@ TEST_F(TMoveDisplayTest, WithTheNineteenOriginalPicturesTheGamePlaysWithBothOpti
     NewGame.reset();
     Form.reset();
     MakeWindow(original.Path());
-    for (QAction* a : {Form->MoznostiPosledniTah, Form->MoznostiAnimovat}) {
+    for (QAction* a : {Window().MoznostiPosledniTah(), Window().MoznostiAnimovat()}) {
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         EXPECT_FALSE(a->isChecked()) << a->objectName().toStdString();
     }
@@ -157,10 +154,10 @@ TEST_F(TMoveDisplayTest, WithTheNineteenOriginalPicturesTheGamePlaysWithBothOpti
     EXPECT_EQ(ViewOptions(), std::make_pair(false, false));
     ClickHole(1, -5);
     ClickHole(2, -4);
-    EXPECT_EQ(Form->Game()->History.Count(), 1);
+    EXPECT_EQ(Form->Game()->HistoryCount(), 1);
     EXPECT_FALSE(Form->View()->IsAnimating());
-    EXPECT_FALSE(Form->AnimationTimer->isActive());
-    EXPECT_FALSE(Form->MoznostiAnimovat->isEnabled());
+    EXPECT_FALSE(Window().AnimationTimer()->isActive());
+    EXPECT_FALSE(Window().MoznostiAnimovat()->isEnabled());
     EXPECT_TRUE(QSettings(OptionsFile(), QSettings::IniFormat)
                     .value(QStringLiteral("Moznosti/AnimovatTahy"))
                     .toBool());

@@ -41,7 +41,7 @@ std::vector<QString> RecoveryFiles(const TProgramFolder& folder) {
 void PlayAndUndo(TMainForm& form) {
     for (int i = 0; i < 4; ++i) {
         form.Game()->SetHint(true);
-        const TMove hint = *form.Game()->Hint;
+        const TMove hint = *form.Game()->HintMove();
         form.Image1MouseDown(form.View()->CentreX + HoleGrid.PitchX * hint.To->X,
                              form.View()->CentreY + HoleGrid.PitchY * hint.To->Y);
     }
@@ -87,8 +87,8 @@ TEST_F(TUiTest, AGameLeftByAnEndedRunIsOfferedOnceAndComesBackWithItsUndoList) {
         }
         ASSERT_NE(Form->Game(), nullptr);
         EXPECT_EQ(Form->Game()->SavedCopy(), left);
-        EXPECT_EQ(Form->StatusPanel1->text(), QStringLiteral("Hra byla nahrána."));
-        EXPECT_TRUE(Form->MoznostiOpakovat->isEnabled());
+        EXPECT_EQ(Window().StatusPanel1()->text(), QStringLiteral("Hra byla nahrána."));
+        EXPECT_TRUE(Window().MoznostiOpakovat()->isEnabled());
         // The game is now this run's copy, and is offered no second time.
         Form->Recovery()->Flush();
         EXPECT_EQ(RecoveryFiles(Folder),

@@ -154,7 +154,7 @@ TEST_F(TUiTest, TheInstalledGamesDialogsListTheSavedGamesWhateverTheFolder) {
         }
         Form = std::make_unique<TMainForm>(folders);
         NewGame = std::make_unique<TNewGameForm>(*Form);
-        Form->NewGameForm = NewGame.get();
+        Form->SetNewGameForm(NewGame.get());
         Form->show();
         if (!c.MadeEarlier) {
             // A game saved by a typed name, Ctrl+S.
@@ -164,7 +164,7 @@ TEST_F(TUiTest, TheInstalledGamesDialogsListTheSavedGamesWhateverTheFolder) {
             ASSERT_TRUE(QFile::exists(file));
         }
         if (c.Remade) {
-            for (QFileDialog* dialog : {Form->SaveDialog1, Form->OpenDialog1})
+            for (QFileDialog* dialog : {Window().SaveDialog1(), Window().OpenDialog1()})
                 EXPECT_EQ(ListedRows(*dialog, 1).size(), 1u);
             ASSERT_TRUE(QDir(saveDir).removeRecursively());
             QTest::qWait(200);   // the dialogs' models see it go
@@ -184,7 +184,7 @@ TEST_F(TUiTest, TheInstalledGamesDialogsListTheSavedGamesWhateverTheFolder) {
             shown.push_back(dialog.objectName().toStdString());
             EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(saveDir).canonicalPath());
             EXPECT_EQ(ListedRows(dialog, 1), expected) << shown.back();
-            return &dialog == Form->OpenDialog1 ? file : QString();
+            return &dialog == Window().OpenDialog1() ? file : QString();
         };
         if (!c.MadeEarlier)
             Form->HraUlozitClick();

@@ -177,9 +177,9 @@ TEST_F(TWmTest, TheDialogsOpenCentredAndTheKeyboardComesBackToTheMainWindow) {
     ASSERT_TRUE(WaitFor([this] { return FocusedWindow() == Form->winId(); }))
         << "the keyboard after the new-game dialog";
     // The open dialog, through the real exec.
-    QTimer::singleShot(0, Form->OpenDialog1,
-                       [&] { ExpectDialogCentredThenClose(*Form->OpenDialog1, offCentre); });
-    Form->OpenDialog1->exec();
+    QTimer::singleShot(0, Window().OpenDialog1(),
+                       [&] { ExpectDialogCentredThenClose(*Window().OpenDialog1(), offCentre); });
+    Window().OpenDialog1()->exec();
     ASSERT_TRUE(WaitFor([this] { return FocusedWindow() == Form->winId(); }))
         << "the keyboard after the open dialog";
     EXPECT_TRUE(offCentre.empty()) << offCentre.front();
@@ -189,7 +189,7 @@ TEST_F(TWmTest, TheDialogsOpenCentredAndTheKeyboardComesBackToTheMainWindow) {
 // name, and taking the next click there.
 TEST_F(TWmTest, ATypedNameLeavesNothingOfTheOpenDialogOnScreen) {
     const std::string path = WriteSaved(NearlyWonGame(), "save/nearly.sav");
-    QFileDialog& dialog = *Form->OpenDialog1;
+    QFileDialog& dialog = *Window().OpenDialog1();
     QTimer::singleShot(0, &dialog, [&] {
         auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
@@ -218,13 +218,13 @@ TEST_F(TWmTest, ATypedNameLeavesNothingOfTheOpenDialogOnScreen) {
 
     // A real click on seat 1's piece on (4, 4) reaches the board and selects it.
     const QPoint hole =
-        Form->Image1->mapTo(Form.get(), QPoint(Form->View()->CentreX + HoleGrid.PitchX * 4,
-                                               Form->View()->CentreY + HoleGrid.PitchY * 4));
+        Window().Image1()->mapTo(Form.get(), QPoint(Form->View()->CentreX + HoleGrid.PitchX * 4,
+                                                    Form->View()->CentreY + HoleGrid.PitchY * 4));
     RunX(QStringLiteral("xdotool"),
          {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(Form->winId()),
           QString::number(hole.x()), QString::number(hole.y()), QStringLiteral("click"),
           QStringLiteral("1")});
-    EXPECT_TRUE(WaitFor([this] { return Form->Game()->Selected != nullptr; }, 10000))
+    EXPECT_TRUE(WaitFor([this] { return Form->Game()->SelectedHole().has_value(); }, 10000))
         << "the click did not reach the board";
 }
 
@@ -234,8 +234,8 @@ TEST_F(TWmTest, TheReplayWindowOpensFlushLeftThenKeepsThePersonsPlaceAndHeight) 
     ClickHole(3, 5);
     ASSERT_NE(Winner(), 0);
     Form->HraPrehratClick();
-    ASSERT_NE(Form->ReplayForm, nullptr);
-    TReplayForm& replay = *Form->ReplayForm;
+    ASSERT_NE(Window().ReplayForm(), nullptr);
+    TReplayForm& replay = *Window().ReplayForm();
 
     const auto flushLeft = [&](QRect& main, QRect& side) {
         main = XFrame(*Form);
@@ -322,14 +322,14 @@ TEST_F(TWmKeyboardTest, EveryMessageBoxTakesTheKeyboardWhateverOtherWindowIsOpen
     ClickHole(4, 4);
     ClickHole(3, 5);
     ASSERT_EQ(Winner(), 1);
-    WaitFor([this] { return !Form->WinnerAnnouncePending; }, 2000); // the timer announces it
+    WaitFor([this] { return !Form->WinnerAnnouncePending(); }, 2000); // the timer announces it
     EXPECT_EQ(PressOnTheBox("Return"), "") << "over the help viewer";
     CloseHelp();
 
     // The replay window, then a question, answered with Escape (No).
     Form->HraPrehratClick();
-    ASSERT_NE(Form->ReplayForm, nullptr);
-    QWidget& replay = *Form->ReplayForm;
+    ASSERT_NE(Window().ReplayForm(), nullptr);
+    QWidget& replay = *Window().ReplayForm();
     replay.activateWindow(); // as a click on it would
     ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == replay.winId(); }));
     std::string outcome = "not shown";
@@ -337,12 +337,12 @@ TEST_F(TWmKeyboardTest, EveryMessageBoxTakesTheKeyboardWhateverOtherWindowIsOpen
     EXPECT_FALSE(
         Dialogs().Question(Form.get(), QStringLiteral("Chcete ukončit přehrávání partie?")));
     EXPECT_EQ(outcome, "") << "over the replay window";
-    Form->ReplayForm->close();
+    Window().ReplayForm()->close();
 
     // A box over the open dialog and over the new-game dialog (a computer's report, say):
     // Return closes the box and leaves the dialog open.
     const std::vector<std::pair<QDialog*, std::function<void()>>> dialogs = {
-        {Form->OpenDialog1, [this] { Dialogs().ChooseFile(*Form->OpenDialog1); }},
+        {Window().OpenDialog1(), [this] { Dialogs().ChooseFile(*Window().OpenDialog1()); }},
         {NewGame.get(), [this] { Dialogs().Exec(*NewGame); }},
     };
     for (const auto& [dialog, show] : dialogs) {

@@ -22,15 +22,15 @@ using Folder = TPictureFolder;
 
 TBoardCursor CursorAt(int32_t x, int32_t y) {
     TBoardCursor c;
-    EXPECT_TRUE(c.MoveTo(x, y));
+    EXPECT_TRUE(c.MoveTo({x, y}));
     return c;
 }
 
 TEST(BoardCursor, ArrowsFollowTheRuleTheHelpGives) {
     struct TCase {
-        TCursorHole From;
+        TBoardPoint From;
         std::vector<TCursorStep> Steps;
-        TCursorHole To;
+        TBoardPoint To;
         const char* Why;
     };
     using S = TCursorStep;
@@ -59,7 +59,7 @@ TEST(BoardCursor, ArrowsFollowTheRuleTheHelpGives) {
         EXPECT_EQ(cursor.Hole(), c.To);
     }
     TBoardCursor c;
-    EXPECT_FALSE(c.MoveTo(1, 0)) << "no hole";
+    EXPECT_FALSE(c.MoveTo({1, 0})) << "no hole";
     EXPECT_FALSE(c.Step(TCursorStep::RowStart) && c.Step(TCursorStep::RowStart))
         << "a step that stays reports it";
 }
@@ -89,27 +89,25 @@ TEST(BoardCursor, TheArrowsReachEveryHole) {
 }
 
 TEST(BoardCursor, QuickKeysGoRoundTheBoardInReadingOrder) {
-    const std::vector<TCursorHole> pieces = {{2, 0}, {-1, -7}, {0, 6}, {-4, 0}};
-    const auto next = [&](TCursorHole from, bool back) {
-        TCursorHole found;
+    const std::vector<TBoardPoint> pieces = {{2, 0}, {-1, -7}, {0, 6}, {-4, 0}};
+    const auto next = [&](TBoardPoint from, bool back) {
+        TBoardPoint found;
         EXPECT_TRUE(NextInReadingOrder(pieces, from, back, found));
         return found;
     };
-    EXPECT_EQ(next({0, 0}, false), (TCursorHole{2, 0}));
-    EXPECT_EQ(next({2, 0}, false), (TCursorHole{0, 6}));
-    EXPECT_EQ(next({0, 6}, false), (TCursorHole{-1, -7})) << "wraps to the top";
-    EXPECT_EQ(next({0, 0}, true), (TCursorHole{-4, 0}));
-    EXPECT_EQ(next({-1, -7}, true), (TCursorHole{0, 6})) << "wraps to the bottom";
-    TCursorHole none;
+    EXPECT_EQ(next({0, 0}, false), (TBoardPoint{2, 0}));
+    EXPECT_EQ(next({2, 0}, false), (TBoardPoint{0, 6}));
+    EXPECT_EQ(next({0, 6}, false), (TBoardPoint{-1, -7})) << "wraps to the top";
+    EXPECT_EQ(next({0, 0}, true), (TBoardPoint{-4, 0}));
+    EXPECT_EQ(next({-1, -7}, true), (TBoardPoint{0, 6})) << "wraps to the bottom";
+    TBoardPoint none;
     EXPECT_FALSE(NextInReadingOrder({}, {0, 0}, false, none));
     const auto& order = ReadingOrderHoles();
-    EXPECT_EQ(order.front(), (TCursorHole{0, -8}));
-    EXPECT_EQ(order.back(), (TCursorHole{0, 8}));
+    EXPECT_EQ(order.front(), (TBoardPoint{0, -8}));
+    EXPECT_EQ(order.back(), (TBoardPoint{0, 8}));
     for (int32_t i = 0; i < 121; ++i)
-        EXPECT_EQ(ReadingIndex(order[static_cast<std::size_t>(i)].X,
-                               order[static_cast<std::size_t>(i)].Y),
-                  i);
-    EXPECT_EQ(ReadingIndex(1, 0), -1);
+        EXPECT_EQ(ReadingIndex(order[static_cast<std::size_t>(i)]), i);
+    EXPECT_EQ(ReadingIndex({1, 0}), -1);
 }
 
 class ViewCursor : public ::testing::Test {
@@ -132,7 +130,7 @@ protected:
 
 TEST_F(ViewCursor, IsDrawnOnlyWhenShownAsCornersAtBothScales) {
     Make(true);
-    View->MoveCursorTo(2, 0);
+    View->MoveCursorTo({2, 0});
     const QImage hidden = Frame();
     View->ShowCursor(true);
     const QImage shown = Frame();
@@ -166,12 +164,12 @@ TEST_F(ViewCursor, AsksForAFrameOnlyWhenWhatIsShownChanges) {
     EXPECT_FALSE(View->FrameRequested());
     EXPECT_TRUE(View->StepCursor(TCursorStep::Left));
     EXPECT_TRUE(View->FrameRequested());
-    EXPECT_TRUE(View->MoveCursorTo(0, -8));
+    EXPECT_TRUE(View->MoveCursorTo({0, -8}));
     Frame();
     EXPECT_FALSE(View->StepCursor(TCursorStep::Up)) << "at the top";
     EXPECT_FALSE(View->FrameRequested());
-    EXPECT_FALSE(View->MoveCursorTo(3, 0));
-    EXPECT_TRUE(View->MoveCursorTo(View->CursorHole().X, View->CursorHole().Y));
+    EXPECT_FALSE(View->MoveCursorTo({3, 0}));
+    EXPECT_TRUE(View->MoveCursorTo(View->CursorHole()));
     EXPECT_FALSE(View->FrameRequested()) << "put where it stands";
 }
 
@@ -180,14 +178,14 @@ TEST_F(ViewCursor, ADraggedPieceIsDrawnAtThePointerInsteadOfOnItsHole) {
     View->AddPieceSprite(1, -5, 1, 1);
     const int hx = 285 + 22, hy = 261 - 150; // hole (1, -5)
     EXPECT_NE(At(Frame(), hx, hy), Bg(hx, hy));
-    View->DragPiece(1, -5, 100.0, 120.0);
+    View->DragPiece({1, -5}, 100.0, 120.0);
     EXPECT_TRUE(View->FrameRequested());
     const QImage dragged = Frame();
     EXPECT_EQ(At(dragged, hx, hy), Bg(hx, hy)) << "the hole is empty while the piece is held";
     EXPECT_EQ(At(dragged, 100, 120), Folder::TravelCore(1));
     View->EndDrag();
     EXPECT_NE(At(Frame(), hx, hy), Bg(hx, hy)) << "back in its hole";
-    View->DragPiece(0, 0, 100.0, 120.0);
+    View->DragPiece({0, 0}, 100.0, 120.0);
     EXPECT_EQ(At(Frame(), 100, 120), Bg(100, 120)) << "no piece there, no drag";
 }
 
@@ -199,11 +197,11 @@ TEST_F(ViewCursor, TellsWhatEachHoleHoldsAndIs) {
     View->HighlightPiece(1, 1, -5);
     View->AddTargetMarker(1, 2, -4);
     View->AddTargetMarker(1, 0, -4);
-    const std::array<TCursorHole, 2> hint{{{1, -5}, {0, -4}}};
+    const std::array<TBoardPoint, 2> hint{{{1, -5}, {0, -4}}};
     const std::vector<THoleFacts> facts = View->DescribeHoles(&hint);
     ASSERT_EQ(facts.size(), 121u);
     const auto at = [&](int32_t x, int32_t y) {
-        return HoleName(facts[static_cast<std::size_t>(ReadingIndex(x, y))]);
+        return HoleName(facts[static_cast<std::size_t>(ReadingIndex({x, y}))]);
     };
     EXPECT_EQ(at(0, -8), "(0,-8) figurka hráče č. 1, domov hráče č. 1, cíl hráče č. 4");
     EXPECT_EQ(
@@ -215,7 +213,7 @@ TEST_F(ViewCursor, TellsWhatEachHoleHoldsAndIs) {
     EXPECT_EQ(at(0, 8), "(0,8) figurka hráče č. 4, domov hráče č. 4, cíl hráče č. 1");
     EXPECT_EQ(at(-12, -4), "(-12,-4) prázdná") << "points of seats that do not play go untold";
     View->ClearTargetMarkers();
-    EXPECT_EQ(HoleName(View->DescribeHoles()[static_cast<std::size_t>(ReadingIndex(2, -4))]),
+    EXPECT_EQ(HoleName(View->DescribeHoles()[static_cast<std::size_t>(ReadingIndex({2, -4}))]),
               "(2,-4) prázdná");
 }
 
@@ -239,14 +237,14 @@ TEST_F(ViewCursor, AKeyPressGoesNowhereWhileInputIsOff) {
     Make();
     TGame game;
     View->Game = &game;
-    game.View = View.get();
+    game.SetView(View.get());
     game.AddPlayer(1, TControl::Person, 1);
     game.AddPlayer(4, TControl::Person, 4);
-    EXPECT_EQ(View->ClickHole(1, -5), 0) << "before the game starts";
+    EXPECT_EQ(View->ClickHole({1, -5}), 0) << "before the game starts";
     game.StartGame();
-    EXPECT_EQ(View->ClickHole(1, -5), ClickSelected);
-    EXPECT_EQ(View->ClickHole(2, -4), 4);
-    EXPECT_EQ(game.History.Count(), 1);
+    EXPECT_EQ(View->ClickHole({1, -5}), ClickSelected);
+    EXPECT_EQ(View->ClickHole({2, -4}), 4);
+    EXPECT_EQ(game.HistoryCount(), 1);
 }
 
 } // namespace

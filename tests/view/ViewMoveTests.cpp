@@ -25,9 +25,9 @@ int Py(int y) {
     return 261 + HoleGrid.PitchY * y;
 }
 
-TShownMove Shown(int32_t seat, std::initializer_list<TWayPoint> way) {
+TShownMove Shown(int32_t seat, std::initializer_list<TBoardPoint> way) {
     TShownMove m{seat, seat, {}};
-    for (const TWayPoint& p : way)
+    for (const TBoardPoint& p : way)
         m.Way.Add(p.X, p.Y);
     return m;
 }
@@ -42,7 +42,7 @@ protected:
         view->PitchX = HoleGrid.PitchX;
         view->PitchY = HoleGrid.PitchY;
         view->Tolerance = HoleGrid.Tolerance;
-        view->Clock = [this] { return Now; };
+        view->SetClock([this] { return Now; });
         view->AddPieceSprite(1, -1, 4, 4);
         view->AddPieceSprite(3, -3, 4, 4);
     }
@@ -91,10 +91,7 @@ TEST_F(ViewMoves, APlayedPieceTravelsHopByHopArchingOverWhatItJumps) {
     view->AddPieceSprite(0, 0, 1, 1);
     view->SetMoveDisplay(false, true);
     view->MovePlayed(Chain, true, -1); // a person's two hops: 300 ms
-    {
-        const std::lock_guard<std::mutex> g(view->Lock());
-        ASSERT_EQ(view->Sprites[1][1].X, 4) << "the state changes at once";
-    }
+    ASSERT_EQ(view->Snapshot().Sprites[1][1].X, 4) << "the state changes at once";
     const uint32_t marble = Folder::TravelCore(1);
 
     QImage frame = Render();

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,12 @@ public:
     void GameStalled(int32_t seat) override { StalledSeat = seat; }
     void WorkerFailed(const std::string& message) override { Failures.push_back(message); }
     void SetBoardSize(int width, int height) override { Sizes.emplace_back(width, height); }
+    // Called under the view's lock, in the middle of the operation that wants the frame.
+    void FrameWanted() override {
+        if (OnFrameWanted)
+            OnFrameWanted();
+    }
+    std::function<void()> OnFrameWanted;
 
     std::vector<TCommandStates> Commands;
     std::vector<int32_t> Seats;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -57,11 +58,12 @@ TEST(ViewConstruction, SizesTheWindowFindsTheCentreAndReadsSeatColours) {
     EXPECT_EQ(view->CentreX, 285);
     EXPECT_EQ(view->CentreY, 261);
     for (int n = 1; n <= 6; ++n)
-        EXPECT_EQ(view->SeatColours[static_cast<std::size_t>(n)], Folder::PieceCore(n)) << n;
+        EXPECT_EQ(view->SeatColour(n), Folder::PieceCore(n)) << n;
     EXPECT_EQ(view->SeatColour(0), 0u);
-    EXPECT_EQ(view->Winner, 0);
-    EXPECT_EQ(view->CurrentSeat, 0);
-    EXPECT_FALSE(view->InputEnabled);
+    const TBoardPicture board = view->Snapshot();
+    EXPECT_EQ(board.Winner, 0);
+    EXPECT_EQ(board.CurrentSeat, 0);
+    EXPECT_FALSE(board.InputEnabled);
 }
 
 TEST(ViewConstruction, AMissingOrUnreadablePictureFailsNamingTheFile) {
@@ -124,8 +126,8 @@ TEST(ViewConstruction, TheNineteenOriginalPicturesAloneStillPlayWithoutTheMoveDi
         EXPECT_EQ(host.Sizes.size(), 1u);
         EXPECT_FALSE(view->MoveDisplayAvailable());
         view->SetMoveDisplay(true, true);
-        EXPECT_FALSE(view->ShowLastMove);
-        EXPECT_FALSE(view->AnimateMoves);
+        EXPECT_FALSE(view->Snapshot().ShowLastMove);
+        EXPECT_FALSE(view->Snapshot().AnimateMoves);
         view->AddPieceSprite(0, 0, 1, 1);
         TShownMove move{1, 1, {}};
         move.Way.Add(0, 0);
@@ -256,13 +258,20 @@ TEST_F(ViewFrame, PiecesAndParticlesAtTheEdgeAreClipped) {
 }
 
 // Guards against composing without the state lock: a frame drawn while a computer turn is
-// halfway through an operation would show half of it.
-TEST_F(ViewFrame, AFrameWaitsForAStateOperationInProgress) {
+// halfway through an operation would show half of it. The operation is held up where it asks
+// for a frame, under the lock, with its change made.
+TEST(ViewFrameLock, AFrameWaitsForAStateOperationInProgress) {
+    const Folder folder;
+    TBoardHostDouble host;
+    const auto view = MakeView(folder, &host);
+    view->ComposeFrame(); // the next change asks the host for a frame
     std::atomic<bool> done{false};
     std::atomic<pid_t> painterId{0};
     std::thread painter;
-    {
-        const std::lock_guard<std::mutex> operation(view->Lock());
+    bool held = false;
+    host.OnFrameWanted = [&] {
+        if (std::exchange(held, true))
+            return;
         painter = std::thread([&] {
             painterId = static_cast<pid_t>(syscall(SYS_gettid));
             view->ComposeFrame();
@@ -284,8 +293,9 @@ TEST_F(ViewFrame, AFrameWaitsForAStateOperationInProgress) {
             std::this_thread::yield();
         EXPECT_TRUE(asleep());
         EXPECT_FALSE(done.load());
-        view->Sprites[1][1] = TSpriteSlot{true, 7, 0, 0}; // the operation completes
-    }
+    };
+    view->AddPieceSprite(0, 0, 1, 7); // shown selected; the operation completes
+    ASSERT_TRUE(held);
     painter.join();
     EXPECT_TRUE(done.load());
     EXPECT_EQ(view->Frame().Pixel(275, 251), Folder::SelectedColour(1));
@@ -549,7 +559,7 @@ TEST(ViewClickWithController, SelectingThenMovingAPieceByPresses) {
     TBoardHostDouble host;
     const auto view = MakeView(folder, &host);
     TGame game;
-    game.View = view.get();
+    game.SetView(view.get());
     view->Game = &game;
     game.AddPlayer(1, TControl::Person, 1);
     game.AddPlayer(4, TControl::Person, 4);
@@ -557,19 +567,21 @@ TEST(ViewClickWithController, SelectingThenMovingAPieceByPresses) {
     ASSERT_TRUE(view->IsInputEnabled());
 
     view->ClickAtPixel(307, 111); // seat 1's piece on (1, -5)
-    EXPECT_EQ(game.Selected, game.Board->NodeAt(1, -5)->Occupant());
+    EXPECT_EQ(game.SelectedHole(), std::make_pair(1, -5));
     int marked = 0;
-    for (const TMarkerSlot& m : view->Markers)
+    const TBoardPicture shown = view->Snapshot();
+    for (const TMarkerSlot& m : shown.Markers)
         marked += m.Used && m.X == 2 && m.Y == -4 ? 1 : 0;
     EXPECT_EQ(marked, 1);
 
     host.Commands.clear();
     view->ClickAtPixel(331, 140); // 2 right and 1 up of hole (2, -4)
-    EXPECT_EQ(game.CurrentSeat, 4);
+    EXPECT_EQ(game.CurrentSeat(), 4);
     ASSERT_FALSE(host.Commands.empty());
     EXPECT_FALSE(host.Commands.back()[TCommand::Redo]);
     bool moved = false;
-    for (const TSpriteSlot& s : view->Sprites[1])
+    const TBoardPicture board = view->Snapshot();
+    for (const TSpriteSlot& s : board.Sprites[1])
         moved = moved || (s.Used && s.X == 2 && s.Y == -4 && s.Look == 1);
     EXPECT_TRUE(moved);
 }
