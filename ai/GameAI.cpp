@@ -68,14 +68,16 @@ void FillMoves(TPlayer& seat, const TPosition& pos, const TBoard& board) {
 // - empty slots are skipped through a table (they consume no depth, the root is present);
 // - the closing ChooseMove of every cycle needs only the best score, so it counts the draws
 //   that it would make instead of making them; the caller makes them all in one go; it
-//   reuses a root piece's scores while nothing that piece's moves depend on has changed;
+//   reuses a root piece's scores while nothing that piece's moves depend on has changed, and
+//   after another seat's move it skips a piece that surely cannot reach the best so far (such
+//   a piece changes neither the best nor the draws);
 // - the position of the last closing ChooseMove is kept, so that the root seat's own move
 //   list can be left as that ChooseMove leaves it.
 //
 // A deep search (Deep: two cycles or more) also looks subtrees up in a transposition table
 // (ai/Transpositions.h) and leaves the last closing position to FindLastClosing, which follows
-// the search's last explored way once the values are known; the root's moves are shared out
-// among threads, each with its own TSearch.
+// the search's last explored way once the values are known; the replies to the root's moves
+// are shared out among threads, each with its own TSearch.
 class TSearch {
     struct TPieceScores;
 
@@ -509,9 +511,10 @@ unsigned TableBitsFor(int32_t depth) {
     return depth <= 2 ? 16 : 23;
 }
 
-// SearchMove at the root slot with two cycles or more: the root's moves worth more than 10 are
-// taken by the threads one at a time, in list order, each answer searched by that thread's own
-// TSearch; the choice and the draws are put together afterwards in list order. The result is
+// SearchMove at the root slot with two cycles or more: the next seat's replies to the root's
+// moves worth more than 10 are taken by the threads one at a time, in list order, each searched
+// by that thread's own TSearch; the answers, the choice and the draws are put together
+// afterwards in list order. The result is
 // that of the plain search: the answers do not depend on which thread found them, the draws are
 // only counted, and the last closing position is found again afterwards.
 std::optional<TMove> DeepSearch(const TSeatSlots& seats, int32_t root, int32_t depth, TBoard& board,
