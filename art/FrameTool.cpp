@@ -30,9 +30,7 @@ void Seat(orv::TBoardIntf& view, int seat) {
 std::unique_ptr<orv::TBoardIntf> NewView(const std::string& graphics,
                                          const std::vector<int>& seats) {
     auto view = std::make_unique<orv::TBoardIntf>(nullptr, graphics);
-    view->PitchX = orv::HoleGrid.PitchX;
-    view->PitchY = orv::HoleGrid.PitchY;
-    view->Tolerance = orv::HoleGrid.Tolerance;
+    view->SetHoleGrid(orv::HoleGrid);
     for (int s : seats)
         Seat(*view, s);
     return view;

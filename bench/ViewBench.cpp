@@ -27,9 +27,7 @@ bool IsHole(int x, int y) {
 
 std::unique_ptr<orv::TBoardIntf> BusyView() {
     auto view = std::make_unique<orv::TBoardIntf>(nullptr, ORVANTA_GRAPHICS_DIR);
-    view->PitchX = orv::HoleGrid.PitchX;
-    view->PitchY = orv::HoleGrid.PitchY;
-    view->Tolerance = orv::HoleGrid.Tolerance;
+    view->SetHoleGrid(orv::HoleGrid);
     int seat = 1;
     int placed = 0;
     for (int y = -8; y <= 8; ++y)
@@ -80,7 +78,7 @@ void RenderFullFrame(benchmark::State& state, int ratio, bool moves = false) {
     window.setDevicePixelRatio(ratio);
     QPainter painter(&window);
     int particles = 0;
-    for (const orv::TFirework& f : view->Fireworks)
+    for (const orv::TFirework& f : view->Fireworks())
         particles += f.ActiveCount;
     for (auto _ : state) {
         view->RenderFrame(painter);

@@ -9,8 +9,8 @@
 // Threads: operations arrive from the window thread and from a computer worker. Each one changes
 // the tables (TBoardPicture) under Lock(), and the drawing copies them under it, so a frame sees
 // an operation whole or not at all; the tables are private, and Clang's thread-safety analysis
-// checks that nothing reads them without the lock. Changes of window controls go to the host,
-// which hands them to the window thread.
+// checks that nothing reads them without the lock (the order of the locks: game/Game.h).
+// Changes of window controls go to the host, which hands them to the window thread.
 
 #include "diagnostics/Locks.h"
 #include "rules/BoardPoint.h"

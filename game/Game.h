@@ -36,6 +36,8 @@
 //      KeepRecovery calls under StateLock; the keeper's writer thread takes no other lock.
 //   6. The log lock (diagnostics/Log.cpp): inside each log write, after any of the others; the
 //      view never logs.
+// Last of all, taking nothing while held: the save layer's folder lock (game/SaveFile.cpp) and
+// the self-play tallies' locks (tools/Cli.cpp).
 // The worker's PauseLock_ (ai/AIThread.h) is taken under TurnLock alone. StopWorkers and the
 // destructor run in the window thread without StateLock, because a worker's click may be waiting
 // for it while they join the worker.

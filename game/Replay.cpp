@@ -57,7 +57,7 @@ TStart StartOf(const TGame& game) {
 
 } // namespace
 
-TReplay::TReplay(const TGame& source) : Source(&source) {
+TReplay::TReplay(const TGame& source) : Source_(source) {
     // The last entry of Undone is the game's first move; each keeps its mover in Value.
     const TMoves played = source.HistoryCopy();
     const TLock<TRecursiveMutex> state(StateLockRef());
@@ -71,13 +71,13 @@ TReplay::TReplay(const TGame& source) : Source(&source) {
 void TReplay::SetUpReplaySeats() {
     // Where the source's game began. Replaying a game from home points it did not start on
     // would move pieces that are not there.
-    const TStart start = StartOf(*Source);
+    const TStart start = StartOf(Source_);
 
     // Every seat of the source as a person's seat with its own skin: from its home point as
     // in a new game, or else on the squares where it began.
     TBoard homeBoard;
     for (int32_t n = 1; n <= 6; ++n) {
-        if (Source->Seat(n) == nullptr)
+        if (Source_.Seat(n) == nullptr)
             continue;
         const auto& pieces = start.Pieces[static_cast<std::size_t>(n)];
         TPlayer home(homeBoard, n);
@@ -119,7 +119,7 @@ bool TReplay::StepForward() {
     bool stepped = false;
     if (UndoneCount() > 0) {
         RedoOne();
-        ++Position;
+        ++Position_;
         stepped = true;
     }
     ShowSeatToMove();
@@ -130,7 +130,7 @@ bool TReplay::StepBack() {
     bool stepped = false;
     if (HistoryCount() > 0) {
         UndoOne();
-        --Position;
+        --Position_;
         stepped = true;
     }
     ShowSeatToMove();
@@ -138,13 +138,13 @@ bool TReplay::StepBack() {
 }
 
 void TReplay::GoToPosition(int32_t target) {
-    while (Position < target && UndoneCount() > 0) {
+    while (Position_ < target && UndoneCount() > 0) {
         RedoOne();
-        ++Position;
+        ++Position_;
     }
-    while (Position > target && HistoryCount() > 0) {
+    while (Position_ > target && HistoryCount() > 0) {
         UndoOne();
-        --Position;
+        --Position_;
     }
     ShowSeatToMove();
 }

@@ -39,8 +39,8 @@ public:
     // come from the linked view.
     std::vector<TReplayRow> ReplayRows(int32_t labelHeight) const;
 
-    const TGame* Source;
-    int32_t Position = -1;
+    // The move the board stands after: -1 at the start, the number of moves - 1 at the end.
+    int32_t Position() const { return Position_; }
 
 protected:
     int32_t NextTurn() ORV_REQUIRES(StateLockRef()) override;
@@ -48,6 +48,9 @@ protected:
 private:
     // Tells the view the seat to move after a step.
     void ShowSeatToMove();
+
+    const TGame& Source_;
+    int32_t Position_ = -1;
 };
 
 } // namespace orv

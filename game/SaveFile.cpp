@@ -1,6 +1,7 @@
 #include "game/SaveFile.h"
 
 #include "diagnostics/InOutError.h"
+#include "diagnostics/Locks.h"
 #include "diagnostics/SystemError.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -26,21 +26,23 @@ namespace orv {
 
 namespace {
 
-std::mutex& StateLock() {
-    static std::mutex lock;
-    return lock;
-}
+// The folder of the notes and copies of running saves, set at start-up and read by each save.
+struct TSaveState {
+    TMutex Lock; // held only to read or set Folder; nothing else is taken under it
+    std::string Folder ORV_GUARDED_BY(Lock);
+};
 
-std::string& StateFolderRef() {
-    static std::string folder;
-    return folder;
+TSaveState& SaveState() {
+    static TSaveState state;
+    return state;
 }
 
 std::atomic<TSaveStepHook> StepHook{nullptr};
 
 std::string StateFolder() {
-    const std::lock_guard<std::mutex> guard(StateLock());
-    return StateFolderRef();
+    TSaveState& state = SaveState();
+    const TLock<TMutex> guard(state.Lock);
+    return state.Folder;
 }
 
 // Closes a descriptor on every path.
@@ -412,10 +414,11 @@ int WriteNote(TNote& note, const std::vector<std::string>& folders, int& error) 
 } // namespace
 
 void SetSaveStateFolder(const std::string& folder) {
-    const std::lock_guard<std::mutex> guard(StateLock());
-    StateFolderRef() = folder;
-    while (StateFolderRef().size() > 1 && StateFolderRef().back() == '/')
-        StateFolderRef().pop_back();
+    TSaveState& state = SaveState();
+    const TLock<TMutex> guard(state.Lock);
+    state.Folder = folder;
+    while (state.Folder.size() > 1 && state.Folder.back() == '/')
+        state.Folder.pop_back();
 }
 
 void SetSaveStepHookForTesting(TSaveStepHook hook) {

@@ -3,6 +3,7 @@
 #include "ai/GameAI.h"
 #include "ai/Perft.h"
 #include "ai/Random.h"
+#include "diagnostics/Locks.h"
 #include "diagnostics/SystemError.h"
 #include "game/BoardState.h"
 #include "game/Game.h"
@@ -18,7 +19,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -298,7 +298,7 @@ int RunCheck(const TCommandLine& line, std::ostream& out) {
 class TGameEnd {
 public:
     void Finish(int32_t winner, std::string failure = {}) {
-        const std::lock_guard<std::mutex> guard(Lock_);
+        const TLock<TMutex> guard(Lock_);
         if (Done_)
             return;
         Done_ = true;
@@ -306,37 +306,37 @@ public:
         Failure_ = std::move(failure);
     }
     bool Done() const {
-        const std::lock_guard<std::mutex> guard(Lock_);
+        const TLock<TMutex> guard(Lock_);
         return Done_;
     }
     int32_t Winner() const {
-        const std::lock_guard<std::mutex> guard(Lock_);
+        const TLock<TMutex> guard(Lock_);
         return Winner_;
     }
     std::string Failure() const {
-        const std::lock_guard<std::mutex> guard(Lock_);
+        const TLock<TMutex> guard(Lock_);
         return Failure_;
     }
 
 private:
-    mutable std::mutex Lock_;
-    bool Done_ = false;
-    int32_t Winner_ = 0;
-    std::string Failure_;
+    mutable TMutex Lock_;
+    bool Done_ ORV_GUARDED_BY(Lock_) = false;
+    int32_t Winner_ ORV_GUARDED_BY(Lock_) = 0;
+    std::string Failure_ ORV_GUARDED_BY(Lock_);
 };
 
 // The time of every computer decision, per control type.
 class TDecisionTimes {
 public:
     void Add(uint8_t type, double ms) {
-        const std::lock_guard<std::mutex> guard(Lock_);
+        const TLock<TMutex> guard(Lock_);
         TEntry& e = Entries_[type];
         ++e.Count;
         e.Total += ms;
         e.Max = std::max(e.Max, ms);
     }
     void Print(std::ostream& out, const std::set<uint8_t>& types) const {
-        const std::lock_guard<std::mutex> guard(Lock_);
+        const TLock<TMutex> guard(Lock_);
         for (const uint8_t t : types) {
             const auto it = Entries_.find(t);
             const TEntry e = it == Entries_.end() ? TEntry{} : it->second;
@@ -355,8 +355,8 @@ private:
         double Total = 0;
         double Max = 0;
     };
-    mutable std::mutex Lock_;
-    std::map<uint8_t, TEntry> Entries_;
+    mutable TMutex Lock_;
+    std::map<uint8_t, TEntry> Entries_ ORV_GUARDED_BY(Lock_);
 };
 
 // Hears the end of a game that is not a win: a seat without any move, or a failed worker.

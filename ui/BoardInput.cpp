@@ -1,6 +1,7 @@
 #include "ui/BoardInput.h"
 
 #include "game/Game.h"
+#include "rules/HoleGrid.h"
 #include "rules/Star.h"
 #include "ui/Guard.h"
 #include "view/GameIntf.h"
@@ -24,8 +25,6 @@ namespace {
 // Where the holes are before the first game: the layout's own board.
 constexpr int32_t DefaultCentreX = 285;
 constexpr int32_t DefaultCentreY = 261;
-constexpr int32_t DefaultPitchX = 22;
-constexpr int32_t DefaultPitchY = 30;
 // Half the side of a hole's box for the screen reader, as the cursor's square.
 constexpr int32_t HoleReach = 13;
 
@@ -359,10 +358,10 @@ QRect TBoardInput::HoleRect(int index) const {
         return {};
     const TBoardPoint h = holes[static_cast<std::size_t>(index)];
     const TBoardIntf* view = View();
-    const int32_t cx = view != nullptr ? view->CentreX : DefaultCentreX;
-    const int32_t cy = view != nullptr ? view->CentreY : DefaultCentreY;
-    const int32_t px = view != nullptr ? view->PitchX : DefaultPitchX;
-    const int32_t py = view != nullptr ? view->PitchY : DefaultPitchY;
+    const int32_t cx = view != nullptr ? view->CentreX() : DefaultCentreX;
+    const int32_t cy = view != nullptr ? view->CentreY() : DefaultCentreY;
+    const int32_t px = view != nullptr ? view->PitchX() : HoleGrid.PitchX;
+    const int32_t py = view != nullptr ? view->PitchY() : HoleGrid.PitchY;
     return QRect(cx + h.X * px - HoleReach, cy + h.Y * py - HoleReach, 2 * HoleReach + 1,
                  2 * HoleReach + 1);
 }

@@ -528,9 +528,7 @@ TSession TMainForm::MakeViewSession() {
     session.Host = std::make_unique<TViewHost>(window, NextViewHostId_++);
     session.View = std::make_unique<TBoardIntf>(session.Host.get(),
                                                 SystemPath(BaseDir + QStringLiteral("graphics/")));
-    session.View->PitchX = HoleGrid.PitchX;
-    session.View->PitchY = HoleGrid.PitchY;
-    session.View->Tolerance = HoleGrid.Tolerance;
+    session.View->SetHoleGrid(HoleGrid);
     OfferMoveDisplay(session.View->MoveDisplayAvailable());
     session.View->SetMoveDisplay(MoznostiPosledniTah->isChecked(), MoznostiAnimovat->isChecked());
     return session;

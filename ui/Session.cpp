@@ -14,7 +14,7 @@ TSession& TSession::operator=(TSession&& other) noexcept {
 
 void TSession::Link() {
     Game->SetView(View.get());
-    View->Game = Game.get();
+    View->SetGame(Game.get());
 }
 
 void TSession::Release() noexcept {

@@ -123,8 +123,8 @@ TBoardIntf::TBoardIntf(IBoardHost* host, const std::string& graphicsDir) : TBoar
     }
     if (host != nullptr)
         host->SetBoardSize(background.Width(), background.Height());
-    CentreX = Frame_.Width() / 2;
-    CentreY = Frame_.Height() / 2;
+    CentreX_ = Frame_.Width() / 2;
+    CentreY_ = Frame_.Height() / 2;
     std::array<uint32_t, 7> colours{};
     for (int32_t n = 1; n <= 6; ++n) {
         const TBitmap& piece = Pictures_[Index(n)].Piece.Single();
@@ -177,14 +177,14 @@ void TBoardIntf::ComposeFrame(int32_t scale) {
 }
 
 std::pair<double, double> TBoardIntf::HolePixel(const TBoardPoint& hole) const {
-    return {hole.X * PitchX + CentreX, hole.Y * PitchY + CentreY};
+    return {hole.X * Grid_.PitchX + CentreX_, hole.Y * Grid_.PitchY + CentreY_};
 }
 
 std::pair<double, double> TBoardIntf::TravelPixel(const TMoveAnimation& travel,
                                                   TViewClock::duration elapsed) const {
     const TMoveWay& way = travel.Move.Way;
     if (way.Count < 1)
-        return {CentreX, CentreY};
+        return {CentreX_, CentreY_};
     const int32_t hops = way.Count - 1;
     if (hops < 1 || travel.Length.count() <= 0)
         return HolePixel(way[way.Count - 1]);
@@ -229,8 +229,8 @@ void TBoardIntf::DrawLastMove(TBitmap& frame, const TShownMove& last, int32_t sc
 }
 
 void TBoardIntf::DrawCursor(TBitmap& frame, const TBoardPoint& hole, int32_t scale) {
-    const int32_t cx = (hole.X * PitchX + CentreX) * scale;
-    const int32_t cy = (hole.Y * PitchY + CentreY) * scale;
+    const int32_t cx = (hole.X * Grid_.PitchX + CentreX_) * scale;
+    const int32_t cy = (hole.Y * Grid_.PitchY + CentreY_) * scale;
     const int32_t left = cx - CursorReach * scale;
     const int32_t top = cy - CursorReach * scale;
     const int32_t right = cx + CursorReach * scale + scale; // one past the last pixel
@@ -330,7 +330,7 @@ void TBoardIntf::Compose(const TFrameContent& content, int32_t scale) {
     if (board.Winner > 0 && board.Winner <= 6) {
         const uint32_t colour = board.SeatColours[Index(board.Winner)];
         for (int32_t b = 1; b <= BurstCount; ++b) {
-            const TFirework& burst = Fireworks[Index(b)];
+            const TFirework& burst = Fireworks_[Index(b)];
             if (burst.ActiveCount <= 0)
                 continue;
             for (int32_t p = 1; p <= BurstParticles; ++p) {
@@ -355,19 +355,20 @@ void TBoardIntf::DrawStatusPanel(QPainter& painter, const QRect& rect) const {
 }
 
 std::optional<TBoardPoint> TBoardIntf::HoleAtPixel(int32_t x, int32_t y) const {
-    if (PitchX <= 0 || PitchY <= 0)
+    const auto [pitchX, pitchY, tolerance] = Grid_;
+    if (pitchX <= 0 || pitchY <= 0)
         return std::nullopt; // not yet set up by the window
     // Built-in division truncates toward zero and the remainder takes the dividend's sign.
-    const int32_t dx = x - CentreX;
-    const int32_t dy = y - CentreY;
-    const int32_t col = dx / PitchX;
-    const int32_t rx = dx % PitchX;
-    const int32_t row = dy / PitchY;
-    const int32_t ry = dy % PitchY;
-    const int32_t c = rx >= -Tolerance && rx <= Tolerance ? col : col + Sign(rx);
+    const int32_t dx = x - CentreX_;
+    const int32_t dy = y - CentreY_;
+    const int32_t col = dx / pitchX;
+    const int32_t rx = dx % pitchX;
+    const int32_t row = dy / pitchY;
+    const int32_t ry = dy % pitchY;
+    const int32_t c = rx >= -tolerance && rx <= tolerance ? col : col + Sign(rx);
     int32_t r = row;
-    if (ry < -Tolerance || ry > Tolerance) {
-        if (ry <= -(PitchY - Tolerance) || ry >= PitchY - Tolerance)
+    if (ry < -tolerance || ry > tolerance) {
+        if (ry <= -(pitchY - tolerance) || ry >= pitchY - tolerance)
             r = row + Sign(ry);
         else
             return std::nullopt; // the band between two rows
@@ -393,7 +394,7 @@ int32_t TBoardIntf::ClickHole(TBoardPoint hole) {
         const TLock<TMutex> guard(Lock());
         if (!ShownLocked().InputEnabled)
             return 0;
-        game = Game;
+        game = Game_;
     }
     if (game == nullptr)
         return 0;
@@ -512,11 +513,16 @@ std::vector<THoleFacts> TBoardIntf::DescribeHoles(const std::array<TBoardPoint, 
     return facts;
 }
 
+void TBoardIntf::SetFirework(int32_t burst, const TFirework& firework) {
+    Fireworks_.at(Index(burst)) = firework;
+    RequestFrame();
+}
+
 void TBoardIntf::LaunchFirework() {
     TFirework* burst = nullptr;
     for (int32_t b = 1; b <= BurstCount && burst == nullptr; ++b)
-        if (Fireworks[Index(b)].ActiveCount == 0)
-            burst = &Fireworks[Index(b)];
+        if (Fireworks_[Index(b)].ActiveCount == 0)
+            burst = &Fireworks_[Index(b)];
     // A frame without 50 pixels of room on every side has no start point: nothing to launch.
     if (burst == nullptr || FrameWidth() <= 100 || FrameHeight() <= 100)
         return;
@@ -542,7 +548,7 @@ void TBoardIntf::LaunchFirework() {
 
 void TBoardIntf::AdvanceFireworks() {
     for (int32_t b = 1; b <= BurstCount; ++b) {
-        TFirework& burst = Fireworks[Index(b)];
+        TFirework& burst = Fireworks_[Index(b)];
         if (burst.ActiveCount <= 0)
             continue;
         // Moved or retired particles: also the frame after the last one has died shows it.

@@ -9,6 +9,7 @@
 
 #include "game/BoardState.h"
 #include "platform/Bitmap.h"
+#include "rules/HoleGrid.h"
 #include "view/BoardCursor.h"
 #include "view/BoardTexts.h"
 
@@ -93,14 +94,15 @@ public:
     void DrawStatusPanel(QPainter& painter, const QRect& rect) const;
 
     // A press at pixel (x, y) of the client area: lands a travelling piece and hands the hole
-    // under it to Game->HandleClick, whose turn start switches the commands. Window thread only.
+    // under it to the game's HandleClick, whose turn start switches the commands. Window thread
+    // only.
     void ClickAtPixel(int32_t x, int32_t y);
     // The board coordinate a press at (x, y) selects, or none: in the band between two rows or
-    // where no hole can be (odd sum). Uses CentreX/Y, PitchX/Y and Tolerance.
+    // where no hole can be (odd sum). Uses the centre and the hole grid.
     std::optional<TBoardPoint> HoleAtPixel(int32_t x, int32_t y) const;
 
     // A press on `hole`, from the keyboard or a drop: lands a travelling piece and, while input
-    // is on, hands the hole to Game->HandleClick. Its result, or 0 when the press went
+    // is on, hands the hole to the game's HandleClick. Its result, or 0 when the press went
     // nowhere. Window thread only.
     int32_t ClickHole(TBoardPoint hole);
 
@@ -136,13 +138,22 @@ public:
     const TBitmap& Frame(int32_t scale = 1) const { return scale == 2 ? Frame2_ : Frame_; }
     const TBitmap& Background() const { return Background_.Single(); }
 
-    int32_t CentreX = 0;
-    int32_t CentreY = 0;
-    int32_t PitchX = 0;                   // HoleGrid's, set by the window after construction
-    int32_t PitchY = 0;                   // likewise
-    int32_t Tolerance = 0;                // likewise
-    std::array<TFirework, 6> Fireworks{}; // 1..5
-    TGame* Game = nullptr;                // the controller that board clicks go to; not owned
+    // The centre hole's pixel: the middle of the 1x frame, fixed by the background.
+    int32_t CentreX() const { return CentreX_; }
+    int32_t CentreY() const { return CentreY_; }
+    // The hole grid the window lays over the picture (rules/HoleGrid.h), set after
+    // construction; until then every pitch is 0 and no press finds a hole.
+    void SetHoleGrid(const THoleGrid& grid) { Grid_ = grid; }
+    int32_t PitchX() const { return Grid_.PitchX; }
+    int32_t PitchY() const { return Grid_.PitchY; }
+    int32_t Tolerance() const { return Grid_.Tolerance; }
+    // The controller that board presses go to; not owned, may be null.
+    void SetGame(TGame* game) { Game_ = game; }
+
+    // The bursts, 1..5 (slot 0 unused). SetFirework puts burst `burst` (1..5) in as it is,
+    // particles and count, and requests a frame: for tests that start from a chosen sky.
+    const std::array<TFirework, 6>& Fireworks() const { return Fireworks_; }
+    void SetFirework(int32_t burst, const TFirework& firework);
 
     // Where the travelling piece's centre is drawn `elapsed` into its travel, in 1x frame
     // pixels: hop by hop along its way, each hop easing out of one hole and into the next, a
@@ -183,6 +194,12 @@ private:
     TBoardCursor Cursor_ ORV_GUARDED_BY(Lock());
     bool CursorShown_ ORV_GUARDED_BY(Lock()) = false;
     TDrag Drag_ ORV_GUARDED_BY(Lock());
+    // Window thread only, like the presses and the fireworks.
+    int32_t CentreX_ = 0;
+    int32_t CentreY_ = 0;
+    THoleGrid Grid_{0, 0, 0};
+    std::array<TFirework, 6> Fireworks_{}; // 1..5
+    TGame* Game_ = nullptr;
 };
 
 } // namespace orv

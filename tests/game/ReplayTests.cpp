@@ -67,7 +67,7 @@ struct TReplayTable {
     void Shows(const TPlayedGame& g, int32_t position) const {
         SCOPED_TRACE("position " + std::to_string(position));
         const std::size_t k = static_cast<std::size_t>(position + 1);
-        ASSERT_EQ(Replay->Position, position);
+        ASSERT_EQ(Replay->Position(), position);
         ASSERT_EQ(Replay->HistoryCount(), position + 1);
         EXPECT_EQ(Position(*Replay), g.After[k]);
         EXPECT_EQ(Sprites(View), g.After[k]);

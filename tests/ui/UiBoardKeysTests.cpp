@@ -28,7 +28,8 @@ protected:
     }
     TBoardPoint Cursor() const { return Form->View()->CursorHole(); }
     QPoint Pixel(int x, int y) const {
-        return {Form->View()->CentreX + 22 * x, Form->View()->CentreY + 30 * y};
+        return {Form->View()->CentreX() + HoleGrid.PitchX * x,
+                Form->View()->CentreY() + HoleGrid.PitchY * y};
     }
     bool Selected(int x, int y) const {
         for (const THoleFacts& f : Form->View()->DescribeHoles())

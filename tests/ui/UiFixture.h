@@ -202,8 +202,8 @@ protected:
 
     // A press on the hole (x, y) of the board picture.
     void ClickHole(int x, int y) const {
-        Form->Image1MouseDown(Form->View()->CentreX + HoleGrid.PitchX * x,
-                              Form->View()->CentreY + HoleGrid.PitchY * y);
+        Form->Image1MouseDown(Form->View()->CentreX() + HoleGrid.PitchX * x,
+                              Form->View()->CentreY() + HoleGrid.PitchY * y);
     }
 
     int Winner() const { return Form->View()->Winner(); }

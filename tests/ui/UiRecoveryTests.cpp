@@ -42,8 +42,8 @@ void PlayAndUndo(TMainForm& form) {
     for (int i = 0; i < 4; ++i) {
         form.Game()->SetHint(true);
         const TMove hint = *form.Game()->HintMove();
-        form.Image1MouseDown(form.View()->CentreX + HoleGrid.PitchX * hint.To->X,
-                             form.View()->CentreY + HoleGrid.PitchY * hint.To->Y);
+        form.Image1MouseDown(form.View()->CentreX() + HoleGrid.PitchX * hint.To->X,
+                             form.View()->CentreY() + HoleGrid.PitchY * hint.To->Y);
     }
     form.MoznostiZpetClick();
 }

@@ -39,11 +39,11 @@ protected:
 
     // The marker stands 1 pixel above the row of the current position.
     void ExpectMarkerAtPosition() const {
-        const int row = Replay().Position + 1;
+        const int row = Replay().Position() + 1;
         ASSERT_LT(row, static_cast<int>(R->MoveLabels().size()));
         EXPECT_EQ(ReplayWindow().PosLabel()->y(),
                   R->MoveLabels()[static_cast<std::size_t>(row)]->y() - 1)
-            << "position " << Replay().Position;
+            << "position " << Replay().Position();
     }
 
     const TGame* Played = nullptr;
@@ -100,23 +100,23 @@ TEST_F(TReplayTest, ButtonAndLabelTextsAndSpeedTags) {
 
 TEST_F(TReplayTest, TheMarkerFollowsStepsAndClicks) {
     ReplayWindow().ZpetButton()->click(); // at the start: nothing
-    EXPECT_EQ(Replay().Position, -1);
+    EXPECT_EQ(Replay().Position(), -1);
     ExpectMarkerAtPosition();
     for (int i = 0; i < 5; ++i)
         ReplayWindow().DalsiButton()->click();
     ReplayWindow().ZpetButton()->click();
-    EXPECT_EQ(Replay().Position, 3);
+    EXPECT_EQ(Replay().Position(), 3);
     ExpectMarkerAtPosition();
     EXPECT_GT(ReplayWindow().ReplayFrame1()->ScrollPosition(), 0);
 
     const int k = PlayedMoves / 2;
     R->LabelClick(R->MoveLabels()[static_cast<std::size_t>(k + 1)]);
-    EXPECT_EQ(Replay().Position, k);
+    EXPECT_EQ(Replay().Position(), k);
     ExpectMarkerAtPosition();
     ReplayWindow().DalsiButton()->click();
     ExpectMarkerAtPosition();
     R->LabelClick(R->MoveLabels().front());
-    EXPECT_EQ(Replay().Position, -1);
+    EXPECT_EQ(Replay().Position(), -1);
     ExpectMarkerAtPosition();
 }
 
@@ -128,7 +128,7 @@ TEST_F(TReplayTest, PlayStopsByItselfAtTheEnd) {
     ReplayWindow().Rychlost3RB()->click(); // takes effect while playing
     EXPECT_EQ(ReplayWindow().Timer1()->interval(), 350);
     R->Timer1Timer(); // the last move
-    EXPECT_EQ(Replay().Position, PlayedMoves - 1);
+    EXPECT_EQ(Replay().Position(), PlayedMoves - 1);
     EXPECT_TRUE(ReplayWindow().Timer1()->isActive());
     R->Timer1Timer(); // past the end
     EXPECT_FALSE(ReplayWindow().Timer1()->isActive());
@@ -136,7 +136,7 @@ TEST_F(TReplayTest, PlayStopsByItselfAtTheEnd) {
     ExpectMarkerAtPosition();
     // Stopped, "Další tah" at the end does nothing.
     ReplayWindow().DalsiButton()->click();
-    EXPECT_EQ(Replay().Position, PlayedMoves - 1);
+    EXPECT_EQ(Replay().Position(), PlayedMoves - 1);
     EXPECT_FALSE(ReplayWindow().Timer1()->isActive());
 }
 
@@ -146,12 +146,12 @@ TEST_F(TReplayTest, ToTheStartWhilePlayingGoesOnFromTheStart) {
         R->Timer1Timer();
     ASSERT_GT(ReplayWindow().ReplayFrame1()->ScrollPosition(), 0);
     ReplayWindow().ZacatekButton()->click();
-    EXPECT_EQ(Replay().Position, -1);
+    EXPECT_EQ(Replay().Position(), -1);
     EXPECT_EQ(ReplayWindow().ReplayFrame1()->ScrollPosition(), 0);
     ExpectMarkerAtPosition();
     EXPECT_TRUE(ReplayWindow().Timer1()->isActive());
     R->Timer1Timer();
-    EXPECT_EQ(Replay().Position, 0);
+    EXPECT_EQ(Replay().Position(), 0);
     ExpectMarkerAtPosition();
 }
 
@@ -198,7 +198,7 @@ TEST_F(TReplayTest, ClosingGivesThePlayedGameBack) {
             Form->HraPrehratClick();
             ASSERT_NE(Window().ReplayForm(), nullptr);
             R = Window().ReplayForm();
-            EXPECT_EQ(Replay().Position, -1);
+            EXPECT_EQ(Replay().Position(), -1);
         }
         ReplayWindow().DalsiButton()->click();
         close();
@@ -246,7 +246,7 @@ TEST_F(TReplayTest, ALateCloseReportLeavesALaterReplayOpen) {
     QCoreApplication::processEvents(); // the first window's report arrives
     EXPECT_EQ(Window().ReplayForm(), R);
     EXPECT_TRUE(Form->ReplayRunning());
-    EXPECT_EQ(Replay().Position, 0);
+    EXPECT_EQ(Replay().Position(), 0);
 }
 
 TEST_F(TReplayTest, ClosingTheMainWindowDuringAReplayAsksNothing) {

@@ -218,8 +218,8 @@ TEST_F(TWmTest, ATypedNameLeavesNothingOfTheOpenDialogOnScreen) {
 
     // A real click on seat 1's piece on (4, 4) reaches the board and selects it.
     const QPoint hole =
-        Window().Image1()->mapTo(Form.get(), QPoint(Form->View()->CentreX + HoleGrid.PitchX * 4,
-                                                    Form->View()->CentreY + HoleGrid.PitchY * 4));
+        Window().Image1()->mapTo(Form.get(), QPoint(Form->View()->CentreX() + HoleGrid.PitchX * 4,
+                                                    Form->View()->CentreY() + HoleGrid.PitchY * 4));
     RunX(QStringLiteral("xdotool"),
          {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(Form->winId()),
           QString::number(hole.x()), QString::number(hole.y()), QStringLiteral("click"),

@@ -116,9 +116,7 @@ protected:
         if (doubles)
             Pictures.WriteDoubles();
         View = std::make_unique<TBoardIntf>(nullptr, Pictures.Path());
-        View->PitchX = 22;
-        View->PitchY = 30;
-        View->Tolerance = 13;
+        View->SetHoleGrid(HoleGrid);
     }
     QImage Frame(int32_t scale = 1) {
         View->ComposeFrame(scale);
@@ -236,7 +234,7 @@ TEST(BoardTexts, MovesAndTurnsInWords) {
 TEST_F(ViewCursor, AKeyPressGoesNowhereWhileInputIsOff) {
     Make();
     TGame game;
-    View->Game = &game;
+    View->SetGame(&game);
     game.SetView(View.get());
     game.AddPlayer(1, TControl::Person, 1);
     game.AddPlayer(4, TControl::Person, 4);

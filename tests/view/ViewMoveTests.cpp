@@ -39,9 +39,7 @@ protected:
     void SetUp() override { Prepare(); }
     // Sets the view up as the window does, with the two pieces passed over.
     void Prepare() {
-        view->PitchX = HoleGrid.PitchX;
-        view->PitchY = HoleGrid.PitchY;
-        view->Tolerance = HoleGrid.Tolerance;
+        view->SetHoleGrid(HoleGrid);
         view->SetClock([this] { return Now; });
         view->AddPieceSprite(1, -1, 4, 4);
         view->AddPieceSprite(3, -3, 4, 4);

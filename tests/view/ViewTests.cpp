@@ -31,9 +31,7 @@ using Folder = TPictureFolder;
 
 std::unique_ptr<TBoardIntf> MakeView(const Folder& folder, IBoardHost* host = nullptr) {
     auto view = std::make_unique<TBoardIntf>(host, folder.Path());
-    view->PitchX = HoleGrid.PitchX;
-    view->PitchY = HoleGrid.PitchY;
-    view->Tolerance = HoleGrid.Tolerance;
+    view->SetHoleGrid(HoleGrid);
     return view;
 }
 
@@ -55,8 +53,8 @@ TEST(ViewConstruction, SizesTheWindowFindsTheCentreAndReadsSeatColours) {
     EXPECT_EQ(host.Sizes[0], std::make_pair(571, 523));
     EXPECT_EQ(view->FrameWidth(), 571);
     EXPECT_EQ(view->FrameHeight(), 523);
-    EXPECT_EQ(view->CentreX, 285);
-    EXPECT_EQ(view->CentreY, 261);
+    EXPECT_EQ(view->CentreX(), 285);
+    EXPECT_EQ(view->CentreY(), 261);
     for (int n = 1; n <= 6; ++n)
         EXPECT_EQ(view->SeatColour(n), Folder::PieceCore(n)) << n;
     EXPECT_EQ(view->SeatColour(0), 0u);
@@ -208,9 +206,10 @@ TEST_F(ViewFrame, LaterSeatsGoOverEarlierOnesMarkersOverPiecesParticlesOverAll) 
     EXPECT_EQ(At(frame, 285, 261), underMarker | Folder::MarkerCore(4));
 
     view->ShowWinner(6);
-    TParticle& p = view->Fireworks[1].Particles[1];
-    p = TParticle{true, 0, 0, 285, 261, 10};
-    view->Fireworks[1].ActiveCount = 1;
+    TFirework burst;
+    burst.Particles[1] = TParticle{true, 0, 0, 285, 261, 10};
+    burst.ActiveCount = 1;
+    view->SetFirework(1, burst);
     frame = Render(*view);
     EXPECT_EQ(At(frame, 285, 261), Folder::PieceCore(6));
     EXPECT_EQ(At(frame, 282, 261), Folder::PieceCore(6));
@@ -218,10 +217,11 @@ TEST_F(ViewFrame, LaterSeatsGoOverEarlierOnesMarkersOverPiecesParticlesOverAll) 
 }
 
 TEST_F(ViewFrame, ParticlesAreDrawnOnlyOnceSomebodyHasWon) {
-    TFirework& burst = view->Fireworks[3];
+    TFirework burst;
     burst.Particles[7] = TParticle{true, 1, 1, 100, 100, 20};
     burst.Particles[8] = TParticle{false, 1, 1, 200, 200, 20}; // dead: never drawn
     burst.ActiveCount = 1;
+    view->SetFirework(3, burst);
     QImage frame = Render(*view);
     for (int y = 95; y <= 105; ++y)
         for (int x = 95; x <= 105; ++x)
@@ -238,6 +238,7 @@ TEST_F(ViewFrame, ParticlesAreDrawnOnlyOnceSomebodyHasWon) {
     EXPECT_EQ(At(frame, 200, 200), Bg(200, 200));
 
     burst.ActiveCount = 0; // a free burst is skipped whatever its particles say
+    view->SetFirework(3, burst);
     frame = Render(*view);
     EXPECT_EQ(At(frame, 100, 100), Bg(100, 100));
 }
@@ -247,9 +248,11 @@ TEST_F(ViewFrame, PiecesAndParticlesAtTheEdgeAreClipped) {
     view->HighlightPiece(1, -13, -9);
     view->AddTargetMarker(1, 13, 9); // (571, 531): wholly outside
     view->ShowWinner(1);
-    view->Fireworks[1].Particles[1] = TParticle{true, 0, 0, 570, 522, 5};
-    view->Fireworks[1].Particles[2] = TParticle{true, 0, 0, -5000, 9000, 5};
-    view->Fireworks[1].ActiveCount = 2;
+    TFirework burst;
+    burst.Particles[1] = TParticle{true, 0, 0, 570, 522, 5};
+    burst.Particles[2] = TParticle{true, 0, 0, -5000, 9000, 5};
+    burst.ActiveCount = 2;
+    view->SetFirework(1, burst);
     const QImage frame = Render(*view);
     EXPECT_EQ(At(frame, 0, 0), Folder::SelectedColour(1));
     EXPECT_EQ(At(frame, 9, 0), Folder::SelectedColour(1));
@@ -378,9 +381,10 @@ TEST(ViewDoubleSize, ParticlesAreDrawnAtTheRatioNotEnlarged) {
     folder.WriteDoubles();
     const auto view = MakeView(folder);
     view->ShowWinner(2);
-    TFirework& burst = view->Fireworks[1];
+    TFirework burst;
     burst.ActiveCount = 1;
     burst.Particles[1] = TParticle{true, 0, 0, 100, 80, 10};
+    view->SetFirework(1, burst);
     view->ComposeFrame(2);
     const uint32_t colour = Folder::PieceCore(2);
     const TBitmap& f = view->Frame(2);
@@ -514,7 +518,7 @@ TEST(ViewHitTest, PressesMapToHolesWithinTheToleranceBox) {
 class ViewClick : public ::testing::Test {
 protected:
     void SetUp() override {
-        view->Game = &game;
+        view->SetGame(&game);
         view->SetInputEnabled(true);
         host.Commands.clear();
     }
@@ -547,7 +551,7 @@ TEST_F(ViewClick, DroppedPressesAndDisabledInputCallNothing) {
     view->ClickAtPixel(285, 261);
     EXPECT_TRUE(game.Clicks.empty());
     view->SetInputEnabled(true);
-    view->Game = nullptr;
+    view->SetGame(nullptr);
     host.Commands.clear();
     view->ClickAtPixel(285, 261);
     EXPECT_TRUE(game.Clicks.empty());
@@ -560,7 +564,7 @@ TEST(ViewClickWithController, SelectingThenMovingAPieceByPresses) {
     const auto view = MakeView(folder, &host);
     TGame game;
     game.SetView(view.get());
-    view->Game = &game;
+    view->SetGame(&game);
     game.AddPlayer(1, TControl::Person, 1);
     game.AddPlayer(4, TControl::Person, 4);
     game.StartGame();
@@ -615,11 +619,11 @@ TEST_F(ViewFireworks, ALaunchDrawsStartThenEachParticlesSpeedsAndLife) {
         int32_t rowDraw, columnDraw, x, y;
     };
     for (const Case& c : {Case{0, 0, 50, 50}, Case{422, 470, 520, 472}}) {
-        TFirework& burst = view->Fireworks[1];
-        burst = TFirework{};
+        view->SetFirework(1, TFirework{});
         TScriptedRandom random(LaunchDraws(c.rowDraw, c.columnDraw, {{3, 2, 49}}));
         const TScopedRandomSource scope(random);
         view->LaunchFirework();
+        const TFirework& burst = view->Fireworks()[1];
         ASSERT_EQ(random.Bounds.size(), 2u + 70u * 3u);
         EXPECT_EQ(random.Bounds[0], 423);
         EXPECT_EQ(random.Bounds[1], 471);
@@ -655,14 +659,14 @@ TEST_F(ViewFireworks, SpeedsFollowTheDiamondAndBothZeroBecomeOneRightOneUp) {
     view->LaunchFirework();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        const TParticle& p = view->Fireworks[1].Particles[i + 1];
+        const TParticle& p = view->Fireworks()[1].Particles[i + 1];
         EXPECT_EQ(random.Bounds[2 + 3 * i + 1], c.yBound) << i;
         EXPECT_EQ(p.SpeedX, c.speedX) << i;
         EXPECT_EQ(p.SpeedY, c.speedY) << i;
     }
     view->AdvanceFireworks();
-    EXPECT_EQ(view->Fireworks[1].Particles[1].X, 51);
-    EXPECT_EQ(view->Fireworks[1].Particles[1].Y, 49);
+    EXPECT_EQ(view->Fireworks()[1].Particles[1].X, 51);
+    EXPECT_EQ(view->Fireworks()[1].Particles[1].Y, 49);
 }
 
 TEST_F(ViewFireworks, AParticleOfLifeFiftyIsDrawnOnFiftyTicksAndMovesFortyNineTimes) {
@@ -675,7 +679,7 @@ TEST_F(ViewFireworks, AParticleOfLifeFiftyIsDrawnOnFiftyTicksAndMovesFortyNineTi
     for (int tick = 0; tick < 60; ++tick) {
         if (tick > 0)
             view->AdvanceFireworks();
-        const TParticle& p = view->Fireworks[1].Particles[1];
+        const TParticle& p = view->Fireworks()[1].Particles[1];
         const QImage frame = Render(*view);
         if (At(frame, p.X, p.Y) == colour)
             ++drawn;
@@ -687,7 +691,7 @@ TEST_F(ViewFireworks, AParticleOfLifeFiftyIsDrawnOnFiftyTicksAndMovesFortyNineTi
         if (tick == 50) {
             EXPECT_FALSE(p.Active);
             EXPECT_EQ(p.X, 285 + 49) << "the last advance only retires it";
-            EXPECT_EQ(view->Fireworks[1].ActiveCount, 0);
+            EXPECT_EQ(view->Fireworks()[1].ActiveCount, 0);
         }
     }
     EXPECT_EQ(drawn, 50);
@@ -702,17 +706,20 @@ TEST_F(ViewFireworks, AllFiveAliveALaunchDoesNothingThenTheLowestFreeSlotIsReuse
     view->LaunchFirework();
     EXPECT_EQ(random.Bounds.size(), drawsForFive) << "a launch with no free slot draws nothing";
     for (int b = 1; b <= 5; ++b)
-        EXPECT_EQ(view->Fireworks[static_cast<std::size_t>(b)].ActiveCount, 70);
+        EXPECT_EQ(view->Fireworks()[static_cast<std::size_t>(b)].ActiveCount, 70);
 
-    for (const int b : {4, 2}) // their particles die on the next advance
-        for (TParticle& p : view->Fireworks[static_cast<std::size_t>(b)].Particles)
+    for (const int b : {4, 2}) { // their particles die on the next advance
+        TFirework burst = view->Fireworks()[static_cast<std::size_t>(b)];
+        for (TParticle& p : burst.Particles)
             p.Life = 1;
+        view->SetFirework(b, burst);
+    }
     view->AdvanceFireworks();
-    EXPECT_EQ(view->Fireworks[2].ActiveCount, 0);
-    EXPECT_EQ(view->Fireworks[4].ActiveCount, 0);
+    EXPECT_EQ(view->Fireworks()[2].ActiveCount, 0);
+    EXPECT_EQ(view->Fireworks()[4].ActiveCount, 0);
     view->LaunchFirework();
-    EXPECT_EQ(view->Fireworks[2].ActiveCount, 70);
-    EXPECT_EQ(view->Fireworks[4].ActiveCount, 0);
+    EXPECT_EQ(view->Fireworks()[2].ActiveCount, 70);
+    EXPECT_EQ(view->Fireworks()[4].ActiveCount, 0);
 }
 
 TEST_F(ViewFireworks, FramesAreRequestedWhileParticlesLiveAndOnceAfterTheLastDies) {
@@ -724,11 +731,13 @@ TEST_F(ViewFireworks, FramesAreRequestedWhileParticlesLiveAndOnceAfterTheLastDie
     view->ComposeFrame();
     view->AdvanceFireworks();
     EXPECT_TRUE(view->FrameRequested());
-    view->ComposeFrame();
-    for (TParticle& p : view->Fireworks[1].Particles)
+    TFirework dying = view->Fireworks()[1];
+    for (TParticle& p : dying.Particles)
         p.Life = 1;
+    view->SetFirework(1, dying);
+    view->ComposeFrame();
     view->AdvanceFireworks();
-    ASSERT_EQ(view->Fireworks[1].ActiveCount, 0);
+    ASSERT_EQ(view->Fireworks()[1].ActiveCount, 0);
     EXPECT_TRUE(view->FrameRequested()) << "the frame that no longer shows them";
     view->ComposeFrame();
     view->AdvanceFireworks();
@@ -742,7 +751,7 @@ TEST(ViewFireworksSmallFrame, NoRoomForAStartPointLaunchesNothing) {
     const TScopedRandomSource scope(random);
     view->LaunchFirework();
     EXPECT_TRUE(random.Bounds.empty());
-    EXPECT_EQ(view->Fireworks[1].ActiveCount, 0);
+    EXPECT_EQ(view->Fireworks()[1].ActiveCount, 0);
 }
 
 } // namespace
