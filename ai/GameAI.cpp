@@ -6,6 +6,7 @@
 #include "ai/Transpositions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <climits>
 #include <functional>
@@ -21,6 +22,21 @@ namespace {
 TNode* NodeOf(const TBoard& board, uint8_t hole) {
     return board.Holes.Items(hole);
 }
+
+// The opposite of each direction (0..5), read off a hole with all six neighbours.
+inline constexpr std::array<uint8_t, 6> Opposite = [] {
+    std::array<uint8_t, 6> opposite{};
+    const auto& t = BoardTables;
+    std::size_t c = 0;
+    while (
+        std::any_of(t.Step[c].begin(), t.Step[c].end(), [](uint8_t h) { return h >= HoleCount; }))
+        ++c;
+    for (std::size_t d = 0; d < 6; ++d)
+        for (std::size_t e = 0; e < 6; ++e)
+            if (t.Step[t.Step[c][d]][e] == c)
+                opposite[d] = static_cast<uint8_t>(e);
+    return opposite;
+}();
 
 // Refills the seat's own move list with its scored moves in `pos`.
 void FillMoves(TPlayer& seat, const TPosition& pos, const TBoard& board) {
@@ -52,14 +68,16 @@ void FillMoves(TPlayer& seat, const TPosition& pos, const TBoard& board) {
 // - empty slots are skipped through a table (they consume no depth, the root is present);
 // - the closing ChooseMove of every cycle needs only the best score, so it counts the draws
 //   that it would make instead of making them; the caller makes them all in one go; it
-//   reuses a root piece's scores while nothing that piece's moves depend on has changed;
+//   reuses a root piece's scores while nothing that piece's moves depend on has changed, and
+//   after another seat's move it skips a piece that surely cannot reach the best so far (such
+//   a piece changes neither the best nor the draws);
 // - the position of the last closing ChooseMove is kept, so that the root seat's own move
 //   list can be left as that ChooseMove leaves it.
 //
 // A deep search (Deep: two cycles or more) also looks subtrees up in a transposition table
 // (ai/Transpositions.h) and leaves the last closing position to FindLastClosing, which follows
-// the search's last explored way once the values are known; the root's moves are shared out
-// among threads, each with its own TSearch.
+// the search's last explored way once the values are known; the replies to the root's moves
+// are shared out among threads, each with its own TSearch.
 class TSearch {
     struct TPieceScores;
 
@@ -128,10 +146,17 @@ public:
         Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
             int32_t v = table->Score(from, to);
             if (v > 10) {
-                Play<Deep>(index, piece, from, to);
-                const int32_t e =
-                    closesNext ? CloseAfter(from, to) : Visit<Deep>(next, depth, nullptr);
-                Play<Deep>(index, piece, to, from);
+                int32_t e = 0;
+                if (closesNext) {
+                    // No table below: the hash can stay as it is.
+                    Pos_.Move(index, piece, to);
+                    e = CloseAfter(from, to);
+                    Pos_.Move(index, piece, from);
+                } else {
+                    Play<Deep>(index, piece, from, to);
+                    e = Visit<Deep>(next, depth, nullptr);
+                    Play<Deep>(index, piece, to, from);
+                }
                 if (Stopped)
                     return false;
                 if (atRoot)
@@ -216,6 +241,13 @@ public:
         }
     }
 
+    // Keeps a subtree's result at slot `index` with `depth` cycles left in the current
+    // position, as Visit would have kept it (for FindLastClosing).
+    void Remember(int32_t index, int32_t depth, const TSubtreeResult& result) {
+        if (Table_ != nullptr)
+            Table_->Store(IndexHash(index, depth), KeyOf(index, depth), result);
+    }
+
     int32_t NextOf(int32_t index) const { return Next_[static_cast<std::size_t>(index)]; }
     const TPosition& Position() const { return Pos_; }
 
@@ -249,7 +281,7 @@ private:
         for (int k = 0; k < 10; ++k) {
             TPieceScores& c = Scores_[static_cast<std::size_t>(k)];
             if (c.Origin != Pos_.PieceHole(Root_, k) || (occupied & c.Looked) != c.Seen)
-                Score(k, c);
+                Score<!Keep>(k, c);
             closing.Fold(c);
         }
         Draws += closing.Draws;
@@ -272,20 +304,36 @@ private:
             Stopped = true;
             return 0;
         }
-        THoleMask changed;
-        changed.Set(from);
-        changed.Set(to);
         const THoleMask& occupied = Pos_.Occupied();
+        // Between the pieces the answer touches the fold goes as in the position before it
+        // (Prefix_) as long as it arrives there as it did before.
+        uint32_t touched = LookedBy_[from] | LookedBy_[to];
         TClosing closing;
-        for (int k = 0; k < 10; ++k) {
-            const TPieceScores& c = Scores_[static_cast<std::size_t>(k)];
-            if ((c.Looked & changed) == THoleMask{}) {
-                closing.Fold(c);
-                continue;
+        int k = 0;
+        for (;;) {
+            const int j = touched == 0 ? 10 : std::countr_zero(touched);
+            if (closing.Any == Prefix_[static_cast<std::size_t>(k)].Any &&
+                closing.Best == Prefix_[static_cast<std::size_t>(k)].Best) {
+                const TClosing& at = Prefix_[static_cast<std::size_t>(j)];
+                closing.Draws += at.Draws - Prefix_[static_cast<std::size_t>(k)].Draws;
+                closing.Best = at.Best;
+                closing.Any = at.Any;
+            } else {
+                for (; k < j; ++k)
+                    closing.Fold(Scores_[static_cast<std::size_t>(k)]);
             }
-            TPieceScores& other = Answers_[static_cast<std::size_t>(k) * HoleCount + to];
+            if (j == 10)
+                break;
+            touched &= touched - 1;
+            k = j + 1;
+            const TPieceScores& c = Scores_[static_cast<std::size_t>(j)];
+            TPieceScores& other = Answers_[static_cast<std::size_t>(j) * HoleCount + to];
             if (other.Origin != c.Origin || (occupied & other.Looked) != other.Seen) {
-                Score(k, other);
+                // A piece that cannot reach the best so far changes neither the best nor the
+                // draws: most of the pieces an answer touches are such.
+                if (closing.Any && BelowAfter(c, from, to, closing.Best))
+                    continue;
+                Score<false>(j, other);
             }
             closing.Fold(other);
         }
@@ -295,21 +343,97 @@ private:
     }
 
     // The root pieces' kept scores made valid for the current position.
+    // With them, which pieces looked at which hole and how their fold goes piece by piece.
     void RefreshScores() {
         const THoleMask& occupied = Pos_.Occupied();
         for (int k = 0; k < 10; ++k) {
             TPieceScores& c = Scores_[static_cast<std::size_t>(k)];
             if (c.Origin != Pos_.PieceHole(Root_, k) || (occupied & c.Looked) != c.Seen)
-                Score(k, c);
+                Score<true>(k, c);
+            THoleMask& listed = ListedLooked_[static_cast<std::size_t>(k)];
+            if (listed != c.Looked) {
+                const uint16_t bit = static_cast<uint16_t>(1u << k);
+                ForEachHole(listed,
+                            [&](unsigned h) { LookedBy_[h] &= static_cast<uint16_t>(~bit); });
+                ForEachHole(c.Looked, [&](unsigned h) { LookedBy_[h] |= bit; });
+                listed = c.Looked;
+            }
+            Prefix_[static_cast<std::size_t>(k) + 1] = Prefix_[static_cast<std::size_t>(k)];
+            Prefix_[static_cast<std::size_t>(k) + 1].Fold(c);
         }
+    }
+
+    template <class F> static void ForEachHole(const THoleMask& m, F&& f) {
+        for (unsigned w = 0; w < 2; ++w)
+            for (uint64_t bits = m.W[w]; bits != 0; bits &= bits - 1)
+                f(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+    }
+
+    // Whether the root piece kept in `c` (valid for the position before another seat's move
+    // from `from` to `to`) surely has no move worth `best` or more in the current position,
+    // after that move. Every jump of the piece now is one of a graph that allows a jump over a
+    // hole occupied before or after the move onto a hole empty before or after it; that graph
+    // has the jumps of before, and only those over `to` or onto `from` besides. So the piece
+    // reaches no more than its destinations of before (c.Reach) and what the new jumps lead to
+    // from them, and may step to `from` besides.
+    bool BelowAfter(const TPieceScores& c, uint8_t from, uint8_t to, int32_t best) const {
+        if (c.Count != 0 && c.Max >= best)
+            return false;
+        const TScoreTable& table = *Tables_[static_cast<std::size_t>(Root_)];
+        const auto& toPart = table.CrossTo[table.Cf[c.Origin]];
+        // In destination parts: every move of the piece has the same origin part.
+        const int32_t need = best - table.FromBase[c.Origin];
+        const auto& t = BoardTables;
+        if (t.Around[c.Origin].Test(from) && toPart[from] >= need)
+            return false;
+        const THoleMask& occupied = Pos_.Occupied();
+        THoleMask over = occupied; // occupied before or after
+        over.Set(from);
+        THoleMask known = c.Reach;
+        known.Set(c.Origin);
+        THoleMask blocked = occupied; // reached, or occupied before and after
+        blocked.Reset(to);
+        blocked |= known;
+        std::array<uint8_t, HoleCount> stack;
+        std::size_t n = 0;
+        for (std::size_t d = 0; d < 6; ++d) {
+            const uint8_t x = t.Land[from][d];
+            if (x < HoleCount && known.Test(x) && over.Test(t.Over[from][d])) {
+                blocked.Set(from);
+                stack[n++] = from;
+                break;
+            }
+        }
+        for (std::size_t d = 0; d < 6; ++d) {
+            const uint8_t x = t.Step[to][d];
+            const uint8_t y = t.Step[to][Opposite[d]]; // where x lands over `to`
+            if (x < HoleCount && known.Test(x) && !blocked.Test(y)) {
+                blocked.Set(y);
+                stack[n++] = y;
+            }
+        }
+        while (n > 0) {
+            const uint8_t y = stack[--n];
+            if (toPart[y] >= need)
+                return false;
+            for (std::size_t d = 0; d < 6; ++d)
+                if (over.Test(t.Over[y][d]) && !blocked.Test(t.Land[y][d])) {
+                    blocked.Set(t.Land[y][d]);
+                    stack[n++] = t.Land[y][d];
+                }
+        }
+        return true;
     }
 
     // Scores the moves of root piece k in the current position.
     // Inlined: the single cycle of the game itself calls it in its innermost loop.
-    [[gnu::always_inline]] inline void Score(int k, TPieceScores& c) const {
+    // Reach: the destinations are kept too (for BoundAfter).
+    template <bool Reach> [[gnu::always_inline]] inline void Score(int k, TPieceScores& c) const {
         const TScoreTable& table = *Tables_[static_cast<std::size_t>(Root_)];
         c.Origin = Pos_.PieceHole(Root_, k);
         c.Looked = THoleMask{};
+        if constexpr (Reach)
+            c.Reach = THoleMask{};
         // Every move starts from the piece's hole: the origin's part of the score is the same.
         const int32_t base = table.FromBase[c.Origin];
         const auto& toPart = table.CrossTo[table.Cf[c.Origin]];
@@ -321,6 +445,8 @@ private:
                 const int32_t v = base + toPart[to];
                 c.Values[count++] = v;
                 max = v > max ? v : max;
+                if constexpr (Reach)
+                    c.Reach.Set(to);
                 return true;
             },
             &c.Looked);
@@ -333,6 +459,7 @@ private:
     struct TPieceScores {
         uint8_t Origin = FullSentinel; // no piece stands there: the first use generates
         THoleMask Looked, Seen;        // the holes looked at, and which of them were occupied
+        THoleMask Reach;               // the destinations (deep searches only)
         int32_t Max = 0;
         uint32_t Count = 0;
         std::array<int32_t, 48> Values{}; // at most 6 steps and 36 jump landings
@@ -363,6 +490,12 @@ private:
     uint64_t Hash_ = 0;
     std::array<TPieceScores, 10> Scores_{};
     std::vector<TPieceScores> Answers_; // deep searches: per root piece and answer's hole
+    // Deep searches, as of the last RefreshScores: the root pieces whose Scores_ looked at a
+    // hole (bit k for piece k), the Looked masks entered there, and the fold of Scores_ after
+    // each number of pieces.
+    std::array<uint16_t, 128> LookedBy_{};
+    std::array<THoleMask, 10> ListedLooked_{};
+    std::array<TClosing, 11> Prefix_{};
     int32_t Root_;
     const std::atomic<bool>* Stop_;
     TTranspositions* Table_;
@@ -378,9 +511,10 @@ unsigned TableBitsFor(int32_t depth) {
     return depth <= 2 ? 16 : 23;
 }
 
-// SearchMove at the root slot with two cycles or more: the root's moves worth more than 10 are
-// taken by the threads one at a time, in list order, each answer searched by that thread's own
-// TSearch; the choice and the draws are put together afterwards in list order. The result is
+// SearchMove at the root slot with two cycles or more: the next seat's replies to the root's
+// moves worth more than 10 are taken by the threads one at a time, in list order, each searched
+// by that thread's own TSearch; the answers, the choice and the draws are put together
+// afterwards in list order. The result is
 // that of the plain search: the answers do not depend on which thread found them, the draws are
 // only counted, and the last closing position is found again afterwards.
 std::optional<TMove> DeepSearch(const TSeatSlots& seats, int32_t root, int32_t depth, TBoard& board,
@@ -406,22 +540,64 @@ std::optional<TMove> DeepSearch(const TSeatSlots& seats, int32_t root, int32_t d
         if (moves[i].Score > 10)
             explored.push_back(i);
 
-    // 1. The answers, on as many threads as there is work for.
+    // 1. The answers, on as many threads as there is work for. The work is shared out by the
+    // next seat's replies to the root's moves, not by the root's moves alone: one root move
+    // may take far longer than the others. A root move's answer is then the mean of its
+    // replies' values, as Visit takes it at the next seat's slot. With a single seat the root
+    // answers itself, and its moves are the work.
     const int32_t next = first.NextOf(root);
     const int32_t below = depth - 1; // the root's cycle is used up
+    const bool byReply = next != root;
+    struct TReply {
+        std::size_t Move; // in moves
+        uint8_t Piece, From, To;
+        int32_t Value = 0;
+        bool HasClosing = false;
+        uint64_t Draws = 0, Closings = 0;
+    };
+    std::vector<TReply> replies;
+    if (byReply) {
+        const TScoreTable& answering = ScoreTableOf(*seats[static_cast<std::size_t>(next)]);
+        for (const std::size_t i : explored) {
+            const TRootMove& m = moves[i];
+            first.Play<true>(root, m.Piece, m.From, m.To);
+            first.Position().ForEachMove(next, [&](uint8_t piece, uint8_t from, uint8_t to) {
+                if (answering.Score(from, to) > 10)
+                    replies.push_back({i, piece, from, to});
+                return true;
+            });
+            first.Play<true>(root, m.Piece, m.To, m.From);
+        }
+    }
+    const std::size_t items = byReply ? replies.size() : explored.size();
     std::atomic<std::size_t> taken{0};
     auto work = [&](TSearch& search) {
-        for (std::size_t k = taken.fetch_add(1); k < explored.size(); k = taken.fetch_add(1)) {
-            TRootMove& m = moves[explored[k]];
-            search.Play<true>(root, m.Piece, m.From, m.To);
-            m.Answer = search.Visit<true>(next, below, nullptr);
-            search.Play<true>(root, m.Piece, m.To, m.From);
+        for (std::size_t k = taken.fetch_add(1); k < items; k = taken.fetch_add(1)) {
+            if (!byReply) {
+                TRootMove& m = moves[explored[k]];
+                search.Play<true>(root, m.Piece, m.From, m.To);
+                m.Answer = search.Visit<true>(next, below, nullptr);
+                search.Play<true>(root, m.Piece, m.To, m.From);
+            } else {
+                TReply& r = replies[k];
+                const TRootMove& m = moves[r.Move];
+                const uint64_t draws = search.Draws, closings = search.Closings;
+                search.Play<true>(root, m.Piece, m.From, m.To);
+                search.Play<true>(next, r.Piece, r.From, r.To);
+                r.Value = search.Visit<true>(search.NextOf(next), below, nullptr);
+                search.Play<true>(next, r.Piece, r.To, r.From);
+                search.Play<true>(root, m.Piece, m.To, m.From);
+                r.Draws = search.Draws - draws;
+                r.Closings = search.Closings - closings;
+                r.HasClosing = r.Closings != 0;
+            }
             if (search.Stopped)
                 return;
         }
     };
     unsigned threads = effort.Threads != 0 ? effort.Threads : std::thread::hardware_concurrency();
-    threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(explored.size())));
+    threads = std::max(
+        1u, std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(items, 1))));
     std::vector<TSearch> searches(threads, first);
     {
         std::vector<std::jthread> helpers;
@@ -443,6 +619,29 @@ std::optional<TMove> DeepSearch(const TSeatSlots& seats, int32_t root, int32_t d
     DiscardRandom(2, draws);
     if (stopped)
         return std::nullopt;
+    if (byReply) {
+        // The mean of the replies, truncated toward zero (0 without any), kept as Visit keeps a
+        // subtree's result.
+        std::size_t r = 0;
+        for (const std::size_t i : explored) {
+            TRootMove& m = moves[i];
+            int64_t sum = 0;
+            int32_t count = 0;
+            TSubtreeResult whole;
+            for (; r < replies.size() && replies[r].Move == i; ++r) {
+                sum += replies[r].Value;
+                ++count;
+                whole.HasClosing = whole.HasClosing || replies[r].HasClosing;
+                whole.Draws += replies[r].Draws;
+                whole.Closings += replies[r].Closings;
+            }
+            m.Answer = count == 0 ? 0 : static_cast<int32_t>(sum / count);
+            whole.Value = m.Answer;
+            first.Play<true>(root, m.Piece, m.From, m.To);
+            first.Remember(next, below, whole);
+            first.Play<true>(root, m.Piece, m.To, m.From);
+        }
+    }
 
     // 2. The choice: the first move with the greatest final value.
     TSearch::TBest best;

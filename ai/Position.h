@@ -141,7 +141,9 @@ public:
     friend bool operator==(const TPosition&, const TPosition&) = default;
 
 private:
-    template <class F>
+    // Look: the holes looked at go to *looked (a template argument: the generation runs in the
+    // innermost loops of the search).
+    template <bool Look, class F>
     bool Jumps(uint8_t piece, uint8_t origin, uint8_t at, THoleMask& blocked, F& visit,
                THoleMask* looked) const;
 
@@ -150,10 +152,10 @@ private:
     std::array<bool, 6> Present_{};
 };
 
-template <class F>
+template <bool Look, class F>
 bool TPosition::Jumps(uint8_t piece, uint8_t origin, uint8_t at, THoleMask& blocked, F& visit,
                       THoleMask* looked) const {
-    if (looked != nullptr)
+    if constexpr (Look)
         *looked |= BoardTables.Around[at];
     const auto& over = BoardTables.Over[at];
     const auto& land = BoardTables.Land[at];
@@ -161,13 +163,13 @@ bool TPosition::Jumps(uint8_t piece, uint8_t origin, uint8_t at, THoleMask& bloc
         if (!Occupied_.Test(over[d]))
             continue;
         const uint8_t j = land[d];
-        if (looked != nullptr)
+        if constexpr (Look)
             looked->Set(j);
         // blocked holds the occupied holes and the landings already listed for this piece.
         if (blocked.Test(j))
             continue;
         blocked.Set(j);
-        if (!visit(piece, origin, j) || !Jumps(piece, origin, j, blocked, visit, looked))
+        if (!visit(piece, origin, j) || !Jumps<Look>(piece, origin, j, blocked, visit, looked))
             return false;
     }
     return true;
@@ -183,7 +185,9 @@ bool TPosition::ForEachPieceMove(int slot, int piece, F&& visit, THoleMask* look
             return false;
     // Steps need not be remembered: no jump chain ever reaches a neighbour of its origin.
     THoleMask blocked = Occupied_;
-    return Jumps(k, origin, origin, blocked, visit, looked);
+    if (looked != nullptr)
+        return Jumps<true>(k, origin, origin, blocked, visit, looked);
+    return Jumps<false>(k, origin, origin, blocked, visit, looked);
 }
 
 template <class F> bool TPosition::ForEachMove(int slot, F&& visit) const {

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <new>
+#include <sys/mman.h>
 #include <type_traits>
 
 namespace orv {
@@ -15,13 +16,40 @@ uint64_t PositionHash(const TPosition& pos) {
     return h;
 }
 
+namespace {
+
+// Large tables are looked into at random: in pages of 2 MB the processor's address cache
+// covers far more of them. The system zeroes them as it maps them.
+constexpr std::size_t LargePage = std::size_t{2} << 20;
+
+} // namespace
+
+void TTranspositions::TFree::operator()(TEntry* p) const {
+    if (Mapped != 0)
+        munmap(p, Mapped);
+    else
+        std::free(p);
+}
+
+auto TTranspositions::Allocate(unsigned bits) -> std::unique_ptr<TEntry[], TFree> {
+    const std::size_t bytes = (std::size_t{1} << bits) * sizeof(TEntry);
+    if (bytes >= 16 * LargePage) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it the table works the same
+            return {static_cast<TEntry*>(p), TFree{bytes}};
+        }
+    }
+    auto* p = static_cast<TEntry*>(std::calloc(std::size_t{1} << bits, sizeof(TEntry)));
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return {p, TFree{0}};
+}
+
 TTranspositions::TTranspositions(unsigned bits)
-    : Mask_((std::size_t{1} << (bits - 1)) - 1),
-      Entries_(static_cast<TEntry*>(std::calloc(std::size_t{1} << bits, sizeof(TEntry)))),
+    : Mask_((std::size_t{1} << (bits - 1)) - 1), Entries_(Allocate(bits)),
       Locks_(std::make_unique<std::mutex[]>(LockCount)) {
     static_assert(std::is_trivially_copyable_v<TEntry> && sizeof(TEntry) == 48);
-    if (Entries_ == nullptr)
-        throw std::bad_alloc();
 }
 
 bool TTranspositions::Find(uint64_t hash, const TTranspositionKey& key,

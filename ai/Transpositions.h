@@ -90,10 +90,13 @@ private:
 
     static constexpr std::size_t LockCount = 4096;
     std::size_t Mask_;
-    // Zeroed memory (all entries unused) from the system, so that untouched pages stay free.
+    // Zeroed memory (all entries unused) from the system, so that untouched pages stay free:
+    // mapped (Mapped bytes) for large tables, else from calloc.
     struct TFree {
-        void operator()(TEntry* p) const { std::free(p); }
+        std::size_t Mapped = 0;
+        void operator()(TEntry* p) const;
     };
+    static std::unique_ptr<TEntry[], TFree> Allocate(unsigned bits);
     std::unique_ptr<TEntry[], TFree> Entries_;
     mutable std::unique_ptr<std::mutex[]> Locks_;
 };

@@ -123,6 +123,7 @@ BENCHMARK(BM_CliSearch)
     ->Args({24, 2})
     ->Args({0, 3})
     ->Args({24, 3})
+    ->Args({16, 3}) // the game's hardest position at this depth
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
