@@ -4,6 +4,10 @@
 // pixel ratio 2, composed from the 2x pictures with four times the pixels; and both again with
 // the last move shown (a chain of 12 jumps with its trail) and a piece travelling half way
 // along it. Target: at most 1 ms each.
+//
+// The view keeps what it drew of the board and its pieces while only the fireworks or a
+// travelling piece move; the "Changed" frames are the busiest frame after a piece has moved,
+// where nothing drawn before can be used again.
 
 #include "ai/Random.h"
 #include "rules/HoleGrid.h"
@@ -66,7 +70,14 @@ void ShowMoves(orv::TBoardIntf& view) {
     view.SetClock([start] { return start + std::chrono::milliseconds(300); });
 }
 
-void RenderFullFrame(benchmark::State& state, int ratio, bool moves = false) {
+// Where BusyView has a piece of seat 1 and where none stands.
+constexpr int MovedFromX = 0;
+constexpr int MovedFromY = -8;
+constexpr int MovedToX = 0;
+constexpr int MovedToY = 8;
+
+void RenderFullFrame(benchmark::State& state, int ratio, bool moves = false,
+                     bool changing = false) {
     const auto view = BusyView();
     if (moves)
         ShowMoves(*view);
@@ -80,9 +91,21 @@ void RenderFullFrame(benchmark::State& state, int ratio, bool moves = false) {
     int particles = 0;
     for (const orv::TFirework& f : view->Fireworks())
         particles += f.ActiveCount;
+    bool moved = false;
     for (auto _ : state) {
+        if (changing) {
+            if (moved)
+                view->MovePieceSprite(1, MovedToX, MovedToY, MovedFromX, MovedFromY);
+            else
+                view->MovePieceSprite(1, MovedFromX, MovedFromY, MovedToX, MovedToY);
+            moved = !moved;
+        }
         view->RenderFrame(painter);
         benchmark::ClobberMemory();
+    }
+    if (moved) { // the signature of the board as it was set up
+        view->MovePieceSprite(1, MovedToX, MovedToY, MovedFromX, MovedFromY);
+        view->RenderFrame(painter);
     }
     // A stable signature of what was drawn: changes when the frame's content changes.
     uint64_t sum = 0;
@@ -114,5 +137,15 @@ void BM_RenderFrameWithTravelAndLastMoveAtRatioTwo(benchmark::State& state) {
     RenderFullFrame(state, 2, true);
 }
 BENCHMARK(BM_RenderFrameWithTravelAndLastMoveAtRatioTwo)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderChangedFrame(benchmark::State& state) {
+    RenderFullFrame(state, 1, false, true);
+}
+BENCHMARK(BM_RenderChangedFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderChangedFrameAtRatioTwo(benchmark::State& state) {
+    RenderFullFrame(state, 2, false, true);
+}
+BENCHMARK(BM_RenderChangedFrameAtRatioTwo)->Unit(benchmark::kMicrosecond);
 
 } // namespace

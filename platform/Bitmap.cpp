@@ -78,11 +78,12 @@ void TBitmap::Fill(uint32_t colour) {
         Image_.fill(colour | Opaque);
 }
 
-void TBitmap::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour) {
+void TBitmap::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour,
+                       TRowBand band) {
     left = std::max(left, 0);
-    top = std::max(top, 0);
+    top = std::max({top, 0, band.Top});
     right = std::min(right, Width());
-    bottom = std::min(bottom, Height());
+    bottom = std::min({bottom, Height(), band.Bottom});
     const uint32_t value = colour | Opaque;
     for (int32_t y = top; y < bottom; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(Image_.scanLine(y));
@@ -90,8 +91,8 @@ void TBitmap::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
     }
 }
 
-void TBitmap::FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                          uint32_t colour) {
+void TBitmap::FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour,
+                          TRowBand band) {
     // Pixel (x, y) is inside when its centre satisfies ((x+0.5-cx)/a)^2 + ((y+0.5-cy)/b)^2 <= 1;
     // in doubled offsets from the centre that is dx^2 h^2 + dy^2 w^2 <= w^2 h^2, all integers.
     const int64_t w = static_cast<int64_t>(right) - left;
@@ -103,8 +104,8 @@ void TBitmap::FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bott
     const uint32_t value = colour | Opaque;
     const int32_t x0 = std::max(left, 0);
     const int32_t x1 = std::min(right, Width());
-    const int32_t y0 = std::max(top, 0);
-    const int32_t y1 = std::min(bottom, Height());
+    const int32_t y0 = std::max({top, 0, band.Top});
+    const int32_t y1 = std::min({bottom, Height(), band.Bottom});
     if (x0 >= x1 || y0 >= y1)
         return;
     uchar* base = Image_.bits();
@@ -121,11 +122,14 @@ void TBitmap::FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bott
     }
 }
 
-void TBitmap::Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op) {
+void TBitmap::Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op, TRowBand band) {
+    // The source's rows that land in this bitmap and in the band.
+    const int32_t top = std::max(band.Top, 0);
+    const int32_t bottom = std::min(band.Bottom, Height());
     const int32_t sx0 = std::max(0, -x);
-    const int32_t sy0 = std::max(0, -y);
+    const int32_t sy0 = std::max(0, top - y);
     const int32_t sx1 = std::min(source.Width(), Width() - x);
-    const int32_t sy1 = std::min(source.Height(), Height() - y);
+    const int32_t sy1 = std::min(source.Height(), bottom - y);
     if (sx0 >= sx1 || sy0 >= sy1)
         return;
     const auto count = static_cast<std::size_t>(sx1 - sx0);
@@ -154,10 +158,21 @@ void TBitmap::Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op
     }
 }
 
-void TBitmap::DrawTo(QPainter& painter, int32_t x, int32_t y) const {
+void TBitmap::DrawTo(QPainter& painter, int32_t x, int32_t y, TRowBand band) const {
+    const int32_t top = std::max(band.Top, 0);
+    const int32_t bottom = std::min(band.Bottom, Height());
+    if (top >= bottom)
+        return;
     const QPainter::CompositionMode mode = painter.compositionMode();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(x, y, Image_);
+    if (top == 0 && bottom == Height()) {
+        painter.drawImage(x, y, Image_);
+    } else {
+        const qreal ratio = Image_.devicePixelRatio();
+        const QRectF source(0, top, Width(), bottom - top);
+        painter.drawImage(QRectF(x, y + top / ratio, Width() / ratio, (bottom - top) / ratio),
+                          Image_, source);
+    }
     painter.setCompositionMode(mode);
 }
 

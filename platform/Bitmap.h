@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 class QPainter;
@@ -19,6 +20,14 @@ namespace orv {
 
 // How a transfer combines source and destination pixels.
 enum class TRasterOp { Copy, And, Or };
+
+// The rows from Top up to but not including Bottom. Drawing given a band touches only its rows,
+// and exactly as the same drawing without the band does there: a frame composed band by band,
+// each drawing repeated in every band it reaches, has the same pixels as one composed whole.
+struct TRowBand {
+    int32_t Top = 0;
+    int32_t Bottom = std::numeric_limits<int32_t>::max();
+};
 
 class TBitmap {
 public:
@@ -43,17 +52,21 @@ public:
 
     void Fill(uint32_t colour);
     // Fills the rectangle from (left, top) up to but not including (right, bottom), clipped.
-    void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour);
+    void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour,
+                  TRowBand band = {});
     // Fills the ellipse inscribed in the rectangle from (left, top) up to but not including
     // (right, bottom): the pixels whose centres lie inside it, clipped.
-    void FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour);
+    void FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour,
+                     TRowBand band = {});
 
     // Combines the whole of `source` with this bitmap, its top-left corner at (x, y).
-    void Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op);
+    void Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op, TRowBand band = {});
 
     // Draws the bitmap with `painter` at (x, y), opaque. A bitmap of pixel ratio 2 covers half
-    // its pixel size in the painter's logical coordinates.
-    void DrawTo(QPainter& painter, int32_t x, int32_t y) const;
+    // its pixel size in the painter's logical coordinates. With a band, only those rows, where
+    // the whole bitmap would put them; a band of a bitmap of pixel ratio 2 should start and end
+    // on even rows, or its edge rows fall between the painter's logical rows.
+    void DrawTo(QPainter& painter, int32_t x, int32_t y, TRowBand band = {}) const;
     void SetPixelRatio(int32_t ratio) { Image_.setDevicePixelRatio(ratio); }
 
     const QImage& Image() const { return Image_; }

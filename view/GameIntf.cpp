@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <numbers>
 #include <vector>
@@ -30,6 +31,9 @@ constexpr int32_t CursorArm = 9;
 constexpr int32_t CursorThickness = 3;
 constexpr uint32_t CursorColour = 0x000000;
 constexpr uint32_t CursorOutline = 0xffffff;
+// A frame is composed this many 1x rows at a time (twice as many at scale 2): a band of the
+// frame, of the background under it and of the window it goes to then fit in a core's cache.
+const int32_t BandRows = std::getenv("BANDROWS") ? std::atoi(std::getenv("BANDROWS")) : 16;
 
 // A skin number the tables can be indexed with: the move's own, else its seat's.
 int32_t SkinOf(const TShownMove& move) {
@@ -46,7 +50,7 @@ bool IsJump(const TBoardPoint& a, const TBoardPoint& b) {
 // Transfers `picture` centred on the 1x pixel `centre`, which need not be whole (at scale 2 the
 // finer pixels are used). It is placed by the 1x picture's size, so both scales put it on the
 // same spot.
-void TransferCentred(TBitmap& frame, const TPicture& picture, std::pair<double, double> centre,
+void TransferCentred(TFramePlan& frame, const TPicture& picture, std::pair<double, double> centre,
                      int32_t scale, TRasterOp op) {
     const auto [px, py] = centre;
     const TBitmap& single = picture.Single();
@@ -150,20 +154,41 @@ bool TBoardIntf::HasMoveDisplayPictures(const std::string& graphicsDir) {
 void TBoardIntf::RenderFrame(QPainter& target) {
     const qreal ratio = target.device() != nullptr ? target.device()->devicePixelRatioF() : 1.0;
     const int32_t scale = ratio > 1.0 && HasDoubleSize() ? 2 : 1;
-    ComposeFrame(scale);
+    // The frame belongs to the window thread: the transfer needs no lock.
+    if (ratio == scale) {
+        // Pixel for pixel: each band goes to the window while it is in the cache.
+        ComposeFrame(scale, [&target, scale](const TBitmap& band, TRowBand rows) {
+            band.DrawTo(target, 0, rows.Top / scale, {0, rows.Bottom - rows.Top});
+        });
+        return;
+    }
+    ComposeFrame(scale, nullptr);
     // At a ratio between whole numbers (1.5, say) Qt resamples the frame on its way to the
-    // screen; smoothly, or the holes come out uneven. Whole ratios keep sharp pixels.
+    // screen; smoothly, or the holes come out uneven. Whole ratios keep sharp pixels. Either
+    // way the frame goes over whole: a band resampled alone would miss its neighbours' rows.
     const bool resampled = ratio != std::floor(ratio);
     const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
     if (resampled)
         target.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The frame belongs to the window thread: the transfer needs no lock.
     Frame(scale).DrawTo(target, 0, 0);
     if (resampled)
         target.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
+const TBitmap& TBoardIntf::Frame(int32_t scale) const {
+    TBitmap& frame = scale == 2 ? Frame2_ : Frame_;
+    if (Unmade_ == scale) {
+        Plan_.Draw(frame, BandRows * scale);
+        Unmade_ = 0;
+    }
+    return frame;
+}
+
 void TBoardIntf::ComposeFrame(int32_t scale) {
+    ComposeFrame(scale, nullptr);
+}
+
+void TBoardIntf::ComposeFrame(int32_t scale, const TBandDone& finished) {
     // The copy (some 4 KB) is what keeps a computer's operation from waiting for the drawing.
     TFrameContent content;
     {
@@ -173,7 +198,7 @@ void TBoardIntf::ComposeFrame(int32_t scale) {
         content.CursorShown = CursorShown_;
         content.Drag = Drag_;
     }
-    Compose(content, scale == 2 && HasDoubleSize() ? 2 : 1);
+    Compose(content, scale == 2 && HasDoubleSize() ? 2 : 1, finished);
 }
 
 std::pair<double, double> TBoardIntf::HolePixel(const TBoardPoint& hole) const {
@@ -202,7 +227,7 @@ std::pair<double, double> TBoardIntf::TravelPixel(const TMoveAnimation& travel,
     return {ax + (bx - ax) * eased, ay + (by - ay) * eased - lift};
 }
 
-void TBoardIntf::DrawLastMove(TBitmap& frame, const TShownMove& last, int32_t scale) {
+void TBoardIntf::DrawLastMove(TFramePlan& frame, const TShownMove& last, int32_t scale) {
     const TMoveWay& way = last.Way;
     const TSkinPictures& skin = Pictures_[Index(SkinOf(last))];
     // The trail: a dot in every gap between two cups along the way, which makes its order
@@ -228,7 +253,7 @@ void TBoardIntf::DrawLastMove(TBitmap& frame, const TShownMove& last, int32_t sc
     TransferCentred(frame, skin.LastTo, HolePixel(way[way.Count - 1]), scale, TRasterOp::Or);
 }
 
-void TBoardIntf::DrawCursor(TBitmap& frame, const TBoardPoint& hole, int32_t scale) {
+void TBoardIntf::DrawCursor(TFramePlan& frame, const TBoardPoint& hole, int32_t scale) {
     const int32_t cx = (hole.X * Grid_.PitchX + CentreX_) * scale;
     const int32_t cy = (hole.Y * Grid_.PitchY + CentreY_) * scale;
     const int32_t left = cx - CursorReach * scale;
@@ -256,8 +281,14 @@ void TBoardIntf::DrawCursor(TBitmap& frame, const TBoardPoint& hole, int32_t sca
         frame.FillRect(b.Left, b.Top, b.Right, b.Bottom, CursorColour);
 }
 
-void TBoardIntf::Compose(const TFrameContent& content, int32_t scale) {
-    TBitmap& frame = scale == 2 ? Frame2_ : Frame_;
+void TBoardIntf::Compose(const TFrameContent& content, int32_t scale, const TBandDone& finished) {
+    // The plan of a frame not yet drawn at the other scale is about to go: that frame is drawn
+    // first, so that Frame() at either scale keeps showing the last frame composed at it.
+    if (Unmade_ != 0 && Unmade_ != scale)
+        Frame(Unmade_);
+    Unmade_ = 0;
+    TFramePlan& frame = Plan_;
+    frame.Clear();
     const TBoardPicture& board = content.Board;
     const TMoveAnimation& travel = board.Animation;
     const TDrag& drag = content.Drag;
@@ -303,6 +334,8 @@ void TBoardIntf::Compose(const TFrameContent& content, int32_t scale) {
         if (m.Used && m.Skin >= 1 && m.Skin <= 6)
             place(Pictures_[Index(m.Skin)].Marker, m.X, m.Y, TRasterOp::Or);
     }
+    // What is drawn so far changes only with the tables; what follows moves from tick to tick.
+    frame.Keep();
     // 5. The travelling piece, over everything on the board: its mask cuts out the marble's
     // shape, its picture fills it.
     if (travelling) {
@@ -340,6 +373,13 @@ void TBoardIntf::Compose(const TFrameContent& content, int32_t scale) {
                                       (q.Y + 3) * scale, colour);
             }
         }
+    }
+    if (finished) {
+        frame.DrawInBands(Frame_.Width() * scale, Frame_.Height() * scale, BandRows * scale, scale,
+                          Band_, finished);
+        Unmade_ = scale; // Frame() draws it when somebody asks
+    } else {
+        frame.Draw(scale == 2 ? Frame2_ : Frame_, BandRows * scale);
     }
 }
 

@@ -9,12 +9,14 @@
 
 #include "game/BoardState.h"
 #include "platform/Bitmap.h"
+#include "platform/FramePlan.h"
 #include "rules/HoleGrid.h"
 #include "view/BoardCursor.h"
 #include "view/BoardTexts.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -79,9 +81,11 @@ public:
     // what the window can tell before any view is built.
     static bool HasMoveDisplayPictures(const std::string& graphicsDir);
 
-    // Composes the frame and transfers it to `target` at (0, 0) in one copy. On a
+    // Composes the frame and transfers it to `target` at (0, 0), each pixel once. On a
     // device of pixel ratio above 1 the frame is composed from the 2x pictures (when there are
-    // any) and covers the same logical area with twice the pixels.
+    // any) and covers the same logical area with twice the pixels. Where the frame's pixels are
+    // the device's (ratio 1, or 2 with the 2x pictures), each band of rows goes over as soon as
+    // it is composed; the window ends up with the same pixels as from the whole frame.
     void RenderFrame(QPainter& target);
     // Composes the frame at `scale` (1, or 2 with HasDoubleSize()) from a copy of the tables
     // taken under Lock(), without transferring it; Frame(scale) then holds it. Takes the
@@ -135,7 +139,9 @@ public:
     // The frame's logical size, that of the 1x background, at either scale.
     int32_t FrameWidth() const { return Frame_.Width(); }
     int32_t FrameHeight() const { return Frame_.Height(); }
-    const TBitmap& Frame(int32_t scale = 1) const { return scale == 2 ? Frame2_ : Frame_; }
+    // The frame last composed at `scale`. RenderFrame hands the frame to the window band by
+    // band without keeping it whole: it is drawn from the same drawings on the first reading.
+    const TBitmap& Frame(int32_t scale = 1) const;
     const TBitmap& Background() const { return Background_.Single(); }
 
     // The centre hole's pixel: the middle of the 1x frame, fixed by the background.
@@ -180,15 +186,22 @@ private:
 
     // The centre of `hole` in 1x frame pixels.
     std::pair<double, double> HolePixel(const TBoardPoint& hole) const;
-    // Draws `content` into the frame of `scale`; needs no lock.
-    void Compose(const TFrameContent& content, int32_t scale);
-    void DrawLastMove(TBitmap& frame, const TShownMove& last, int32_t scale);
-    void DrawCursor(TBitmap& frame, const TBoardPoint& hole, int32_t scale);
+    // A band of the frame, and the frame's rows it holds from its row 0 on.
+    using TBandDone = std::function<void(const TBitmap& band, TRowBand rows)>;
+    // ComposeFrame, handing the frame to `finished` (when set) band by band from the top in
+    // place of drawing it into Frame().
+    void ComposeFrame(int32_t scale, const TBandDone& finished);
+    // Works out the drawings of `content` at `scale` and makes them, into the frame or band by
+    // band into `finished` (when set); needs no lock.
+    void Compose(const TFrameContent& content, int32_t scale, const TBandDone& finished);
+    void DrawLastMove(TFramePlan& frame, const TShownMove& last, int32_t scale);
+    void DrawCursor(TFramePlan& frame, const TBoardPoint& hole, int32_t scale);
 
     // Destroyed in reverse: the skins' pictures, then the frames, then Background.
     TPicture Background_;
-    TBitmap Frame_;
-    TBitmap Frame2_;                        // the frame at scale 2; empty without 2x pictures
+    // The frames, drawn from Plan_ on their first reading after RenderFrame (Frame()).
+    mutable TBitmap Frame_;
+    mutable TBitmap Frame2_;                // the frame at scale 2; empty without 2x pictures
     std::array<TSkinPictures, 7> Pictures_; // skins 1..6
     TPicture TravelMask_;                   // ANDed under every travelling piece
     TBoardCursor Cursor_ ORV_GUARDED_BY(Lock());
@@ -200,6 +213,11 @@ private:
     THoleGrid Grid_{0, 0, 0};
     std::array<TFirework, 6> Fireworks_{}; // 1..5
     TGame* Game_ = nullptr;
+    // Window thread only: the drawings of the frame last composed, the scale of the frame they
+    // hold that is not drawn yet (0: none) and the band RenderFrame composes in.
+    mutable TFramePlan Plan_;
+    mutable int32_t Unmade_ = 0;
+    TBitmap Band_;
 };
 
 } // namespace orv

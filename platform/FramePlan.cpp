@@ -1,0 +1,140 @@
+#include "platform/FramePlan.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace orv {
+
+void TFramePlan::Clear() {
+    Steps_.clear();
+    Kept_ = 0;
+}
+
+void TFramePlan::Keep() {
+    Kept_ = Steps_.size();
+}
+
+void TFramePlan::Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op) {
+    Steps_.push_back(
+        {TKind::Transfer, op, &source, x, y, x + source.Width(), y + source.Height(), 0});
+}
+
+void TFramePlan::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                          uint32_t colour) {
+    Steps_.push_back({TKind::Rect, TRasterOp::Copy, nullptr, left, top, right, bottom, colour});
+}
+
+void TFramePlan::FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                             uint32_t colour) {
+    Steps_.push_back({TKind::Ellipse, TRasterOp::Copy, nullptr, left, top, right, bottom, colour});
+}
+
+void TFramePlan::Make(TBitmap& target, const TStep& step, TRowBand rows, int32_t shift) {
+    const TRowBand band{rows.Top - shift, rows.Bottom - shift};
+    switch (step.Kind) {
+    case TKind::Transfer:
+        target.Transfer(step.Left, step.Top - shift, *step.Source, step.Op, band);
+        break;
+    case TKind::Rect:
+        target.FillRect(step.Left, step.Top - shift, step.Right, step.Bottom - shift, step.Colour,
+                        band);
+        break;
+    case TKind::Ellipse:
+        target.FillEllipse(step.Left, step.Top - shift, step.Right, step.Bottom - shift,
+                           step.Colour, band);
+        break;
+    }
+}
+
+void TFramePlan::Sort(int32_t width, int32_t height, int32_t bandRows) {
+    const auto bands = static_cast<std::size_t>((height + bandRows - 1) / bandRows);
+    // The bands a step reaches, first and last; none (first > last) when it misses the frame,
+    // where it would have drawn nothing either.
+    const auto reach = [width, height, bandRows](const TStep& s) -> std::pair<int32_t, int32_t> {
+        const int32_t top = std::max(s.Top, 0);
+        const int32_t bottom = std::min(s.Bottom, height);
+        if (top >= bottom || s.Left >= s.Right || s.Left >= width || s.Right <= 0)
+            return {1, 0};
+        return {top / bandRows, (bottom - 1) / bandRows};
+    };
+    // Counted, then placed: a stable counting sort keeps each band's steps in the plan's order.
+    BandFirst_.assign(bands + 1, 0);
+    for (const TStep& s : Steps_) {
+        const auto [first, last] = reach(s);
+        for (int32_t b = first; b <= last; ++b)
+            ++BandFirst_[static_cast<std::size_t>(b) + 1];
+    }
+    std::partial_sum(BandFirst_.begin(), BandFirst_.end(), BandFirst_.begin());
+    BandSteps_.resize(BandFirst_.back());
+    Next_.assign(BandFirst_.begin(), BandFirst_.end() - 1);
+    for (std::size_t i = 0; i < Steps_.size(); ++i) {
+        const auto [first, last] = reach(Steps_[i]);
+        for (int32_t b = first; b <= last; ++b)
+            BandSteps_[Next_[static_cast<std::size_t>(b)]++] = static_cast<uint32_t>(i);
+    }
+}
+
+void TFramePlan::Run(int32_t width, int32_t height, int32_t bandRows,
+                     const std::function<std::pair<TBitmap*, int32_t>(TRowBand)>& target,
+                     const std::function<void(TRowBand)>& finished) {
+    Sort(width, height, bandRows);
+    // The layer is made again, band by band along with the frame, unless it holds exactly
+    // this frame's first drawings.
+    const bool layered = Kept_ > 0;
+    bool remake = false;
+    if (layered) {
+        remake = Layer_.Width() != width || Layer_.Height() != height ||
+                 !std::equal(LayerSteps_.begin(), LayerSteps_.end(), Steps_.begin(),
+                             Steps_.begin() + static_cast<std::ptrdiff_t>(Kept_));
+        if (remake) {
+            if (Layer_.Width() != width || Layer_.Height() != height)
+                Layer_.SetSize(width, height);
+            LayerSteps_.assign(Steps_.begin(), Steps_.begin() + static_cast<std::ptrdiff_t>(Kept_));
+        }
+    }
+    for (std::size_t b = 0; b + 1 < BandFirst_.size(); ++b) {
+        const int32_t top = static_cast<int32_t>(b) * bandRows;
+        const TRowBand rows{top, std::min(top + bandRows, height)};
+        const auto [bitmap, shift] = target(rows);
+        uint32_t k = BandFirst_[b];
+        const uint32_t end = BandFirst_[b + 1];
+        if (layered) {
+            // A band's steps are in the plan's order: the layer's come first.
+            for (; k < end && BandSteps_[k] < Kept_; ++k)
+                if (remake)
+                    Make(Layer_, Steps_[BandSteps_[k]], rows, 0);
+            bitmap->Transfer(0, -shift, Layer_, TRasterOp::Copy,
+                             {rows.Top - shift, rows.Bottom - shift});
+        }
+        for (; k < end; ++k)
+            Make(*bitmap, Steps_[BandSteps_[k]], rows, shift);
+        if (finished)
+            finished(rows);
+    }
+}
+
+void TFramePlan::Draw(TBitmap& frame, int32_t bandRows) {
+    if (frame.Width() <= 0 || frame.Height() <= 0)
+        return;
+    Run(
+        frame.Width(), frame.Height(), std::max(bandRows, 1),
+        [&frame](TRowBand) { return std::pair<TBitmap*, int32_t>(&frame, 0); }, nullptr);
+}
+
+void TFramePlan::DrawInBands(int32_t width, int32_t height, int32_t bandRows, int32_t ratio,
+                             TBitmap& band,
+                             const std::function<void(const TBitmap&, TRowBand)>& finished) {
+    if (width <= 0 || height <= 0)
+        return;
+    bandRows = std::max(bandRows, 1);
+    if (band.Width() != width || band.Height() != bandRows)
+        band.SetSize(width, bandRows);
+    band.SetPixelRatio(ratio);
+    Run(
+        width, height, bandRows,
+        [&band](TRowBand rows) { return std::pair<TBitmap*, int32_t>(&band, rows.Top); },
+        [&band, &finished](TRowBand rows) { finished(band, rows); });
+}
+
+} // namespace orv

@@ -1,0 +1,78 @@
+#pragma once
+// The drawings of one frame, written down first and made afterwards, band of rows by band of
+// rows. A frame at device pixel ratio 2 is some 4.5 MB, more than a core's cache: drawn whole,
+// the background copy, the pictures over it and the transfer to the window each go through
+// main memory again. A band of a few dozen rows stays in the cache from its background to its
+// transfer. Every drawing is repeated, clipped, in each band it reaches, in the order it was
+// written down, so the pixels are those of the same drawings made one after the other.
+//
+// The first drawings of a frame, up to Keep(), are kept as a layer: a later frame that begins
+// with exactly the same drawings starts from the layer instead of making them again (the board
+// and its pieces stay while fireworks burst or a piece travels over them).
+//
+// Threads: a plan is used by one thread at a time. It keeps pointers to the source bitmaps: they
+// must live and stay unchanged as long as the plan does.
+
+#include "platform/Bitmap.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace orv {
+
+class TFramePlan {
+public:
+    // Forgets the drawings, for the next frame; the layer stays.
+    void Clear();
+
+    // The drawings of TBitmap, as they are to be made.
+    void Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op);
+    void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour);
+    void FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour);
+    // The drawings so far make the layer that the next frames may start from.
+    void Keep();
+
+    // Makes the drawings in `frame`, `bandRows` rows at a time from the top (the last band may
+    // be shorter). The plan stays as it is: drawing it again gives the same pixels.
+    void Draw(TBitmap& frame, int32_t bandRows);
+    // Makes the drawings of a frame `width` x `height` without one: band after band in `band`,
+    // which becomes `width` x `bandRows` of pixel ratio `ratio` (its row 0 the band's top row),
+    // handing each to `finished` with the frame's rows it holds once they are final. The plan
+    // stays as it is.
+    void DrawInBands(int32_t width, int32_t height, int32_t bandRows, int32_t ratio, TBitmap& band,
+                     const std::function<void(const TBitmap&, TRowBand)>& finished);
+
+private:
+    enum class TKind : uint8_t { Transfer, Rect, Ellipse };
+    struct TStep {
+        TKind Kind;
+        TRasterOp Op;          // Transfer
+        const TBitmap* Source; // Transfer
+        int32_t Left, Top;     // Transfer: where the source's corner goes
+        int32_t Right, Bottom; // one past the last pixel
+        uint32_t Colour;       // Rect, Ellipse
+        bool operator==(const TStep&) const = default;
+    };
+    // Makes `step` in the frame's rows `rows`, which `target` holds from its row `shift` on.
+    static void Make(TBitmap& target, const TStep& step, TRowBand rows, int32_t shift);
+    // Sorts the steps into the bands of a frame `width` x `height`, `bandRows` rows each.
+    void Sort(int32_t width, int32_t height, int32_t bandRows);
+    // Makes the frame band by band: `target(rows)` tells the bitmap that takes the frame's rows
+    // `rows` and the frame row its row 0 holds, `finished(rows)` follows each band.
+    void Run(int32_t width, int32_t height, int32_t bandRows,
+             const std::function<std::pair<TBitmap*, int32_t>(TRowBand)>& target,
+             const std::function<void(TRowBand)>& finished);
+
+    std::vector<TStep> Steps_;
+    std::size_t Kept_ = 0; // Steps_[0 .. Kept_) make the layer
+    // Band b's steps are BandSteps_[BandFirst_[b] .. BandFirst_[b + 1]), in the plan's order.
+    std::vector<uint32_t> BandFirst_;
+    std::vector<uint32_t> BandSteps_;
+    std::vector<uint32_t> Next_; // where the next step of each band goes while sorting
+    // The layer: the frame made of LayerSteps_ alone. Empty until a plan with Keep() is drawn.
+    TBitmap Layer_;
+    std::vector<TStep> LayerSteps_;
+};
+
+} // namespace orv
