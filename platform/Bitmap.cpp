@@ -122,6 +122,26 @@ void TBitmap::FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bott
     }
 }
 
+void TBitmap::ReadRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                       uint32_t* pixels) const {
+    const uchar* base = Image_.constBits();
+    const qsizetype stride = Image_.bytesPerLine();
+    const auto count = static_cast<std::size_t>(right - left);
+    for (int32_t y = top; y < bottom; ++y, pixels += count) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(base + y * stride) + left;
+        std::copy(row, row + count, pixels);
+    }
+}
+
+void TBitmap::WriteRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        const uint32_t* pixels) {
+    uchar* base = Image_.bits();
+    const qsizetype stride = Image_.bytesPerLine();
+    const auto count = static_cast<std::size_t>(right - left);
+    for (int32_t y = top; y < bottom; ++y, pixels += count)
+        std::copy(pixels, pixels + count, reinterpret_cast<uint32_t*>(base + y * stride) + left);
+}
+
 void TBitmap::Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op, TRowBand band) {
     // The source's rows that land in this bitmap and in the band.
     const int32_t top = std::max(band.Top, 0);

@@ -59,6 +59,12 @@ public:
     void FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour,
                      TRowBand band = {});
 
+    // The pixels of the rectangle from (left, top) up to but not including (right, bottom),
+    // which lies inside the bitmap, row after row: copied out to `pixels` or back from it.
+    void ReadRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t* pixels) const;
+    void WriteRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                   const uint32_t* pixels);
+
     // Combines the whole of `source` with this bitmap, its top-left corner at (x, y).
     void Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op, TRowBand band = {});
 

@@ -75,9 +75,8 @@ void TFramePlan::Sort(int32_t width, int32_t height, int32_t bandRows) {
     }
 }
 
-void TFramePlan::Run(int32_t width, int32_t height, int32_t bandRows,
-                     const std::function<std::pair<TBitmap*, int32_t>(TRowBand)>& target,
-                     const std::function<void(TRowBand)>& finished) {
+void TFramePlan::Run(int32_t width, int32_t height, int32_t bandRows, int32_t ratio, TBitmap* frame,
+                     TBitmap* band, const TBandDone& finished) {
     Sort(width, height, bandRows);
     // The layer is made again, band by band along with the frame, unless it holds exactly
     // this frame's first drawings.
@@ -90,13 +89,13 @@ void TFramePlan::Run(int32_t width, int32_t height, int32_t bandRows,
         if (remake) {
             if (Layer_.Width() != width || Layer_.Height() != height)
                 Layer_.SetSize(width, height);
+            Layer_.SetPixelRatio(ratio);
             LayerSteps_.assign(Steps_.begin(), Steps_.begin() + static_cast<std::ptrdiff_t>(Kept_));
         }
     }
     for (std::size_t b = 0; b + 1 < BandFirst_.size(); ++b) {
         const int32_t top = static_cast<int32_t>(b) * bandRows;
         const TRowBand rows{top, std::min(top + bandRows, height)};
-        const auto [bitmap, shift] = target(rows);
         uint32_t k = BandFirst_[b];
         const uint32_t end = BandFirst_[b + 1];
         if (layered) {
@@ -104,37 +103,74 @@ void TFramePlan::Run(int32_t width, int32_t height, int32_t bandRows,
             for (; k < end && BandSteps_[k] < Kept_; ++k)
                 if (remake)
                     Make(Layer_, Steps_[BandSteps_[k]], rows, 0);
-            bitmap->Transfer(0, -shift, Layer_, TRasterOp::Copy,
-                             {rows.Top - shift, rows.Bottom - shift});
+            if (frame == nullptr) {
+                // The rest is drawn over the layer itself for the hand-over, the pixels under
+                // it kept aside and put back after: far fewer than the band's.
+                const uint32_t over = k;
+                Saved_.clear();
+                for (; k < end; ++k)
+                    Save(Steps_[BandSteps_[k]], rows);
+                for (k = over; k < end; ++k)
+                    Make(Layer_, Steps_[BandSteps_[k]], rows, 0);
+                finished(Layer_, 0, rows);
+                Restore();
+                continue;
+            }
         }
+        TBitmap& target = frame != nullptr ? *frame : *band;
+        const int32_t shift = frame != nullptr ? 0 : top;
+        if (layered)
+            target.Transfer(0, -shift, Layer_, TRasterOp::Copy,
+                            {rows.Top - shift, rows.Bottom - shift});
         for (; k < end; ++k)
-            Make(*bitmap, Steps_[BandSteps_[k]], rows, shift);
+            Make(target, Steps_[BandSteps_[k]], rows, shift);
         if (finished)
-            finished(rows);
+            finished(target, shift, rows);
     }
+}
+
+void TFramePlan::Save(const TStep& step, TRowBand rows) {
+    TSaved saved{std::max(step.Left, 0),
+                 std::max(step.Top, rows.Top),
+                 std::min(step.Right, Layer_.Width()),
+                 std::min(step.Bottom, rows.Bottom),
+                 Saved_.empty() ? 0 : Saved_.back().End,
+                 0};
+    if (saved.Left >= saved.Right || saved.Top >= saved.Bottom)
+        return;
+    saved.End = saved.Offset + static_cast<std::size_t>(saved.Right - saved.Left) *
+                                   static_cast<std::size_t>(saved.Bottom - saved.Top);
+    if (SavedPixels_.size() < saved.End)
+        SavedPixels_.resize(std::max(saved.End, 2 * SavedPixels_.size()));
+    Layer_.ReadRect(saved.Left, saved.Top, saved.Right, saved.Bottom,
+                    SavedPixels_.data() + saved.Offset);
+    Saved_.push_back(saved);
+}
+
+void TFramePlan::Restore() {
+    // Every piece was kept before anything was drawn: the order does not matter.
+    for (const TSaved& saved : Saved_)
+        Layer_.WriteRect(saved.Left, saved.Top, saved.Right, saved.Bottom,
+                         SavedPixels_.data() + saved.Offset);
+    Saved_.clear();
 }
 
 void TFramePlan::Draw(TBitmap& frame, int32_t bandRows) {
     if (frame.Width() <= 0 || frame.Height() <= 0)
         return;
-    Run(
-        frame.Width(), frame.Height(), std::max(bandRows, 1),
-        [&frame](TRowBand) { return std::pair<TBitmap*, int32_t>(&frame, 0); }, nullptr);
+    Run(frame.Width(), frame.Height(), std::max(bandRows, 1),
+        static_cast<int32_t>(frame.Image().devicePixelRatio()), &frame, nullptr, nullptr);
 }
 
 void TFramePlan::DrawInBands(int32_t width, int32_t height, int32_t bandRows, int32_t ratio,
-                             TBitmap& band,
-                             const std::function<void(const TBitmap&, TRowBand)>& finished) {
+                             TBitmap& band, const TBandDone& finished) {
     if (width <= 0 || height <= 0)
         return;
     bandRows = std::max(bandRows, 1);
     if (band.Width() != width || band.Height() != bandRows)
         band.SetSize(width, bandRows);
     band.SetPixelRatio(ratio);
-    Run(
-        width, height, bandRows,
-        [&band](TRowBand rows) { return std::pair<TBitmap*, int32_t>(&band, rows.Top); },
-        [&band, &finished](TRowBand rows) { finished(band, rows); });
+    Run(width, height, bandRows, ratio, nullptr, &band, finished);
 }
 
 } // namespace orv

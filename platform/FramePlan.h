@@ -30,18 +30,22 @@ public:
     void Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op);
     void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour);
     void FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour);
-    // The drawings so far make the layer that the next frames may start from.
+    // The drawings so far make the layer that the next frames may start from. They should
+    // cover the frame, as the layer stands for all of its pixels.
     void Keep();
 
     // Makes the drawings in `frame`, `bandRows` rows at a time from the top (the last band may
     // be shorter). The plan stays as it is: drawing it again gives the same pixels.
     void Draw(TBitmap& frame, int32_t bandRows);
-    // Makes the drawings of a frame `width` x `height` without one: band after band in `band`,
-    // which becomes `width` x `bandRows` of pixel ratio `ratio` (its row 0 the band's top row),
-    // handing each to `finished` with the frame's rows it holds once they are final. The plan
-    // stays as it is.
+    // The frame's rows `rows` are final; `holder` has them, frame row r in its row r - `shift`.
+    using TBandDone = std::function<void(const TBitmap& holder, int32_t shift, TRowBand rows)>;
+    // Makes the drawings of a frame `width` x `height` without one, handing it to `finished`
+    // band after band from the top. With a layer the bands are made in it, what follows the
+    // layer drawn over it only for the hand-over; without, in `band`, which becomes `width` x
+    // `bandRows`. Either has pixel ratio `ratio`. The plan stays as it is. The drawings should
+    // cover the frame: what they leave is undefined.
     void DrawInBands(int32_t width, int32_t height, int32_t bandRows, int32_t ratio, TBitmap& band,
-                     const std::function<void(const TBitmap&, TRowBand)>& finished);
+                     const TBandDone& finished);
 
 private:
     enum class TKind : uint8_t { Transfer, Rect, Ellipse };
@@ -58,11 +62,13 @@ private:
     static void Make(TBitmap& target, const TStep& step, TRowBand rows, int32_t shift);
     // Sorts the steps into the bands of a frame `width` x `height`, `bandRows` rows each.
     void Sort(int32_t width, int32_t height, int32_t bandRows);
-    // Makes the frame band by band: `target(rows)` tells the bitmap that takes the frame's rows
-    // `rows` and the frame row its row 0 holds, `finished(rows)` follows each band.
-    void Run(int32_t width, int32_t height, int32_t bandRows,
-             const std::function<std::pair<TBitmap*, int32_t>(TRowBand)>& target,
-             const std::function<void(TRowBand)>& finished);
+    // Keeps aside the layer's pixels that `step` covers in `rows`; Restore() puts them back.
+    void Save(const TStep& step, TRowBand rows);
+    void Restore();
+    // Makes the frame band by band, into `frame` when there is one, else in `band` or the
+    // layer, then hands each band to `finished` (when set).
+    void Run(int32_t width, int32_t height, int32_t bandRows, int32_t ratio, TBitmap* frame,
+             TBitmap* band, const TBandDone& finished);
 
     std::vector<TStep> Steps_;
     std::size_t Kept_ = 0; // Steps_[0 .. Kept_) make the layer
@@ -73,6 +79,13 @@ private:
     // The layer: the frame made of LayerSteps_ alone. Empty until a plan with Keep() is drawn.
     TBitmap Layer_;
     std::vector<TStep> LayerSteps_;
+    // The layer's pixels under the drawings over it, while a band is handed over.
+    struct TSaved {
+        int32_t Left, Top, Right, Bottom;
+        std::size_t Offset, End; // the pixels in SavedPixels_
+    };
+    std::vector<TSaved> Saved_;
+    std::vector<uint32_t> SavedPixels_; // only grows: its pixels are always written first
 };
 
 } // namespace orv

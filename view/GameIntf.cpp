@@ -157,8 +157,8 @@ void TBoardIntf::RenderFrame(QPainter& target) {
     // The frame belongs to the window thread: the transfer needs no lock.
     if (ratio == scale) {
         // Pixel for pixel: each band goes to the window while it is in the cache.
-        ComposeFrame(scale, [&target, scale](const TBitmap& band, TRowBand rows) {
-            band.DrawTo(target, 0, rows.Top / scale, {0, rows.Bottom - rows.Top});
+        ComposeFrame(scale, [&target, scale](const TBitmap& holder, int32_t shift, TRowBand rows) {
+            holder.DrawTo(target, 0, shift / scale, {rows.Top - shift, rows.Bottom - shift});
         });
         return;
     }

@@ -186,8 +186,7 @@ private:
 
     // The centre of `hole` in 1x frame pixels.
     std::pair<double, double> HolePixel(const TBoardPoint& hole) const;
-    // A band of the frame, and the frame's rows it holds from its row 0 on.
-    using TBandDone = std::function<void(const TBitmap& band, TRowBand rows)>;
+    using TBandDone = TFramePlan::TBandDone;
     // ComposeFrame, handing the frame to `finished` (when set) band by band from the top in
     // place of drawing it into Frame().
     void ComposeFrame(int32_t scale, const TBandDone& finished);

@@ -1,7 +1,8 @@
-// The drawing layer: loading and converting bitmaps, the ellipse, and transfers that run off
-// any edge of the destination.
+// The drawing layer: loading and converting bitmaps, the ellipse, transfers that run off any
+// edge of the destination, and frames drawn band by band from a plan of their drawings.
 
 #include "platform/Bitmap.h"
+#include "platform/FramePlan.h"
 
 #include "diagnostics/Log.h"
 
@@ -129,6 +130,82 @@ TEST(PlatformBitmap, DrawingOffAnyEdgeIsClipped) {
     e.FillEllipse(-1000, -1000, -990, -990, 0xffffff);
     e.FillEllipse(2, 2, 8, 8, 0xffffff);
     EXPECT_EQ(Rows(e, 0xffffff), (std::vector<std::string>{"....", "....", "...#", "..##"}));
+}
+
+// Sources with a different colour in every pixel, so that a misplaced row or column shows.
+TBitmap Pattern(int w, int h, uint32_t seed) {
+    TBitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.SetPixel(x, y,
+                       (seed * 0x9e3779b1u + static_cast<uint32_t>(y * 977 + x * 131)) & 0xffffffu);
+    return b;
+}
+
+// A frame's drawings, made one after the other into `frame` or written into `plan`: a
+// background, then every kind and operation, at odd places and over all four edges. `shift`
+// moves what follows the background, `suffix` only what comes after Keep().
+struct TScene {
+    TBitmap Background = Pattern(23, 17, 1);
+    TBitmap A = Pattern(5, 4, 2);
+    TBitmap B = Pattern(9, 7, 3);
+    template <class Target> void Draw(Target& t, int shift, int suffix, bool keep) const {
+        t.Transfer(0, 0, Background, TRasterOp::Copy);
+        t.Transfer(-2 + shift, -1, A, TRasterOp::Copy);
+        t.Transfer(3, 2 + shift, B, TRasterOp::And);
+        t.FillRect(18, 5, 30, 9 + shift, 0x123456);
+        t.Transfer(20, 13, B, TRasterOp::Or);
+        t.FillEllipse(1, 9, 12, 19, 0x00ff00);
+        if constexpr (requires { t.Keep(); })
+            if (keep)
+                t.Keep();
+        t.Transfer(8 + suffix, 6, A, TRasterOp::Or);
+        t.FillEllipse(14 - suffix, -3, 21, 4, 0xff0000);
+        t.FillRect(-5, 15, 4 + suffix, 40, 0x0000ff);
+        t.Transfer(-9, 5, A, TRasterOp::Copy); // wholly off the frame
+    }
+};
+
+TEST(PlatformFramePlan, BandByBandOrFromTheLayerTheFrameIsThatOfTheDrawingsInTurn) {
+    const TScene scene;
+    const auto reference = [&scene](int shift, int suffix) {
+        TBitmap frame(23, 17, 0);
+        scene.Draw(frame, shift, suffix, false);
+        return frame.Image();
+    };
+    for (const bool keep : {false, true}) {
+        for (const int bandRows : {1, 3, 4, 16, 17, 100}) {
+            TFramePlan plan;
+            TBitmap band;
+            // The same frame twice, then a change after the layer only, then one before it.
+            for (const auto& [shift, suffix] : {std::pair{0, 0}, {0, 0}, {0, 2}, {1, 2}}) {
+                plan.Clear();
+                scene.Draw(plan, shift, suffix, keep);
+                const QImage expected = reference(shift, suffix);
+                const std::string what =
+                    "keep " + std::to_string(keep) + ", bands of " + std::to_string(bandRows) +
+                    ", shift " + std::to_string(shift) + ", suffix " + std::to_string(suffix);
+                // The bands as they are handed over, gathered into one picture.
+                QImage gathered(23, 17, QImage::Format_RGB32);
+                gathered.fill(0xff00ff);
+                int next = 0;
+                plan.DrawInBands(23, 17, bandRows, 1, band,
+                                 [&](const TBitmap& holder, int shift, TRowBand rows) {
+                                     EXPECT_EQ(rows.Top, next) << what;
+                                     next = rows.Bottom;
+                                     for (int y = rows.Top; y < rows.Bottom; ++y)
+                                         for (int x = 0; x < 23; ++x)
+                                             gathered.setPixel(
+                                                 x, y, holder.Pixel(x, y - shift) | 0xff000000u);
+                                 });
+                EXPECT_EQ(next, 17) << what;
+                EXPECT_TRUE(gathered == expected) << what;
+                TBitmap frame(23, 17, 0xff00ff);
+                plan.Draw(frame, bandRows);
+                EXPECT_TRUE(frame.Image() == expected) << what;
+            }
+        }
+    }
 }
 
 } // namespace

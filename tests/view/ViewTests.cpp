@@ -447,6 +447,83 @@ TEST(ViewDoubleSize, WithoutEvery2xPictureTheFrameIsThe1xOneEnlarged) {
     }
 }
 
+// ---- frames handed to the window band by band -----------------------------------------------
+
+// The view keeps what it drew of the board for the next frames and hands the window each band
+// of rows as soon as it is done. Whatever it kept or made again, the window must get the frame
+// that a fresh view composes whole from the same tables, and Frame() must hold it too.
+TEST(ViewBands, TheWindowGetsWhatAFreshViewComposesWhateverWasKept) {
+    const Folder folder;
+    folder.WriteDoubles();
+    const TViewClock::time_point start{std::chrono::seconds(50)};
+    TViewClock::time_point now = start;
+    // Applied one after the other; each sets the clock, so that replaying them repeats them.
+    const std::vector<std::function<void(TBoardIntf&)>> stages = {
+        [&](TBoardIntf& v) { // the first frame: nothing kept yet
+            now = start;
+            Busy(v);
+            v.ShowWinner(2);
+            TFirework burst;
+            burst.ActiveCount = 4;
+            burst.Particles[1] = TParticle{true, 3, -2, 285, 261, 20}; // over a piece
+            burst.Particles[2] = TParticle{true, 0, 1, 2, 300, 20};    // at the left edge
+            burst.Particles[3] = TParticle{true, -1, 2, 400, 521, 20}; // at the bottom edge
+            burst.Particles[4] = TParticle{true, 0, 0, 300, 63, 20};   // across two bands
+            v.SetFirework(1, burst);
+        },
+        [&](TBoardIntf&) { now = start; }, // the same again, as kept
+        [&](TBoardIntf& v) {               // only the particles move
+            now = start;
+            v.AdvanceFireworks();
+        },
+        [&](TBoardIntf& v) { // the board changes under them
+            now = start;
+            v.MovePieceSprite(1, 0, 0, 2, 0);
+        },
+        [&](TBoardIntf& v) { // the cursor and a piece in the hand, over the board
+            now = start;
+            v.ShowCursor(true);
+            v.DragPiece({1, 1}, 120.5, 80.25);
+        },
+        [&](TBoardIntf& v) { // a piece sets out: the markers wait until it has landed
+            now = start;
+            v.EndDrag();
+            v.SetMoveDisplay(true, true);
+            TShownMove hop{1, 1, {}};
+            hop.Way.Add(2, 0);
+            hop.Way.Add(4, 0);
+            v.MovePlayed(hop, true, -1);
+        },
+        [&](TBoardIntf&) { now = start + std::chrono::milliseconds(75); }, // on its way
+    };
+    for (const int ratio : {1, 2}) {
+        const auto view = MakeView(folder);
+        view->SetClock([&now] { return now; });
+        for (std::size_t stage = 0; stage < stages.size(); ++stage) {
+            stages[stage](*view);
+            const QImage shown = ratio == 2 ? RenderAtRatioTwo(*view) : Render(*view);
+            const auto fresh = MakeView(folder);
+            fresh->SetClock([&now] { return now; });
+            for (std::size_t s = 0; s <= stage; ++s)
+                stages[s](*fresh);
+            fresh->ComposeFrame(ratio);
+            const QImage whole = fresh->Frame(ratio).Image().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(shown.convertToFormat(QImage::Format_RGB32) == whole)
+                << "ratio " << ratio << ", stage " << stage;
+            EXPECT_TRUE(view->Frame(ratio).Image().convertToFormat(QImage::Format_RGB32) == whole)
+                << "ratio " << ratio << ", stage " << stage;
+        }
+        EXPECT_TRUE(view->IsAnimating()) << "the last stages show a travelling piece";
+    }
+    // A frame at one ratio leaves the last one at the other as it was.
+    const auto view = MakeView(folder);
+    Busy(*view);
+    const QImage single = Render(*view);
+    view->MovePieceSprite(1, 0, 0, 2, 0);
+    RenderAtRatioTwo(*view);
+    EXPECT_TRUE(view->Frame(1).Image().convertToFormat(QImage::Format_RGB32) == single);
+}
+
 TEST_F(ViewFrame, TheStatusPanelIsBlackBeforeTheFirstSeatThenTheSeatsColour) {
     QImage panel(20, 19, QImage::Format_RGB32);
     const auto paint = [&] {
