@@ -76,7 +76,7 @@ void TFramePlan::Sort(int32_t width, int32_t height, int32_t bandRows) {
 }
 
 void TFramePlan::Run(int32_t width, int32_t height, int32_t bandRows, int32_t ratio, TBitmap* frame,
-                     TBitmap* band, const TBandDone& finished) {
+                     const TBandDone& finished) {
     Sort(width, height, bandRows);
     // The layer is made again, band by band along with the frame, unless it holds exactly
     // this frame's first drawings.
@@ -117,7 +117,7 @@ void TFramePlan::Run(int32_t width, int32_t height, int32_t bandRows, int32_t ra
                 continue;
             }
         }
-        TBitmap& target = frame != nullptr ? *frame : *band;
+        TBitmap& target = frame != nullptr ? *frame : Band_;
         const int32_t shift = frame != nullptr ? 0 : top;
         if (layered)
             target.Transfer(0, -shift, Layer_, TRasterOp::Copy,
@@ -159,18 +159,20 @@ void TFramePlan::Draw(TBitmap& frame, int32_t bandRows) {
     if (frame.Width() <= 0 || frame.Height() <= 0)
         return;
     Run(frame.Width(), frame.Height(), std::max(bandRows, 1),
-        static_cast<int32_t>(frame.Image().devicePixelRatio()), &frame, nullptr, nullptr);
+        static_cast<int32_t>(frame.Image().devicePixelRatio()), &frame, nullptr);
 }
 
 void TFramePlan::DrawInBands(int32_t width, int32_t height, int32_t bandRows, int32_t ratio,
-                             TBitmap& band, const TBandDone& finished) {
+                             const TBandDone& finished) {
     if (width <= 0 || height <= 0)
         return;
     bandRows = std::max(bandRows, 1);
-    if (band.Width() != width || band.Height() != bandRows)
-        band.SetSize(width, bandRows);
-    band.SetPixelRatio(ratio);
-    Run(width, height, bandRows, ratio, nullptr, &band, finished);
+    if (Kept_ == 0) { // with a layer the bands are made in it
+        if (Band_.Width() != width || Band_.Height() != bandRows)
+            Band_.SetSize(width, bandRows);
+        Band_.SetPixelRatio(ratio);
+    }
+    Run(width, height, bandRows, ratio, nullptr, finished);
 }
 
 } // namespace orv

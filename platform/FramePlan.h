@@ -40,11 +40,11 @@ public:
     // The frame's rows `rows` are final; `holder` has them, frame row r in its row r - `shift`.
     using TBandDone = std::function<void(const TBitmap& holder, int32_t shift, TRowBand rows)>;
     // Makes the drawings of a frame `width` x `height` without one, handing it to `finished`
-    // band after band from the top. With a layer the bands are made in it, what follows the
-    // layer drawn over it only for the hand-over; without, in `band`, which becomes `width` x
-    // `bandRows`. Either has pixel ratio `ratio`. The plan stays as it is. The drawings should
-    // cover the frame: what they leave is undefined.
-    void DrawInBands(int32_t width, int32_t height, int32_t bandRows, int32_t ratio, TBitmap& band,
+    // band after band from the top, as a bitmap of pixel ratio `ratio`. With a layer the bands
+    // are made in it, what follows the layer drawn over it only for the hand-over; without, in
+    // a band of its own. The plan stays as it is. The drawings should cover the frame: what
+    // they leave is undefined.
+    void DrawInBands(int32_t width, int32_t height, int32_t bandRows, int32_t ratio,
                      const TBandDone& finished);
 
 private:
@@ -65,10 +65,10 @@ private:
     // Keeps aside the layer's pixels that `step` covers in `rows`; Restore() puts them back.
     void Save(const TStep& step, TRowBand rows);
     void Restore();
-    // Makes the frame band by band, into `frame` when there is one, else in `band` or the
-    // layer, then hands each band to `finished` (when set).
+    // Makes the frame band by band, into `frame` when there is one, else in the layer or
+    // Band_, then hands each band to `finished` (when set).
     void Run(int32_t width, int32_t height, int32_t bandRows, int32_t ratio, TBitmap* frame,
-             TBitmap* band, const TBandDone& finished);
+             const TBandDone& finished);
 
     std::vector<TStep> Steps_;
     std::size_t Kept_ = 0; // Steps_[0 .. Kept_) make the layer
@@ -86,6 +86,7 @@ private:
     };
     std::vector<TSaved> Saved_;
     std::vector<uint32_t> SavedPixels_; // only grows: its pixels are always written first
+    TBitmap Band_;                      // DrawInBands without a layer
 };
 
 } // namespace orv

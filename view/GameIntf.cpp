@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <numbers>
 #include <vector>
@@ -33,7 +32,7 @@ constexpr uint32_t CursorColour = 0x000000;
 constexpr uint32_t CursorOutline = 0xffffff;
 // A frame is composed this many 1x rows at a time (twice as many at scale 2): a band of the
 // frame, of the background under it and of the window it goes to then fit in a core's cache.
-const int32_t BandRows = std::getenv("BANDROWS") ? std::atoi(std::getenv("BANDROWS")) : 16;
+constexpr int32_t BandRows = 16;
 
 // A skin number the tables can be indexed with: the move's own, else its seat's.
 int32_t SkinOf(const TShownMove& move) {
@@ -376,7 +375,7 @@ void TBoardIntf::Compose(const TFrameContent& content, int32_t scale, const TBan
     }
     if (finished) {
         frame.DrawInBands(Frame_.Width() * scale, Frame_.Height() * scale, BandRows * scale, scale,
-                          Band_, finished);
+                          finished);
         Unmade_ = scale; // Frame() draws it when somebody asks
     } else {
         frame.Draw(scale == 2 ? Frame2_ : Frame_, BandRows * scale);

@@ -5,7 +5,8 @@
 // Threads: construction, drawing, clicks and fireworks run in the window thread. The state
 // operations may also arrive from a computer worker; the drawing copies the tables under the
 // same lock and composes from the copy, so a frame sees each of them whole or not at all.
-// Nothing is loaded, created or scaled while drawing.
+// Nothing is loaded or scaled while drawing; the first frame at a scale makes the layer that the
+// later ones start from (platform/FramePlan.h).
 
 #include "game/BoardState.h"
 #include "platform/Bitmap.h"
@@ -81,11 +82,11 @@ public:
     // what the window can tell before any view is built.
     static bool HasMoveDisplayPictures(const std::string& graphicsDir);
 
-    // Composes the frame and transfers it to `target` at (0, 0), each pixel once. On a
-    // device of pixel ratio above 1 the frame is composed from the 2x pictures (when there are
-    // any) and covers the same logical area with twice the pixels. Where the frame's pixels are
-    // the device's (ratio 1, or 2 with the 2x pictures), each band of rows goes over as soon as
-    // it is composed; the window ends up with the same pixels as from the whole frame.
+    // Composes the frame and transfers it to `target` at (0, 0). On a device of pixel ratio
+    // above 1 the frame is composed from the 2x pictures (when there are any) and covers the
+    // same logical area with twice the pixels. Where the frame's pixels are the device's
+    // (ratio 1, or 2 with the 2x pictures), each band of rows goes over as soon as it is
+    // composed, with the same pixels as the whole frame would give.
     void RenderFrame(QPainter& target);
     // Composes the frame at `scale` (1, or 2 with HasDoubleSize()) from a copy of the tables
     // taken under Lock(), without transferring it; Frame(scale) then holds it. Takes the
@@ -212,11 +213,10 @@ private:
     THoleGrid Grid_{0, 0, 0};
     std::array<TFirework, 6> Fireworks_{}; // 1..5
     TGame* Game_ = nullptr;
-    // Window thread only: the drawings of the frame last composed, the scale of the frame they
-    // hold that is not drawn yet (0: none) and the band RenderFrame composes in.
+    // Window thread only: the drawings of the frame last composed and the scale of the frame
+    // they hold that is not drawn yet (0: none).
     mutable TFramePlan Plan_;
     mutable int32_t Unmade_ = 0;
-    TBitmap Band_;
 };
 
 } // namespace orv

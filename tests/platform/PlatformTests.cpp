@@ -176,7 +176,6 @@ TEST(PlatformFramePlan, BandByBandOrFromTheLayerTheFrameIsThatOfTheDrawingsInTur
     for (const bool keep : {false, true}) {
         for (const int bandRows : {1, 3, 4, 16, 17, 100}) {
             TFramePlan plan;
-            TBitmap band;
             // The same frame twice, then a change after the layer only, then one before it.
             for (const auto& [shift, suffix] : {std::pair{0, 0}, {0, 0}, {0, 2}, {1, 2}}) {
                 plan.Clear();
@@ -189,15 +188,14 @@ TEST(PlatformFramePlan, BandByBandOrFromTheLayerTheFrameIsThatOfTheDrawingsInTur
                 QImage gathered(23, 17, QImage::Format_RGB32);
                 gathered.fill(0xff00ff);
                 int next = 0;
-                plan.DrawInBands(23, 17, bandRows, 1, band,
-                                 [&](const TBitmap& holder, int shift, TRowBand rows) {
-                                     EXPECT_EQ(rows.Top, next) << what;
-                                     next = rows.Bottom;
-                                     for (int y = rows.Top; y < rows.Bottom; ++y)
-                                         for (int x = 0; x < 23; ++x)
-                                             gathered.setPixel(
-                                                 x, y, holder.Pixel(x, y - shift) | 0xff000000u);
-                                 });
+                plan.DrawInBands(
+                    23, 17, bandRows, 1, [&](const TBitmap& holder, int shift, TRowBand rows) {
+                        EXPECT_EQ(rows.Top, next) << what;
+                        next = rows.Bottom;
+                        for (int y = rows.Top; y < rows.Bottom; ++y)
+                            for (int x = 0; x < 23; ++x)
+                                gathered.setPixel(x, y, holder.Pixel(x, y - shift) | 0xff000000u);
+                    });
                 EXPECT_EQ(next, 17) << what;
                 EXPECT_TRUE(gathered == expected) << what;
                 TBitmap frame(23, 17, 0xff00ff);
