@@ -40,10 +40,19 @@ std::string ReaderErrorText(QImageReader::ImageReaderError error) {
 
 TBitmap::TBitmap(int32_t width, int32_t height, uint32_t colour)
     : Image_(width, height, QImage::Format_RGB32) {
+    Measure();
     Fill(colour);
 }
 
-TBitmap::TBitmap(const QImage& image) : Image_(ToDrawingFormat(image)) {}
+TBitmap::TBitmap(const QImage& image) : Image_(ToDrawingFormat(image)) {
+    Measure();
+}
+
+void TBitmap::Measure() {
+    Width_ = Image_.width();
+    Height_ = Image_.height();
+    Stride_ = Image_.bytesPerLine();
+}
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
     const QString name = QString::fromStdString(fileName);
@@ -55,10 +64,12 @@ void TBitmap::LoadFromFile(const std::string& fileName) {
         throw EInOutError("Soubor obrázku nelze přečíst jako bitmapu: " + fileName + " (" +
                           ReaderErrorText(reader.error()) + ")");
     Image_ = ToDrawingFormat(image);
+    Measure();
 }
 
 void TBitmap::SetSize(int32_t width, int32_t height) {
     Image_ = QImage(width, height, QImage::Format_RGB32);
+    Measure();
 }
 
 uint32_t TBitmap::Pixel(int32_t x, int32_t y) const {
@@ -109,7 +120,7 @@ void TBitmap::FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bott
     if (x0 >= x1 || y0 >= y1)
         return;
     uchar* base = Image_.bits();
-    const qsizetype stride = Image_.bytesPerLine();
+    const qsizetype stride = Stride_;
     for (int32_t y = y0; y < y1; ++y) {
         const int64_t dy = 2 * (static_cast<int64_t>(y) - top) + 1 - h;
         const int64_t rest = ww * hh - dy * dy * ww;
@@ -125,7 +136,7 @@ void TBitmap::FillEllipse(int32_t left, int32_t top, int32_t right, int32_t bott
 void TBitmap::ReadRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
                        uint32_t* pixels) const {
     const uchar* base = Image_.constBits();
-    const qsizetype stride = Image_.bytesPerLine();
+    const qsizetype stride = Stride_;
     const auto count = static_cast<std::size_t>(right - left);
     for (int32_t y = top; y < bottom; ++y, pixels += count) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(base + y * stride) + left;
@@ -136,7 +147,7 @@ void TBitmap::ReadRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
 void TBitmap::WriteRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
                         const uint32_t* pixels) {
     uchar* base = Image_.bits();
-    const qsizetype stride = Image_.bytesPerLine();
+    const qsizetype stride = Stride_;
     const auto count = static_cast<std::size_t>(right - left);
     for (int32_t y = top; y < bottom; ++y, pixels += count)
         std::copy(pixels, pixels + count, reinterpret_cast<uint32_t*>(base + y * stride) + left);
@@ -156,9 +167,9 @@ void TBitmap::Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op
     // Rows by stride from one detach each: scanLine() per row detaches every time, and at a
     // transfer's few dozen pixels per row that costs as much as the pixels.
     const uchar* srcBase = source.Image_.constBits();
-    const qsizetype srcStride = source.Image_.bytesPerLine();
+    const qsizetype srcStride = source.Stride_;
     uchar* dstBase = Image_.bits();
-    const qsizetype dstStride = Image_.bytesPerLine();
+    const qsizetype dstStride = Stride_;
     for (int32_t sy = sy0; sy < sy1; ++sy) {
         const uint32_t* src = reinterpret_cast<const uint32_t*>(srcBase + sy * srcStride) + sx0;
         uint32_t* dst = reinterpret_cast<uint32_t*>(dstBase + (sy + y) * dstStride) + (sx0 + x);

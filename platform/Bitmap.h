@@ -40,8 +40,8 @@ public:
     // whose message names the file; the bitmap is then left as it was.
     void LoadFromFile(const std::string& fileName);
 
-    int32_t Width() const { return Image_.width(); }
-    int32_t Height() const { return Image_.height(); }
+    int32_t Width() const { return Width_; }
+    int32_t Height() const { return Height_; }
     bool IsEmpty() const { return Image_.isNull(); }
     // Gives the bitmap a new size; its pixels are then undefined.
     void SetSize(int32_t width, int32_t height);
@@ -78,7 +78,14 @@ public:
     const QImage& Image() const { return Image_; }
 
 private:
+    // Takes the size of a new Image_: the drawing calls, some thousands a frame, read it
+    // without a call into Qt each.
+    void Measure();
+
     QImage Image_;
+    int32_t Width_ = 0;
+    int32_t Height_ = 0;
+    qsizetype Stride_ = 0; // bytes from one row to the next
 };
 
 // A picture at both scales the board is drawn at: "<name>.bmp" and, for screens of device pixel
