@@ -36,6 +36,23 @@ std::string ReaderErrorText(QImageReader::ImageReaderError error) {
     return "neznámá chyba";
 }
 
+// One row of a transfer.
+void Combine(uint32_t* dst, const uint32_t* src, std::size_t count, TRasterOp op) {
+    switch (op) {
+    case TRasterOp::Copy:
+        std::copy(src, src + count, dst);
+        break;
+    case TRasterOp::And:
+        for (std::size_t i = 0; i < count; ++i)
+            dst[i] &= src[i];
+        break;
+    case TRasterOp::Or:
+        for (std::size_t i = 0; i < count; ++i)
+            dst[i] |= src[i];
+        break;
+    }
+}
+
 } // namespace
 
 TBitmap::TBitmap(int32_t width, int32_t height, uint32_t colour)
@@ -153,6 +170,39 @@ void TBitmap::WriteRect(int32_t left, int32_t top, int32_t right, int32_t bottom
         std::copy(pixels, pixels + count, reinterpret_cast<uint32_t*>(base + y * stride) + left);
 }
 
+const TBitmap::TRuns* TBitmap::RunsOf(TRasterOp op) const {
+    const TRuns* runs = op == TRasterOp::And ? &AndRuns_ : op == TRasterOp::Or ? &OrRuns_ : nullptr;
+    if (runs == nullptr || runs->RowFirst.empty() || RunsKey_ != Image_.cacheKey())
+        return nullptr;
+    return runs;
+}
+
+void TBitmap::FindRuns() {
+    // Stretches of pixels left alone shorter than this are combined all the same: a run costs
+    // more than a few pixels.
+    constexpr int32_t ShortestGap = 8;
+    const uchar* base = Image_.constBits();
+    for (const auto& [runs, idle] :
+         {std::pair{&AndRuns_, 0xffffffffu}, std::pair{&OrRuns_, Opaque}}) {
+        runs->RowFirst.assign(1, 0);
+        runs->Runs.clear();
+        for (int32_t y = 0; y < Height_; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(base + y * Stride_);
+            const std::size_t first = runs->Runs.size();
+            for (int32_t x = 0; x < Width_; ++x) {
+                if (row[x] == idle)
+                    continue;
+                if (runs->Runs.size() > first && x - runs->Runs.back().End < ShortestGap)
+                    runs->Runs.back().End = x + 1;
+                else
+                    runs->Runs.push_back({x, x + 1});
+            }
+            runs->RowFirst.push_back(static_cast<uint32_t>(runs->Runs.size()));
+        }
+    }
+    RunsKey_ = Image_.cacheKey();
+}
+
 void TBitmap::Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op, TRowBand band) {
     // The source's rows that land in this bitmap and in the band.
     const int32_t top = std::max(band.Top, 0);
@@ -163,7 +213,7 @@ void TBitmap::Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op
     const int32_t sy1 = std::min(source.Height(), bottom - y);
     if (sx0 >= sx1 || sy0 >= sy1)
         return;
-    const auto count = static_cast<std::size_t>(sx1 - sx0);
+    const TRuns* runs = source.RunsOf(op);
     // Rows by stride from one detach each: scanLine() per row detaches every time, and at a
     // transfer's few dozen pixels per row that costs as much as the pixels.
     const uchar* srcBase = source.Image_.constBits();
@@ -171,20 +221,18 @@ void TBitmap::Transfer(int32_t x, int32_t y, const TBitmap& source, TRasterOp op
     uchar* dstBase = Image_.bits();
     const qsizetype dstStride = Stride_;
     for (int32_t sy = sy0; sy < sy1; ++sy) {
-        const uint32_t* src = reinterpret_cast<const uint32_t*>(srcBase + sy * srcStride) + sx0;
-        uint32_t* dst = reinterpret_cast<uint32_t*>(dstBase + (sy + y) * dstStride) + (sx0 + x);
-        switch (op) {
-        case TRasterOp::Copy:
-            std::copy(src, src + count, dst);
-            break;
-        case TRasterOp::And:
-            for (std::size_t i = 0; i < count; ++i)
-                dst[i] &= src[i];
-            break;
-        case TRasterOp::Or:
-            for (std::size_t i = 0; i < count; ++i)
-                dst[i] |= src[i];
-            break;
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(srcBase + sy * srcStride);
+        uint32_t* dst = reinterpret_cast<uint32_t*>(dstBase + (sy + y) * dstStride);
+        if (runs == nullptr) {
+            Combine(dst + (sx0 + x), src + sx0, static_cast<std::size_t>(sx1 - sx0), op);
+            continue;
+        }
+        const auto row = static_cast<std::size_t>(sy);
+        for (uint32_t r = runs->RowFirst[row]; r < runs->RowFirst[row + 1]; ++r) {
+            const int32_t begin = std::max(runs->Runs[r].Begin, sx0);
+            const int32_t end = std::min(runs->Runs[r].End, sx1);
+            if (begin < end)
+                Combine(dst + (begin + x), src + begin, static_cast<std::size_t>(end - begin), op);
         }
     }
 }
@@ -220,6 +268,8 @@ void TPicture::Load(const std::string& base) {
         twice = TBitmap();
     Single_ = std::move(single);
     Double_ = std::move(twice);
+    Single_.FindRuns();
+    Double_.FindRuns();
 }
 
 } // namespace orv

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 class QPainter;
 
@@ -75,6 +76,12 @@ public:
     void DrawTo(QPainter& painter, int32_t x, int32_t y, TRowBand band = {}) const;
     void SetPixelRatio(int32_t ratio) { Image_.setDevicePixelRatio(ratio); }
 
+    // Notes, row by row, where an AND transfer from this bitmap (pixels not white) and an OR
+    // transfer (not black) change anything, so that they skip the rest, which would leave the
+    // destination as it is. For pictures transferred often, once their pixels are final: any
+    // later access that may change them makes the bitmap forget the notes.
+    void FindRuns();
+
     const QImage& Image() const { return Image_; }
 
 private:
@@ -82,7 +89,22 @@ private:
     // without a call into Qt each.
     void Measure();
 
+    // The stretches of a row that a transfer changes, from Begin up to but not including End.
+    struct TRun {
+        int32_t Begin, End;
+    };
+    // Row y's runs are Runs[RowFirst[y] .. RowFirst[y + 1]).
+    struct TRuns {
+        std::vector<uint32_t> RowFirst;
+        std::vector<TRun> Runs;
+    };
+    // The runs of `op` when they are still those of the pixels, else null.
+    const TRuns* RunsOf(TRasterOp op) const;
+
     QImage Image_;
+    TRuns AndRuns_;
+    TRuns OrRuns_;
+    qint64 RunsKey_ = 0; // Image_.cacheKey() when the runs were found: it changes with the pixels
     int32_t Width_ = 0;
     int32_t Height_ = 0;
     qsizetype Stride_ = 0; // bytes from one row to the next
