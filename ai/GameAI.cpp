@@ -147,8 +147,7 @@ public:
             int64_t sum = 0;
             int32_t count = 0;
             TBest choice;
-            Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
-                int32_t v = table->Score(from, to);
+            const auto visit = [&](uint8_t piece, uint8_t from, uint8_t to, int32_t v) {
                 if (v > 10) {
                     Play<Deep>(index, piece, from, to);
                     const int32_t e = Visit<Deep>(next, depth, nullptr);
@@ -164,7 +163,36 @@ public:
                 if (atRoot && (!choice.Any || v > choice.Value))
                     choice = {from, to, v, true};
                 return true;
-            });
+            };
+            if constexpr (Deep) {
+                // The moves are listed first, so that the table entries of the positions after
+                // them are on their way meanwhile.
+                struct TListed {
+                    uint8_t Piece, From, To;
+                    int32_t Score;
+                };
+                std::array<TListed, 10 * 48> moves; // at most 48 moves per piece
+                std::size_t n = 0;
+                const int32_t below = next == Root_ ? depth - 1 : depth; // as the next slot has it
+                const bool ahead = Table_ != nullptr && below >= 0;
+                const auto& z = Zobrist.Of[static_cast<std::size_t>(index)];
+                const uint64_t slotHash =
+                    Zobrist.Of[static_cast<std::size_t>(next)][124 + (below & 3)];
+                Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
+                    const int32_t v = table->Score(from, to);
+                    if (ahead && v > 10)
+                        Table_->Prefetch(Hash_ ^ z[from] ^ z[to] ^ slotHash);
+                    moves[n++] = {piece, from, to, v};
+                    return true;
+                });
+                for (std::size_t i = 0; i < n; ++i)
+                    if (!visit(moves[i].Piece, moves[i].From, moves[i].To, moves[i].Score))
+                        break;
+            } else {
+                Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
+                    return visit(piece, from, to, table->Score(from, to));
+                });
+            }
             if (atRoot) {
                 if (best != nullptr)
                     *best = choice;

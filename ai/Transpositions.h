@@ -83,6 +83,8 @@ public:
     // 2^bits entries (48 bytes each), in pairs that share an index.
     explicit TTranspositions(unsigned bits);
 
+    // Starts loading the entries of `hash` ahead of a Find.
+    void Prefetch(uint64_t hash) const { __builtin_prefetch(&Entries_[2 * PairOf(hash)]); }
     bool Find(uint64_t hash, const TTranspositionKey& key, TSubtreeResult& result) const;
     // Keeps the entry of the same key, else an empty one, else replaces the one that stood for
     // fewer closing choices.
