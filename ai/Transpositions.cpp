@@ -145,10 +145,11 @@ bool TClosingMemo::Find(uint64_t hash, const TPosition& pos, int root, TResult& 
         const uint64_t word3 = Load(e[3], std::memory_order_acquire);
         if ((word3 & Field) != key[3] || Unused(word3) || ((word3 >> SequenceShift) & 1) != 0)
             continue;
-        const uint64_t w0 = Load(e[0], std::memory_order_relaxed);
-        const uint64_t w1 = Load(e[1], std::memory_order_relaxed);
-        const uint64_t w2 = Load(e[2], std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // Acquire: the second look at word 3 comes after them. A word written by a store
+        // that began after the first look makes the second see another sequence number.
+        const uint64_t w0 = Load(e[0], std::memory_order_acquire);
+        const uint64_t w1 = Load(e[1], std::memory_order_acquire);
+        const uint64_t w2 = Load(e[2], std::memory_order_acquire);
         if (Load(e[3], std::memory_order_relaxed) != word3)
             continue; // written meanwhile
         if (w0 != key[0] || w1 != key[1] || w2 != key[2])
@@ -181,10 +182,10 @@ void TClosingMemo::Store(uint64_t hash, const TPosition& pos, int root, const TR
     if (!std::atomic_ref<uint64_t>(e[3]).compare_exchange_strong(
             before, writing, std::memory_order_acquire, std::memory_order_relaxed))
         return;
-    std::atomic_thread_fence(std::memory_order_release);
-    Put(e[0], key[0], std::memory_order_relaxed);
-    Put(e[1], key[1], std::memory_order_relaxed);
-    Put(e[2], key[2], std::memory_order_relaxed);
+    // Release: a reader that sees one of these words sees the odd sequence number too.
+    Put(e[0], key[0], std::memory_order_release);
+    Put(e[1], key[1], std::memory_order_release);
+    Put(e[2], key[2], std::memory_order_release);
     Put(e[3],
         key[3] | uint64_t{static_cast<uint16_t>(result.Best)} << BestShift |
             uint64_t{result.Draws} << DrawsShift | ((sequence + 2) & Field) << SequenceShift,
