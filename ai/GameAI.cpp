@@ -75,9 +75,10 @@ void FillMoves(TPlayer& seat, const TPosition& pos, const TBoard& board) {
 //   list can be left as that ChooseMove leaves it.
 //
 // A deep search (Deep: two cycles or more) also looks subtrees up in a transposition table
-// (ai/Transpositions.h) and leaves the last closing position to FindLastClosing, which follows
-// the search's last explored way once the values are known; the replies to the root's moves
-// are shared out among threads, each with its own TSearch.
+// (ai/Transpositions.h), with three cycles closing choices too (in a memory of their own), and
+// leaves the last closing position to FindLastClosing, which follows the search's last
+// explored way once the values are known; the replies to the root's moves are shared out
+// among threads, each with its own TSearch.
 class TSearch {
     struct TPieceScores;
 
@@ -89,8 +90,9 @@ public:
     };
 
     TSearch(const TSeatSlots& seats, const TBoard& board, int32_t root,
-            const std::atomic<bool>* stop, TTranspositions* table = nullptr)
-        : Root_(root), Stop_(stop), Table_(table) {
+            const std::atomic<bool>* stop, TTranspositions* table = nullptr,
+            TClosingMemo* memo = nullptr)
+        : Root_(root), Stop_(stop), Table_(table), Memo_(memo) {
         Pos_.Load(seats, board);
         Hash_ = PositionHash(Pos_);
         const TPresentSeats present = PresentSeatsOf(seats);
@@ -135,52 +137,74 @@ public:
         // The last seat of the last cycle: each answer is a closing choice in this position
         // with one move made, so the root pieces' scores here serve all of them.
         const bool closesNext = Deep && !atRoot && next == Root_ && depth == 0;
+        int32_t value = 0;
         if (closesNext) {
             RefreshScores();
             if (Answers_.empty())
                 Answers_.resize(std::size_t{10} * HoleCount);
-        }
-        int64_t sum = 0;
-        int32_t count = 0;
-        TBest choice;
-        Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
-            int32_t v = table->Score(from, to);
-            if (v > 10) {
-                int32_t e = 0;
-                if (closesNext) {
-                    // No table below: the hash can stay as it is.
-                    Pos_.Move(index, piece, to);
-                    e = CloseAfter(from, to);
-                    Pos_.Move(index, piece, from);
-                } else {
+            value = MeanOfClosings(index, *table);
+        } else {
+            int64_t sum = 0;
+            int32_t count = 0;
+            TBest choice;
+            const auto visit = [&](uint8_t piece, uint8_t from, uint8_t to, int32_t v) {
+                if (v > 10) {
                     Play<Deep>(index, piece, from, to);
-                    e = Visit<Deep>(next, depth, nullptr);
+                    const int32_t e = Visit<Deep>(next, depth, nullptr);
                     Play<Deep>(index, piece, to, from);
+                    if (Stopped)
+                        return false;
+                    if (atRoot)
+                        v += RoundProduct(e, TFactor::ThreeTenths);
+                    sum += e;
+                    ++count;
                 }
-                if (Stopped)
-                    return false;
-                if (atRoot)
-                    v += RoundProduct(e, TFactor::ThreeTenths);
-                sum += e;
-                ++count;
+                // The root's choice: the first move with the greatest final value.
+                if (atRoot && (!choice.Any || v > choice.Value))
+                    choice = {from, to, v, true};
+                return true;
+            };
+            if constexpr (Deep) {
+                // The moves are listed first, so that the table entries of the positions after
+                // them are on their way meanwhile.
+                struct TListed {
+                    uint8_t Piece, From, To;
+                    int32_t Score;
+                };
+                std::array<TListed, 10 * 48> moves; // at most 48 moves per piece
+                std::size_t n = 0;
+                const int32_t below = next == Root_ ? depth - 1 : depth; // as the next slot has it
+                const bool ahead = Table_ != nullptr && below >= 0;
+                const auto& z = Zobrist.Of[static_cast<std::size_t>(index)];
+                const uint64_t slotHash =
+                    Zobrist.Of[static_cast<std::size_t>(next)][124 + (below & 3)];
+                Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
+                    const int32_t v = table->Score(from, to);
+                    if (ahead && v > 10)
+                        Table_->Prefetch(Hash_ ^ z[from] ^ z[to] ^ slotHash);
+                    moves[n++] = {piece, from, to, v};
+                    return true;
+                });
+                for (std::size_t i = 0; i < n; ++i)
+                    if (!visit(moves[i].Piece, moves[i].From, moves[i].To, moves[i].Score))
+                        break;
+            } else {
+                Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
+                    return visit(piece, from, to, table->Score(from, to));
+                });
             }
-            // The root's choice: the first move with the greatest final value.
-            if (atRoot && (!choice.Any || v > choice.Value))
-                choice = {from, to, v, true};
-            return true;
-        });
+            if (atRoot) {
+                if (best != nullptr)
+                    *best = choice;
+                // A root seat without any move inside the look-ahead contributes 0.
+                value = choice.Any ? choice.Value : 0;
+            } else {
+                // Below the root: the average of the answers, truncated toward zero.
+                value = count == 0 ? 0 : static_cast<int32_t>(sum / count);
+            }
+        }
         if (Stopped)
             return 0;
-        int32_t value = 0;
-        if (atRoot) {
-            if (best != nullptr)
-                *best = choice;
-            // A root seat without any move inside the look-ahead contributes 0.
-            value = choice.Any ? choice.Value : 0;
-        } else {
-            // Below the root: the average of the answers, truncated toward zero.
-            value = count == 0 ? 0 : static_cast<int32_t>(sum / count);
-        }
         if constexpr (Deep) {
             if (Table_ != nullptr)
                 Table_->Store(IndexHash(index, depth), KeyOf(index, depth),
@@ -292,6 +316,55 @@ private:
             ++Closings;
         }
         return closing.Best;
+    }
+
+    // Visit's value at the last seat of the last cycle (slot `index`, scored by `table`), in
+    // the position of the last RefreshScores: the mean of the closing choices after its moves
+    // worth more than 10, truncated toward zero (0 without any). The moves are listed first,
+    // so that their entries in the memory of closings are on their way meanwhile.
+    int32_t MeanOfClosings(int32_t index, const TScoreTable& table) {
+        struct TAnswer {
+            uint8_t Piece, From, To;
+            uint64_t Hash;
+        };
+        std::array<TAnswer, 10 * 48> answers; // at most 48 moves per piece
+        std::size_t n = 0;
+        const auto& z = Zobrist.Of[static_cast<std::size_t>(index)];
+        Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
+            if (table.Score(from, to) > 10) {
+                const uint64_t hash = Hash_ ^ z[from] ^ z[to];
+                if (Memo_ != nullptr)
+                    Memo_->Prefetch(hash);
+                answers[n++] = {piece, from, to, hash};
+            }
+            return true;
+        });
+        int64_t sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TAnswer& a = answers[i];
+            // No table below: the hash can stay as it is.
+            Pos_.Move(index, a.Piece, a.To);
+            sum += Closing(a.Hash, a.From, a.To);
+            Pos_.Move(index, a.Piece, a.From);
+            if (Stopped)
+                return 0;
+        }
+        return n == 0 ? 0 : static_cast<int32_t>(sum / static_cast<int64_t>(n));
+    }
+
+    // CloseAfter, or what it gave when this position (of that hash) closed before.
+    int32_t Closing(uint64_t hash, uint8_t from, uint8_t to) {
+        TClosingMemo::TResult known;
+        if (Memo_ != nullptr && Memo_->Find(hash, Pos_, Root_, known)) {
+            Draws += known.Draws;
+            ++Closings;
+            return known.Best;
+        }
+        const uint64_t drawsBefore = Draws;
+        const int32_t best = CloseAfter(from, to);
+        if (Memo_ != nullptr && !Stopped)
+            Memo_->Store(hash, Pos_, Root_, {best, static_cast<uint32_t>(Draws - drawsBefore)});
+        return best;
     }
 
     // Close() in this position, which differs from the one of the last RefreshScores by a
@@ -499,6 +572,7 @@ private:
     int32_t Root_;
     const std::atomic<bool>* Stop_;
     TTranspositions* Table_;
+    TClosingMemo* Memo_;
     std::array<const TScoreTable*, 6> Tables_{};
     std::array<int32_t, 6> Next_{};
 };
@@ -511,6 +585,11 @@ unsigned TableBitsFor(int32_t depth) {
     return depth <= 2 ? 16 : 23;
 }
 
+// The memory of closing choices for three cycles or more (with two, the table keeps nearly
+// every repeated one): 8 million entries, 256 MB; the middle game meets some 130 million
+// distinct closing positions, of which most repeat soon after they are first met.
+constexpr unsigned ClosingMemoBits = 23;
+
 // SearchMove at the root slot with two cycles or more: the next seat's replies to the root's
 // moves worth more than 10 are taken by the threads one at a time, in list order, each searched
 // by that thread's own TSearch; the answers, the choice and the draws are put together
@@ -522,7 +601,10 @@ std::optional<TMove> DeepSearch(const TSeatSlots& seats, int32_t root, int32_t d
     std::unique_ptr<TTranspositions> table;
     if (effort.Transpositions && PresentSeatsOf(seats).Count() == 2)
         table = std::make_unique<TTranspositions>(TableBitsFor(depth));
-    TSearch first(seats, board, root, stop, table.get());
+    std::unique_ptr<TClosingMemo> memo;
+    if (table != nullptr && depth >= 3)
+        memo = std::make_unique<TClosingMemo>(ClosingMemoBits);
+    TSearch first(seats, board, root, stop, table.get(), memo.get());
     const TScoreTable& scores = ScoreTableOf(*seats[static_cast<std::size_t>(root)]);
 
     struct TRootMove {

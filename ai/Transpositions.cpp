@@ -1,6 +1,9 @@
 #include "ai/Transpositions.h"
 
+#include <atomic>
 #include <bit>
+#include <climits>
+#include <cstring>
 #include <new>
 #include <sys/mman.h>
 #include <type_traits>
@@ -18,36 +21,35 @@ uint64_t PositionHash(const TPosition& pos) {
 
 namespace {
 
-// Large tables are looked into at random: in pages of 2 MB the processor's address cache
-// covers far more of them. The system zeroes them as it maps them.
 constexpr std::size_t LargePage = std::size_t{2} << 20;
 
 } // namespace
 
-void TTranspositions::TFree::operator()(TEntry* p) const {
-    if (Mapped != 0)
-        munmap(p, Mapped);
-    else
-        std::free(p);
-}
-
-auto TTranspositions::Allocate(unsigned bits) -> std::unique_ptr<TEntry[], TFree> {
-    const std::size_t bytes = (std::size_t{1} << bits) * sizeof(TEntry);
+TZeroedMemory::TZeroedMemory(std::size_t bytes) {
     if (bytes >= 16 * LargePage) {
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) {
-            madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it the table works the same
-            return {static_cast<TEntry*>(p), TFree{bytes}};
+            madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it the memory works the same
+            Data_ = p;
+            Mapped_ = bytes;
+            return;
         }
     }
-    auto* p = static_cast<TEntry*>(std::calloc(std::size_t{1} << bits, sizeof(TEntry)));
-    if (p == nullptr)
+    Data_ = std::calloc(bytes, 1);
+    if (Data_ == nullptr)
         throw std::bad_alloc();
-    return {p, TFree{0}};
+}
+
+TZeroedMemory::~TZeroedMemory() {
+    if (Mapped_ != 0)
+        munmap(Data_, Mapped_);
+    else
+        std::free(Data_);
 }
 
 TTranspositions::TTranspositions(unsigned bits)
-    : Mask_((std::size_t{1} << (bits - 1)) - 1), Entries_(Allocate(bits)),
+    : Mask_((std::size_t{1} << (bits - 1)) - 1), Memory_((std::size_t{1} << bits) * sizeof(TEntry)),
+      Entries_(static_cast<TEntry*>(Memory_.Data())),
       Locks_(std::make_unique<std::mutex[]>(LockCount)) {
     static_assert(std::is_trivially_copyable_v<TEntry> && sizeof(TEntry) == 48);
 }
@@ -95,6 +97,99 @@ void TTranspositions::Store(uint64_t hash, const TTranspositionKey& key,
     into->HasClosing = result.HasClosing;
     into->Draws = result.Draws;
     into->Work = work;
+}
+
+} // namespace orv
+
+namespace orv {
+
+namespace {
+
+constexpr unsigned BestShift = 16, DrawsShift = 32, SequenceShift = 48;
+constexpr uint64_t Field = 0xffff;
+
+uint64_t Load(const uint64_t& word, std::memory_order order) {
+    return std::atomic_ref<const uint64_t>(word).load(order);
+}
+
+void Put(uint64_t& word, uint64_t value, std::memory_order order) {
+    std::atomic_ref<uint64_t>(word).store(value, order);
+}
+
+bool Unused(uint64_t word3) {
+    return ((word3 >> DrawsShift) & Field) == 0;
+}
+
+} // namespace
+
+TClosingMemo::TClosingMemo(unsigned bits)
+    : Mask_(((std::size_t{1} << bits) - 1) & ~std::size_t{1}),
+      Memory_((std::size_t{1} << bits) * sizeof(TEntry)),
+      Entries_(static_cast<TEntry*>(Memory_.Data())) {
+    static_assert(sizeof(TEntry) == 32 && std::atomic_ref<uint64_t>::is_always_lock_free);
+}
+
+auto TClosingMemo::KeyOf(const TPosition& pos, int root) -> TEntry {
+    const std::array<uint8_t, 10>& pieces = pos.Pieces(root);
+    TEntry key{pos.Occupied().W[0], pos.Occupied().W[1], 0, 0};
+    std::memcpy(&key[2], pieces.data(), 8);
+    key[3] = uint64_t{pieces[8]} | uint64_t{pieces[9]} << 8;
+    return key;
+}
+
+bool TClosingMemo::Find(uint64_t hash, const TPosition& pos, int root, TResult& result) const {
+    const TEntry key = KeyOf(pos, root);
+    const std::size_t first = BucketOf(hash);
+    for (std::size_t i = first; i < first + 2; ++i) {
+        const TEntry& e = Entries_[i];
+        const uint64_t word3 = Load(e[3], std::memory_order_acquire);
+        if ((word3 & Field) != key[3] || Unused(word3) || ((word3 >> SequenceShift) & 1) != 0)
+            continue;
+        // Acquire: the second look at word 3 comes after them. A word written by a store
+        // that began after the first look makes the second see another sequence number.
+        const uint64_t w0 = Load(e[0], std::memory_order_acquire);
+        const uint64_t w1 = Load(e[1], std::memory_order_acquire);
+        const uint64_t w2 = Load(e[2], std::memory_order_acquire);
+        if (Load(e[3], std::memory_order_relaxed) != word3)
+            continue; // written meanwhile
+        if (w0 != key[0] || w1 != key[1] || w2 != key[2])
+            continue;
+        result.Best = static_cast<int16_t>(static_cast<uint16_t>(word3 >> BestShift));
+        result.Draws = static_cast<uint32_t>((word3 >> DrawsShift) & Field);
+        return true;
+    }
+    return false;
+}
+
+void TClosingMemo::Store(uint64_t hash, const TPosition& pos, int root, const TResult& result) {
+    if (result.Best < INT16_MIN || result.Best > INT16_MAX || result.Draws == 0 ||
+        result.Draws > Field)
+        return;
+    const TEntry key = KeyOf(pos, root);
+    const std::size_t first = BucketOf(hash);
+    // An unused entry of the bucket, else the one the hash picks.
+    const std::size_t i = Unused(Load(Entries_[first][3], std::memory_order_relaxed)) ? first
+                          : Unused(Load(Entries_[first + 1][3], std::memory_order_relaxed))
+                              ? first + 1
+                              : first + ((hash >> 40) & 1);
+    TEntry& e = Entries_[i];
+    uint64_t before = Load(e[3], std::memory_order_relaxed);
+    const uint64_t sequence = before >> SequenceShift;
+    if ((sequence & 1) != 0)
+        return; // another thread is writing it
+    const uint64_t writing = (before & ~(Field << SequenceShift)) | ((sequence + 1) & Field)
+                                                                        << SequenceShift;
+    if (!std::atomic_ref<uint64_t>(e[3]).compare_exchange_strong(
+            before, writing, std::memory_order_acquire, std::memory_order_relaxed))
+        return;
+    // Release: a reader that sees one of these words sees the odd sequence number too.
+    Put(e[0], key[0], std::memory_order_release);
+    Put(e[1], key[1], std::memory_order_release);
+    Put(e[2], key[2], std::memory_order_release);
+    Put(e[3],
+        key[3] | uint64_t{static_cast<uint16_t>(result.Best)} << BestShift |
+            uint64_t{result.Draws} << DrawsShift | ((sequence + 2) & Field) << SequenceShift,
+        std::memory_order_release);
 }
 
 } // namespace orv

@@ -12,6 +12,8 @@
 // seats only.
 //
 // Threads: Find and Store may be called from any number of threads at once.
+//
+// Beside it, the memory of closing choices (TClosingMemo), for searches of three cycles.
 
 #include "ai/Position.h"
 
@@ -22,6 +24,22 @@
 #include <mutex>
 
 namespace orv {
+
+// Zeroed memory from the system, so that pages never written stay free: mapped in pages of
+// 2 MB where it is large (random look-ups into it then miss the processor's address cache far
+// less often), else from calloc.
+class TZeroedMemory {
+public:
+    explicit TZeroedMemory(std::size_t bytes);
+    ~TZeroedMemory();
+    TZeroedMemory(const TZeroedMemory&) = delete;
+    TZeroedMemory& operator=(const TZeroedMemory&) = delete;
+    void* Data() const { return Data_; }
+
+private:
+    void* Data_ = nullptr;
+    std::size_t Mapped_ = 0; // 0: from calloc
+};
 
 struct TTranspositionKey {
     std::array<uint64_t, 2> Occupied{};
@@ -65,6 +83,8 @@ public:
     // 2^bits entries (48 bytes each), in pairs that share an index.
     explicit TTranspositions(unsigned bits);
 
+    // Starts loading the entries of `hash` ahead of a Find.
+    void Prefetch(uint64_t hash) const { __builtin_prefetch(&Entries_[2 * PairOf(hash)]); }
     bool Find(uint64_t hash, const TTranspositionKey& key, TSubtreeResult& result) const;
     // Keeps the entry of the same key, else an empty one, else replaces the one that stood for
     // fewer closing choices.
@@ -90,15 +110,48 @@ private:
 
     static constexpr std::size_t LockCount = 4096;
     std::size_t Mask_;
-    // Zeroed memory (all entries unused) from the system, so that untouched pages stay free:
-    // mapped (Mapped bytes) for large tables, else from calloc.
-    struct TFree {
-        std::size_t Mapped = 0;
-        void operator()(TEntry* p) const;
-    };
-    static std::unique_ptr<TEntry[], TFree> Allocate(unsigned bits);
-    std::unique_ptr<TEntry[], TFree> Entries_;
+    TZeroedMemory Memory_; // zeroed: every entry unused
+    TEntry* Entries_;
     mutable std::unique_ptr<std::mutex[]> Locks_;
+};
+
+// The root seat's closing ChooseMove by position: its best score and the number of tie-break
+// draws it makes. In a search of three cycles most closing positions are met several times,
+// mostly in the subtrees of other root moves (the other seat's moves of different cycles
+// arrive there in another order), where the transposition table, which keeps whole subtrees,
+// does not reach. The key is exact: the occupancy and the root seat's holes in piece order,
+// the same as the table's for a closing.
+//
+// Threads: Find and Store may be called from any number of threads at once, without a lock:
+// an entry carries a sequence number, odd while the entry is written, which a reader checks
+// before and after it reads. A store that meets an entry being written is dropped (a memory,
+// not a record: a closing not found is made again).
+class TClosingMemo {
+public:
+    struct TResult {
+        int32_t Best = 0;
+        uint32_t Draws = 0;
+    };
+
+    // 2^bits entries of 32 bytes, two to a processor cache line.
+    explicit TClosingMemo(unsigned bits);
+
+    // Starts loading the entries of `hash` ahead of a Find.
+    void Prefetch(uint64_t hash) const { __builtin_prefetch(&Entries_[BucketOf(hash)]); }
+    bool Find(uint64_t hash, const TPosition& pos, int root, TResult& result) const;
+    // A result that does not fit an entry is not kept.
+    void Store(uint64_t hash, const TPosition& pos, int root, const TResult& result);
+
+private:
+    // Words 0 and 1: the occupancy; word 2: the holes of root pieces 1..8; word 3: those of
+    // pieces 9 and 10, the best, the draws (0: unused) and the sequence number, 16 bits each.
+    using TEntry = std::array<uint64_t, 4>;
+    static TEntry KeyOf(const TPosition& pos, int root);
+    std::size_t BucketOf(uint64_t hash) const { return static_cast<std::size_t>(hash) & Mask_; }
+
+    std::size_t Mask_; // of the first entries of the buckets of two
+    TZeroedMemory Memory_;
+    TEntry* Entries_;
 };
 
 } // namespace orv
