@@ -36,7 +36,7 @@ std::string ReaderErrorText(QImageReader::ImageReaderError error) {
     return "neznámá chyba";
 }
 
-// One row of a transfer.
+// One row of a transfer, or a stretch of one.
 void Combine(uint32_t* dst, const uint32_t* src, std::size_t count, TRasterOp op) {
     switch (op) {
     case TRasterOp::Copy:

@@ -30,9 +30,12 @@ constexpr int32_t CursorArm = 9;
 constexpr int32_t CursorThickness = 3;
 constexpr uint32_t CursorColour = 0x000000;
 constexpr uint32_t CursorOutline = 0xffffff;
-// A frame is composed this many 1x rows at a time (twice as many at scale 2): a band of the
-// frame, of the background under it and of the window it goes to then fit in a core's cache.
-constexpr int32_t BandRows = 16;
+// A frame is composed this many of its rows at a time: some 150 KB at either scale, so that a
+// band of the frame, of the background under it and of the window it goes to fit in a core's
+// cache, while the pictures, some 90 rows high at scale 2, are cut into few pieces.
+int32_t BandRows(int32_t scale) {
+    return scale == 2 ? 32 : 64;
+}
 
 // A skin number the tables can be indexed with: the move's own, else its seat's.
 int32_t SkinOf(const TShownMove& move) {
@@ -177,7 +180,7 @@ void TBoardIntf::RenderFrame(QPainter& target) {
 const TBitmap& TBoardIntf::Frame(int32_t scale) const {
     TBitmap& frame = scale == 2 ? Frame2_ : Frame_;
     if (Unmade_ == scale) {
-        Plan_.Draw(frame, BandRows * scale);
+        Plan_.Draw(frame, BandRows(scale));
         Unmade_ = 0;
     }
     return frame;
@@ -374,11 +377,11 @@ void TBoardIntf::Compose(const TFrameContent& content, int32_t scale, const TBan
         }
     }
     if (finished) {
-        frame.DrawInBands(Frame_.Width() * scale, Frame_.Height() * scale, BandRows * scale, scale,
+        frame.DrawInBands(Frame_.Width() * scale, Frame_.Height() * scale, BandRows(scale), scale,
                           finished);
         Unmade_ = scale; // Frame() draws it when somebody asks
     } else {
-        frame.Draw(scale == 2 ? Frame2_ : Frame_, BandRows * scale);
+        frame.Draw(scale == 2 ? Frame2_ : Frame_, BandRows(scale));
     }
 }
 
