@@ -6,8 +6,9 @@
 // along it. Target: at most 1 ms each.
 //
 // The view keeps what it drew of the board and its pieces while only the fireworks or a
-// travelling piece move; the "Changed" frames are the busiest frame after a piece has moved,
-// where nothing drawn before can be used again.
+// travelling piece move, and draws again only the bands of rows where that changed: the
+// "Moved" frames are the busiest frame after a piece has moved, the "Changed" ones after every
+// target marker has changed, where nothing drawn before can be used again.
 
 #include "ai/Random.h"
 #include "rules/HoleGrid.h"
@@ -29,6 +30,14 @@ bool IsHole(int x, int y) {
            ((y <= 4 && std::abs(x) <= y + 8) || (y >= -4 && std::abs(x) <= 8 - y));
 }
 
+// A marker on every hole, of a skin that changes with the column; `turn` shifts the skins.
+void MarkEveryHole(orv::TBoardIntf& view, int turn) {
+    for (int y = -8; y <= 8; ++y)
+        for (int x = -12; x <= 12; ++x)
+            if (IsHole(x, y))
+                view.AddTargetMarker(1 + (x + 12 + turn) % 6, x, y);
+}
+
 std::unique_ptr<orv::TBoardIntf> BusyView() {
     auto view = std::make_unique<orv::TBoardIntf>(nullptr, ORVANTA_GRAPHICS_DIR);
     view->SetHoleGrid(orv::HoleGrid);
@@ -46,8 +55,8 @@ std::unique_ptr<orv::TBoardIntf> BusyView() {
                     placed = 0;
                 }
             }
-            view->AddTargetMarker(1 + (x + 12) % 6, x, y);
         }
+    MarkEveryHole(*view, 0);
     view->ShowWinner(4);
     orv::Randomize(1);
     for (int i = 0; i < 5; ++i)
@@ -76,8 +85,10 @@ constexpr int MovedFromY = -8;
 constexpr int MovedToX = 0;
 constexpr int MovedToY = 8;
 
+enum class TChange { None, MovedPiece, EveryMarker };
+
 void RenderFullFrame(benchmark::State& state, int ratio, bool moves = false,
-                     bool changing = false) {
+                     TChange change = TChange::None) {
     const auto view = BusyView();
     if (moves)
         ShowMoves(*view);
@@ -91,20 +102,31 @@ void RenderFullFrame(benchmark::State& state, int ratio, bool moves = false,
     int particles = 0;
     for (const orv::TFirework& f : view->Fireworks())
         particles += f.ActiveCount;
-    bool moved = false;
+    bool changed = false;
     for (auto _ : state) {
-        if (changing) {
-            if (moved)
+        if (change == TChange::MovedPiece) {
+            if (changed)
                 view->MovePieceSprite(1, MovedToX, MovedToY, MovedFromX, MovedFromY);
             else
                 view->MovePieceSprite(1, MovedFromX, MovedFromY, MovedToX, MovedToY);
-            moved = !moved;
+            changed = !changed;
+        } else if (change == TChange::EveryMarker) {
+            state.PauseTiming(); // 121 markers placed one by one: not the frame's work
+            view->ClearTargetMarkers();
+            changed = !changed;
+            MarkEveryHole(*view, changed ? 1 : 0);
+            state.ResumeTiming();
         }
         view->RenderFrame(painter);
         benchmark::ClobberMemory();
     }
-    if (moved) { // the signature of the board as it was set up
-        view->MovePieceSprite(1, MovedToX, MovedToY, MovedFromX, MovedFromY);
+    if (changed) { // the signature of the board as it was set up
+        if (change == TChange::MovedPiece) {
+            view->MovePieceSprite(1, MovedToX, MovedToY, MovedFromX, MovedFromY);
+        } else {
+            view->ClearTargetMarkers();
+            MarkEveryHole(*view, 0);
+        }
         view->RenderFrame(painter);
     }
     // A stable signature of what was drawn: changes when the frame's content changes.
@@ -138,13 +160,23 @@ void BM_RenderFrameWithTravelAndLastMoveAtRatioTwo(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrameWithTravelAndLastMoveAtRatioTwo)->Unit(benchmark::kMicrosecond);
 
+void BM_RenderMovedFrame(benchmark::State& state) {
+    RenderFullFrame(state, 1, false, TChange::MovedPiece);
+}
+BENCHMARK(BM_RenderMovedFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderMovedFrameAtRatioTwo(benchmark::State& state) {
+    RenderFullFrame(state, 2, false, TChange::MovedPiece);
+}
+BENCHMARK(BM_RenderMovedFrameAtRatioTwo)->Unit(benchmark::kMicrosecond);
+
 void BM_RenderChangedFrame(benchmark::State& state) {
-    RenderFullFrame(state, 1, false, true);
+    RenderFullFrame(state, 1, false, TChange::EveryMarker);
 }
 BENCHMARK(BM_RenderChangedFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderChangedFrameAtRatioTwo(benchmark::State& state) {
-    RenderFullFrame(state, 2, false, true);
+    RenderFullFrame(state, 2, false, TChange::EveryMarker);
 }
 BENCHMARK(BM_RenderChangedFrameAtRatioTwo)->Unit(benchmark::kMicrosecond);
 

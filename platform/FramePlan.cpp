@@ -78,20 +78,20 @@ void TFramePlan::Sort(int32_t width, int32_t height, int32_t bandRows) {
 void TFramePlan::Run(int32_t width, int32_t height, int32_t bandRows, int32_t ratio, TBitmap* frame,
                      const TBandDone& finished) {
     Sort(width, height, bandRows);
-    // The layer is made again, band by band along with the frame, unless it holds exactly
-    // this frame's first drawings.
+    // A band of the layer is made again unless the layer's drawings that reach it are exactly
+    // those it was made of: its pixels are theirs alone, as they cover it.
     const bool layered = Kept_ > 0;
-    bool remake = false;
+    const bool fresh = Layer_.Width() != width || Layer_.Height() != height ||
+                       LayerBandRows_ != bandRows || LayerFirst_.size() != BandFirst_.size();
+    if (layered && fresh) {
+        if (Layer_.Width() != width || Layer_.Height() != height)
+            Layer_.SetSize(width, height);
+        Layer_.SetPixelRatio(ratio);
+        LayerBandRows_ = bandRows;
+    }
     if (layered) {
-        remake = Layer_.Width() != width || Layer_.Height() != height ||
-                 !std::equal(LayerSteps_.begin(), LayerSteps_.end(), Steps_.begin(),
-                             Steps_.begin() + static_cast<std::ptrdiff_t>(Kept_));
-        if (remake) {
-            if (Layer_.Width() != width || Layer_.Height() != height)
-                Layer_.SetSize(width, height);
-            Layer_.SetPixelRatio(ratio);
-            LayerSteps_.assign(Steps_.begin(), Steps_.begin() + static_cast<std::ptrdiff_t>(Kept_));
-        }
+        NextFirst_.assign(1, 0);
+        NextSteps_.clear();
     }
     for (std::size_t b = 0; b + 1 < BandFirst_.size(); ++b) {
         const int32_t top = static_cast<int32_t>(b) * bandRows;
@@ -100,9 +100,21 @@ void TFramePlan::Run(int32_t width, int32_t height, int32_t bandRows, int32_t ra
         const uint32_t end = BandFirst_[b + 1];
         if (layered) {
             // A band's steps are in the plan's order: the layer's come first.
-            for (; k < end && BandSteps_[k] < Kept_; ++k)
-                if (remake)
-                    Make(Layer_, Steps_[BandSteps_[k]], rows, 0);
+            const uint32_t first = k;
+            while (k < end && BandSteps_[k] < Kept_)
+                ++k;
+            const auto made = [this, b](std::size_t i) -> const TStep& {
+                return LayerSteps_[LayerFirst_[b] + i];
+            };
+            bool same = !fresh && LayerFirst_[b + 1] - LayerFirst_[b] == k - first;
+            for (uint32_t i = first; same && i < k; ++i)
+                same = Steps_[BandSteps_[i]] == made(i - first);
+            for (uint32_t i = first; i < k; ++i) {
+                if (!same)
+                    Make(Layer_, Steps_[BandSteps_[i]], rows, 0);
+                NextSteps_.push_back(Steps_[BandSteps_[i]]);
+            }
+            NextFirst_.push_back(static_cast<uint32_t>(NextSteps_.size()));
             if (frame == nullptr) {
                 // The rest is drawn over the layer itself for the hand-over, the pixels under
                 // it kept aside and put back after: far fewer than the band's.
@@ -126,6 +138,10 @@ void TFramePlan::Run(int32_t width, int32_t height, int32_t bandRows, int32_t ra
             Make(target, Steps_[BandSteps_[k]], rows, shift);
         if (finished)
             finished(target, shift, rows);
+    }
+    if (layered) {
+        LayerFirst_.swap(NextFirst_);
+        LayerSteps_.swap(NextSteps_);
     }
 }
 

@@ -6,9 +6,10 @@
 // transfer. Every drawing is repeated, clipped, in each band it reaches, in the order it was
 // written down, so the pixels are those of the same drawings made one after the other.
 //
-// The first drawings of a frame, up to Keep(), are kept as a layer: a later frame that begins
-// with exactly the same drawings starts from the layer instead of making them again (the board
-// and its pieces stay while fireworks burst or a piece travels over them).
+// The first drawings of a frame, up to Keep(), are kept as a layer: a later frame starts from
+// it, band by band, wherever exactly the same of those drawings reach the band, instead of
+// making them again. The board and its pieces stay while fireworks burst or a piece travels
+// over them, and a move changes only the bands of the holes it left and reached.
 //
 // Threads: a plan is used by one thread at a time. It keeps pointers to the source bitmaps: they
 // must live and stay unchanged as long as the plan does.
@@ -76,9 +77,15 @@ private:
     std::vector<uint32_t> BandFirst_;
     std::vector<uint32_t> BandSteps_;
     std::vector<uint32_t> Next_; // where the next step of each band goes while sorting
-    // The layer: the frame made of LayerSteps_ alone. Empty until a plan with Keep() is drawn.
+    // The layer: the frame made of the drawings up to Keep() alone, band by band of
+    // LayerBandRows_ rows. Band b was made of LayerSteps_[LayerFirst_[b] .. LayerFirst_[b + 1]),
+    // in that order. Empty until a plan with Keep() is drawn.
     TBitmap Layer_;
+    int32_t LayerBandRows_ = 0;
+    std::vector<uint32_t> LayerFirst_;
     std::vector<TStep> LayerSteps_;
+    std::vector<uint32_t> NextFirst_; // the same for the frame being drawn
+    std::vector<TStep> NextSteps_;
     // The layer's pixels under the drawings over it, while a band is handed over.
     struct TSaved {
         int32_t Left, Top, Right, Bottom;
