@@ -181,6 +181,7 @@ void TBitmap::FindRuns() {
     // Stretches of pixels left alone shorter than this are combined all the same: a run costs
     // more than a few pixels.
     constexpr int32_t ShortestGap = 8;
+    constexpr int64_t ShortestRun = 16; // on average
     const uchar* base = Image_.constBits();
     for (const auto& [runs, idle] :
          {std::pair{&AndRuns_, 0xffffffffu}, std::pair{&OrRuns_, Opaque}}) {
@@ -198,6 +199,15 @@ void TBitmap::FindRuns() {
                     runs->Runs.push_back({x, x + 1});
             }
             runs->RowFirst.push_back(static_cast<uint32_t>(runs->Runs.size()));
+        }
+        // Worth it only when the runs leave out much and are long: a run costs a call.
+        int64_t covered = 0;
+        for (const TRun& r : runs->Runs)
+            covered += r.End - r.Begin;
+        if (5 * covered > 3 * static_cast<int64_t>(Width_) * Height_ ||
+            covered < ShortestRun * static_cast<int64_t>(runs->Runs.size())) {
+            runs->RowFirst.clear();
+            runs->Runs.clear();
         }
     }
     RunsKey_ = Image_.cacheKey();

@@ -167,37 +167,44 @@ struct TScene {
 };
 
 TEST(PlatformBitmap, TransfersThatSkipWhatLeavesTheDestinationAloneChangeTheSamePixels) {
-    // Rows of white (idle under AND) and black (idle under OR) with short and long gaps
-    // between the pixels that count, a row of black alone and one of colour alone.
-    TBitmap source(30, 5, 0xffffff);
-    for (const int x : {0, 3, 4, 12, 29})
-        source.SetPixel(x, 0, 0x123456);
-    for (int x = 0; x < 30; ++x) {
-        source.SetPixel(x, 2, x % 11 < 5 ? 0x000000 : 0x89abcd);
-        source.SetPixel(x, 3, 0x000000);
-        source.SetPixel(x, 4, x == 20 ? 0x000000 : 0xf0f0f0);
+    // Mostly white (nothing to do for AND) or mostly black (nothing for OR), with long
+    // stretches that count, a short gap inside one, a long gap between two, a lone pixel.
+    for (const auto& [idle, op] :
+         {std::pair{0xffffffu, TRasterOp::And}, std::pair{0x000000u, TRasterOp::Or}}) {
+        TBitmap source(64, 5, idle);
+        const auto paint = [&source](int y, int from, int to) {
+            for (int x = from; x < to; ++x)
+                source.SetPixel(x, y, 0x102030u * static_cast<uint32_t>(x % 7 + 1));
+        };
+        paint(0, 2, 22);
+        source.SetPixel(10, 0, idle);
+        source.SetPixel(40, 1, 0x445566);
+        paint(2, 40, 64);
+        paint(3, 0, 18);
+        paint(3, 30, 50);
+        paint(4, 5, 25);
+        TBitmap marked = source;
+        marked.FindRuns();
+        struct Case {
+            int x, y;
+            TRowBand band;
+        };
+        for (const TRasterOp how : {op, TRasterOp::Copy})
+            for (const Case& c :
+                 {Case{0, 0, {}}, Case{-5, 1, {}}, Case{7, -2, {}}, Case{3, 0, {1, 3}}}) {
+                TBitmap plain = Pattern(60, 6, 9);
+                TBitmap skipping = plain;
+                plain.Transfer(c.x, c.y, source, how, c.band);
+                skipping.Transfer(c.x, c.y, marked, how, c.band);
+                EXPECT_TRUE(plain.Image() == skipping.Image())
+                    << static_cast<int>(how) << " at " << c.x << "," << c.y;
+            }
+        // A pixel changed after the runs were found, in the long gap, counts all the same.
+        marked.SetPixel(24, 3, 0x00ff00);
+        TBitmap dest(64, 5, 0x0000ff);
+        dest.Transfer(0, 0, marked, op);
+        EXPECT_EQ(dest.Pixel(24, 3), op == TRasterOp::And ? 0x000000u : 0x00ffffu);
     }
-    TBitmap marked = source;
-    marked.FindRuns();
-    struct Case {
-        int x, y;
-        TRowBand band;
-    };
-    for (const TRasterOp op : {TRasterOp::And, TRasterOp::Or, TRasterOp::Copy})
-        for (const Case& c :
-             {Case{0, 0, {}}, Case{-5, 1, {}}, Case{7, -2, {}}, Case{3, 0, {1, 3}}}) {
-            TBitmap plain = Pattern(26, 6, 9);
-            TBitmap skipping = plain;
-            plain.Transfer(c.x, c.y, source, op, c.band);
-            skipping.Transfer(c.x, c.y, marked, op, c.band);
-            EXPECT_TRUE(plain.Image() == skipping.Image())
-                << static_cast<int>(op) << " at " << c.x << "," << c.y;
-        }
-    // A pixel changed after the runs were found counts all the same.
-    marked.SetPixel(20, 0, 0x00ff00); // in a long white gap of row 0
-    TBitmap dest(30, 5, 0x0000ff);
-    dest.Transfer(0, 0, marked, TRasterOp::And);
-    EXPECT_EQ(dest.Pixel(20, 0), 0x000000u);
 }
 
 TEST(PlatformFramePlan, BandByBandOrFromTheLayerTheFrameIsThatOfTheDrawingsInTurn) {
