@@ -176,8 +176,7 @@ public:
                 const int32_t below = next == Root_ ? depth - 1 : depth; // as the next slot has it
                 const bool ahead = Table_ != nullptr && below >= 0;
                 const auto& z = Zobrist.Of[static_cast<std::size_t>(index)];
-                const uint64_t slotHash =
-                    Zobrist.Of[static_cast<std::size_t>(next)][124 + (below & 3)];
+                const uint64_t slotHash = SlotHash(next, below);
                 Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
                     const int32_t v = table->Score(from, to);
                     if (ahead && v > 10)
@@ -290,8 +289,12 @@ private:
         key.Depth = static_cast<int8_t>(depth);
         return key;
     }
+    // What the slot to move and the cycles left add to the position's hash in the table.
+    static uint64_t SlotHash(int32_t index, int32_t depth) {
+        return Zobrist.Of[static_cast<std::size_t>(index)][124 + (depth & 3)];
+    }
     uint64_t IndexHash(int32_t index, int32_t depth) const {
-        return Hash_ ^ Zobrist.Of[static_cast<std::size_t>(index)][124 + (depth & 3)];
+        return Hash_ ^ SlotHash(index, depth);
     }
 
     // ChooseMove of the root seat: its best score (0 when it has no move), counting one draw
