@@ -20,8 +20,11 @@ fail() {
 }
 
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-build_type="$(cache CMAKE_BUILD_TYPE)"
-werror="$(cache ORVANTA_WERROR)"
+# The second build is configured as the first in all that reaches the package.
+settings=()
+for name in CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER CMAKE_INSTALL_PREFIX ORVANTA_WERROR ORVANTA_HARDEN; do
+    settings+=("-D$name=$(cache "$name")")
+done
 
 # pack BUILD OUT UMASK LOCALE TZ: cpack alone, as a packager would run it.
 pack() {
@@ -58,8 +61,8 @@ fi
 
 second_build="$work/b2"
 (umask 0002 && export LC_ALL=C.UTF-8 LANG=C.UTF-8 TZ=Asia/Tokyo &&
-    cmake -S "$copy" -B "$second_build" -DCMAKE_BUILD_TYPE="$build_type" \
-        -DORVANTA_WERROR="$werror" -DORVANTA_BENCH=OFF >"$work/b2-configure.log" 2>&1 &&
+    cmake -S "$copy" -B "$second_build" "${settings[@]}" -DORVANTA_BENCH=OFF \
+        >"$work/b2-configure.log" 2>&1 &&
     cmake --build "$second_build" --parallel "$jobs" --target orvanta orvanta-cli \
         orvanta_graphics orvanta_layout orvanta_changelog orvanta_manpages \
         >"$work/b2-build.log" 2>&1) ||
