@@ -6,8 +6,11 @@
 #   2b. the core and the board view built by Clang with its thread-safety analysis, so that
 #      state read or changed without the lock that guards it does not compile,
 #   0. the sources against .clang-format; every build below fails on a compiler warning,
-#   3. the full build (game, tools, benchmarks), the Debian package made from it, unpacked and
-#      checked (scripts/check-package.sh), and all tests; the ctest summary ends the output.
+#   3. the full build (game, tools, benchmarks, hardened as Debian hardens its packages), the
+#      Debian package made from it, unpacked and checked (scripts/check-package.sh), the same
+#      package built a second time from a copy of the source in another folder under another
+#      umask and locale and compared byte for byte (scripts/check-reproducible.sh), and all
+#      tests; the ctest summary ends the output.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh --with-test-tools
@@ -50,6 +53,9 @@ cmake --build build --parallel "$jobs"
 
 echo "== Debian package"
 scripts/check-package.sh build
+
+echo "== the same package from a second build in another folder"
+JOBS="$jobs" scripts/check-reproducible.sh build
 
 echo "== every test of the full build"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"

@@ -801,8 +801,11 @@ void WriteFileSafely(const std::string& fileName, std::span<const unsigned char>
     // The target's owner, group and permission bits, as far as this process may set them,
     // before any content is in it.
     if (exists) {
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Not allowed to give the owner: the group alone if it may, else the file stays
+            // this process's. The fortified headers insist that the result is taken.
+            [[maybe_unused]] const int groupGiven = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        }
         if (::fchmod(fd, st.st_mode & 07777) != 0)
             fail(errno);
     }

@@ -3,8 +3,12 @@
 # into a temporary root and checks it there: the desktop entry and metainfo validate, the
 # command-line tool reads a small saved game, and the game runs offscreen for two seconds
 # without error, writing only under a temporary HOME and nothing into the unpacked tree, and
-# ends on SIGTERM leaving no recovery file of a game never played.
-# lintian, where present, must find no error. Needs no network; cleans up after itself.
+# ends on SIGTERM leaving no recovery file of a game never played. The package is in the
+# non-free section its licence asks for; the metainfo passes the pedantic validation and says
+# what the game offers (the keyboard, a content rating, described releases, screenshots from
+# docs/); the manual page of orvanta-cli names every command and option of its usage text.
+# lintian, where present, must find no error and no warning (its notes are listed), and
+# nothing of Debian's hardening may be missing. Needs no network; cleans up after itself.
 set -euo pipefail
 build="$(cd "${1:?usage: check-package.sh BUILD}" && pwd)"
 # The build names the desktop entry by the application ID.
@@ -24,13 +28,35 @@ debs=("$work"/out/orvanta_*.deb)
 [ -f "${debs[0]}" ] || fail "no package was made"
 deb="${debs[0]}"
 echo "package: $(basename "$deb")"
-dpkg-deb -f "$deb" Package Version Depends Maintainer
+dpkg-deb -f "$deb" Package Version Section Depends Maintainer
+# The licence forbids selling and changing the program.
+[ "$(dpkg-deb -f "$deb" Section)" = "non-free/games" ] || fail "the section is not non-free/games"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
 appstreamcli validate-tree --no-net "$root"
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
+appstreamcli validate --pedantic --no-net "$metainfo"
+source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+"$source_dir/scripts/check-metainfo.py" "$metainfo" "$source_dir"
+
+# Every command of the tool's usage text has a part of its own in the manual page of
+# orvanta-cli (a subsection, indented by 3), every option an entry of its own (indented by 7).
+usage="$("$root/usr/games/orvanta-cli" --help)"
+page="$(zcat "$root/usr/share/man/man6/orvanta-cli.6.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 \
+    -P-cbou 2>/dev/null)"
+for command in $(sed -n 's/^  \([a-z][a-z]*\) .*/\1/p' <<<"$usage") help; do
+    grep -q "^   $command\b" <<<"$page" || fail "orvanta-cli.6 has no part on the command $command"
+done
+for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$usage" | sort -u); do
+    grep -q -- "^       $option\b" <<<"$page" || fail "orvanta-cli.6 does not describe $option"
+done
+for word in --help -h; do
+    grep -q -- "$word" <<<"$page" || fail "orvanta-cli.6 does not name $word"
+done
+echo "orvanta-cli.6 names every command and option of the usage text"
 
 # A two-seat game at its start, as the game saves it: 32-bit little-endian integers.
 int32() {
@@ -83,6 +109,13 @@ echo "the game ran for two seconds; it wrote only under HOME"
 if command -v lintian >/dev/null; then
     as_root=()
     [ "$(id -u)" -ne 0 ] || as_root=(--allow-root)
-    lintian "${as_root[@]}" --fail-on error "$deb" || fail "lintian found errors"
-    echo "lintian: no errors"
+    lintian "${as_root[@]}" -I --pedantic --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+        { cat "$work/lintian.log" >&2; fail "lintian found errors or warnings"; }
+    # Debian's hardening, in full, and nothing the packaging tools would have dropped.
+    if grep -E 'hardening-no-|binary-has-unneeded-section|non-standard-(dir|file)-perm' \
+        "$work/lintian.log" >&2; then
+        fail "lintian finds the executables not hardened or not cleaned as Debian's are"
+    fi
+    echo "lintian: no errors, no warnings; its notes:"
+    grep -v 'running with root privileges' "$work/lintian.log" | sed 's/^/  /' || true
 fi

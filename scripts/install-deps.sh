@@ -11,9 +11,10 @@ packages=(
 if [ "${1:-}" = "--with-test-tools" ]; then
     # Clang for the check of the lock annotations, and the format check; a real window manager
     # and the X tools that read frames; the validators of the desktop entry and metainfo; what
-    # CPack's DEB generator and lintian need.
+    # CPack's DEB generator and lintian need; Python for the metainfo's check and groff for
+    # the check of the manual pages.
     packages+=(clang clang-format xvfb xauth xdotool imagemagick openbox x11-utils
-        desktop-file-utils appstream dpkg-dev file fakeroot lintian)
+        desktop-file-utils appstream dpkg-dev file fakeroot lintian python3 groff-base)
     # The accessibility tests: a D-Bus session of their own with the AT-SPI bus, a client over
     # it, and the screen reader Orca.
     packages+=(dbus dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi python3-gi
