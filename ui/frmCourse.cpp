@@ -79,7 +79,7 @@ TCourseForm::TCourseForm(QWidget& mainWindow, std::function<TCourseSource()> sou
     setWindowTitle(QStringLiteral("Průběh partie"));
     // An open course window does not keep the program running once the main window closes.
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(520, 560);
+    resize(460, 560);
     setMinimumSize(360, 360);
 
     auto* layout = new QVBoxLayout(this);
@@ -99,7 +99,7 @@ TCourseForm::TCourseForm(QWidget& mainWindow, std::function<TCourseSource()> sou
     CourseTable->setSelectionMode(QAbstractItemView::SingleSelection);
     CourseTable->setTabKeyNavigation(false);
     CourseTable->verticalHeader()->setVisible(false);
-    CourseTable->horizontalHeader()->setStretchLastSection(true);
+    CourseTable->setWordWrap(false);
     CourseTable->installEventFilter(this);
     layout->addWidget(CourseTable, 2);
     // Up and Down in the table move through the moves as Left and Right do.
@@ -144,9 +144,14 @@ void TCourseForm::PlaceBeside(const QWidget& main) {
     const QMargins m = FrameMargins(*this);
     PlacedWith_ = m;
     const QRect outer = OuterFrame(main);
-    const QRect beside(outer.right() + 1, outer.top(), width() + m.left() + m.right(),
-                       height() + m.top() + m.bottom());
-    PlaceFrame(*this, FitInto(beside, AvailableArea(main)));
+    const QRect area = AvailableArea(main);
+    const int w = width() + m.left() + m.right(), h = height() + m.top() + m.bottom();
+    // Right of the main window (the replay window stands left of it); on the left where the
+    // right has no room, and where neither has, moved in from the right.
+    QRect beside(outer.right() + 1, outer.top(), w, h);
+    if (beside.right() > area.right() && outer.left() - w >= area.left())
+        beside.moveLeft(outer.left() - w);
+    PlaceFrame(*this, FitInto(beside, area));
 }
 
 void TCourseForm::FollowFrame() {
@@ -229,7 +234,8 @@ void TCourseForm::FillTable() {
             put(r, c++, QString::number(row.Distance[static_cast<std::size_t>(n)]));
         put(r, c, row.Missed ? QString::fromStdString(HintText(*row.Hint)) : QString());
     }
-    if (before == 0 && rows > 0)
+    // The columns fit their texts (a hint's sentence is the widest); the table scrolls.
+    if (rows != before)
         CourseTable->resizeColumnsToContents();
 }
 
