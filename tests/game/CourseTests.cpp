@@ -6,12 +6,18 @@
 
 #include "ai/Random.h"
 #include "game/Course.h"
+#include "game/CourseWorker.h"
 #include "rules/GoalDistance.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 using namespace orv;
 using namespace orv::test;
@@ -146,4 +152,34 @@ TEST(Course, SummaryCountsInCzech) {
               "Hráč č. 1 vedl 3 tahy, hráč č. 4 vedl 1 tah; partie zatím nemá vítěze.");
     course.Led = {};
     EXPECT_EQ(CourseSummary(course), "Žádný hráč nevedl; partie zatím nemá vítěze.");
+}
+
+TEST(CourseWorker, AnswersTheNewestRequestOffTheCallersThread) {
+    std::mutex lock;
+    std::condition_variable done;
+    uint64_t answered = 0;
+    std::shared_ptr<const TCourse> last;
+    std::thread::id on;
+    const TCourseGame game = CourseGameOf(BackStepGame());
+    {
+        TCourseWorker worker([&](std::shared_ptr<const TCourse> course, uint64_t request) {
+            const std::lock_guard<std::mutex> guard(lock);
+            answered = request;
+            last = std::move(course);
+            on = std::this_thread::get_id();
+            done.notify_all();
+        });
+        uint64_t request = 0;
+        for (int i = 0; i < 20; ++i)
+            request = worker.Request(i % 2 == 0 ? CourseGameOf(StartPosition({1, 4})) : game);
+        std::unique_lock<std::mutex> wait(lock);
+        ASSERT_TRUE(
+            done.wait_for(wait, std::chrono::seconds(10), [&] { return answered == request; }));
+        EXPECT_EQ(last->Rows.size(), 2u); // the last request was the back-step game
+        EXPECT_NE(on, std::this_thread::get_id());
+        wait.unlock();
+        // Going with requests still waiting does not wait for them.
+        for (int i = 0; i < 20; ++i)
+            worker.Request(game);
+    }
 }
