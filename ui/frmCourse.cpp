@@ -209,7 +209,7 @@ void TCourseForm::FillTable() {
             seats.push_back(n);
             headers << QStringLiteral("Hráč č. %1").arg(n);
         }
-    headers << QStringLiteral("Nápověda");
+    headers << QStringLiteral("Po nápovědě") << QStringLiteral("Nápověda");
     const QSignalBlocker quiet(CourseTable);
     CourseTable->setColumnCount(static_cast<int>(headers.size()));
     CourseTable->setHorizontalHeaderLabels(headers);
@@ -232,6 +232,8 @@ void TCourseForm::FillTable() {
         int c = 3;
         for (const int32_t n : seats)
             put(r, c++, QString::number(row.Distance[static_cast<std::size_t>(n)]));
+        // The hint's alternative beside a person's move; its move where it was much better.
+        put(r, c++, row.Hint ? QString::number(row.HintDistance) : QString());
         put(r, c, row.Missed ? QString::fromStdString(HintText(*row.Hint)) : QString());
     }
     // The columns fit their texts (a hint's sentence is the widest); the table scrolls.
@@ -362,12 +364,21 @@ void TCourseForm::PaintChart(QPainter& painter, const QRect& area, const TCourse
             if (row.Seat == n)
                 painter.drawEllipse(
                     QPointF(px(row.Move), py(row.Distance[static_cast<std::size_t>(n)])), dot, dot);
-        painter.setPen(QPen(Qt::black, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        for (const TCourseRow& row : course->Rows)
-            if (row.Seat == n && row.Missed)
-                painter.drawEllipse(
-                    QPointF(px(row.Move), py(row.Distance[static_cast<std::size_t>(n)])), 5.0, 5.0);
+        // A ring round a move that the hint would have bettered, and a dotted line down to
+        // where the hint's move would have left the seat, marked with a small open square.
+        for (const TCourseRow& row : course->Rows) {
+            if (row.Seat != n || !row.Missed)
+                continue;
+            const QPointF played(px(row.Move), py(row.Distance[static_cast<std::size_t>(n)]));
+            const QPointF hint(px(row.Move), py(row.HintDistance));
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(colour.darker(150), 1.0, Qt::DotLine));
+            painter.drawLine(played + QPointF(0, 5.0), hint);
+            painter.setPen(QPen(colour.darker(150), 1.5));
+            painter.drawRect(QRectF(hint - QPointF(3.0, 3.0), QSizeF(6.0, 6.0)));
+            painter.setPen(QPen(Qt::black, 1.5));
+            painter.drawEllipse(played, 5.0, 5.0);
+        }
     }
     painter.setClipping(false);
 

@@ -101,7 +101,7 @@ TEST_F(TCourseTest, FollowsTheGameAndTellsAChosenMove) {
 
     // The table: a row per move, the seat's columns in seat order.
     ASSERT_EQ(Table()->rowCount(), 3);
-    ASSERT_EQ(Table()->columnCount(), 6);
+    ASSERT_EQ(Table()->columnCount(), 7);
     EXPECT_EQ(Table()->horizontalHeaderItem(3)->text(), QStringLiteral("Hráč č. 1"));
     EXPECT_EQ(Table()->horizontalHeaderItem(4)->text(), QStringLiteral("Hráč č. 4"));
     const TMoves history = Form->Game()->HistoryCopy();

@@ -77,11 +77,12 @@ def course(c):
                  for r in range(t.nRows)]
         return headers, cells
     headers, cells = c.call(read)
-    expected_headers = ["Tah č.", "Hráč", "Tah", "Hráč č. 1", "Hráč č. 4", "Nápověda"]
+    expected_headers = ["Tah č.", "Hráč", "Tah", "Hráč č. 1", "Hráč č. 4", "Po nápovědě",
+                        "Nápověda"]
     expected_cells = [
-        ["1", "Hráč č. 1", "z (0,0) na (-1,-1)", "9", "9",
+        ["1", "Hráč č. 1", "z (0,0) na (-1,-1)", "9", "9", "6",
          "Nápověda by táhla z (-2,6) na (0,8)."],
-        ["2", "Hráč č. 4", "z (1,1) na (0,0)", "9", "8", ""],
+        ["2", "Hráč č. 4", "z (1,1) na (0,0)", "9", "8", "", ""],
     ]
     if headers != expected_headers:
         raise TestFailure("column headers %r" % headers)
