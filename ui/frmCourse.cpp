@@ -262,24 +262,25 @@ void TCourseForm::JumpToSelected() {
 int32_t TCourseForm::MoveAtChartX(int x) const {
     if (Course_ == nullptr || Course_->Rows.empty())
         return 0;
-    const QRect plot = PlotArea(CourseChart->rect());
+    const QRect plot = PlotArea(CourseChart->rect(), Course_->Seats.Count());
     const auto moves = static_cast<int32_t>(Course_->Rows.size());
     const double at = (x - plot.left()) * static_cast<double>(moves) / plot.width();
     const auto move = static_cast<int32_t>(std::lround(at));
     return move >= 1 && move <= moves ? move : 0;
 }
 
-QRect TCourseForm::PlotArea(const QRect& area) {
-    // Room for the legend above, the move numbers and the axis title below, the distances and
-    // the turned axis title on the left.
-    return area.adjusted(56, 34, -16, -44);
+QRect TCourseForm::PlotArea(const QRect& area, int seats) {
+    // Room for the legend above (a row for every LegendColumns seats), the move numbers and
+    // the axis title below, the distances and the turned axis title on the left.
+    const int rows = std::max(1, (seats + LegendColumns - 1) / LegendColumns);
+    return area.adjusted(56, 34 + (rows - 1) * LegendRowHeight, -16, -44);
 }
 
 void TCourseForm::PaintChart(QPainter& painter, const QRect& area, const TCourse* course,
                              const std::array<uint32_t, 7>& colours, int32_t selected) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QRect plot = PlotArea(area);
+    const QRect plot = PlotArea(area, course != nullptr ? course->Seats.Count() : 1);
     const QFontMetrics metrics = painter.fontMetrics();
     if (course == nullptr || plot.width() < 10 || plot.height() < 10) {
         painter.setPen(Qt::darkGray);
@@ -294,7 +295,7 @@ void TCourseForm::PaintChart(QPainter& painter, const QRect& area, const TCourse
     for (const TCourseRow& row : course->Rows)
         for (int32_t n = 1; n <= 6; ++n)
             top = std::max(top, row.Distance[static_cast<std::size_t>(n)]);
-    const int yStep = TickStep(top, std::max(2, plot.height() / 40));
+    const int yStep = TickStep(top, std::max(2, plot.height() / 30));
     top = (top + yStep - 1) / yStep * yStep;
     const int xRange = std::max(moves, 1);
     const int xStep = TickStep(xRange, std::max(2, plot.width() / 60));
@@ -382,19 +383,22 @@ void TCourseForm::PaintChart(QPainter& painter, const QRect& area, const TCourse
     }
     painter.setClipping(false);
 
-    // 4. The legend above the plot.
-    double x = plot.left();
-    const double y = area.top() + 6 + metrics.height() / 2.0;
+    // 4. The legend above the plot, LegendColumns seats a row.
+    const double column = 23 + metrics.horizontalAdvance(QStringLiteral("Hráč č. 6")) + 14;
+    int entry = 0;
     for (int32_t n = 1; n <= 6; ++n) {
         if (!course->Seats.Has(n))
             continue;
+        const double x = plot.left() + (entry % LegendColumns) * column;
+        const double y =
+            area.top() + 6 + metrics.height() / 2.0 + (entry / LegendColumns) * LegendRowHeight;
+        ++entry;
         const QColor colour = ColourOf(colours[static_cast<std::size_t>(n)]);
         painter.setPen(QPen(colour, 3.0));
         painter.drawLine(QPointF(x, y), QPointF(x + 18, y));
         painter.setPen(Qt::black);
-        const QString text = QStringLiteral("Hráč č. %1").arg(n);
-        painter.drawText(QPointF(x + 23, y + metrics.ascent() / 2.0 - 1), text);
-        x += 23 + metrics.horizontalAdvance(text) + 14;
+        painter.drawText(QPointF(x + 23, y + metrics.ascent() / 2.0 - 1),
+                         QStringLiteral("Hráč č. %1").arg(n));
     }
     painter.restore();
 }

@@ -71,8 +71,10 @@ public:
     // Draws the chart of `course` into `area`, at whatever scale `painter`'s device has.
     static void PaintChart(QPainter& painter, const QRect& area, const TCourse* course,
                            const std::array<uint32_t, 7>& colours, int32_t selected);
-    // The plot area of a chart drawn into `area`.
-    static QRect PlotArea(const QRect& area);
+    // The plot area of a chart of `seats` seats drawn into `area`.
+    static QRect PlotArea(const QRect& area, int seats);
+    static constexpr int LegendColumns = 3;
+    static constexpr int LegendRowHeight = 18;
 
     static constexpr int HelpContext = 11;
 

@@ -158,7 +158,7 @@ TEST_F(TCourseTest, AChosenMoveTakesTheReplayThere) {
     EXPECT_EQ(marker->y(), replay->MoveLabels()[5]->y() - 1);
 
     // A click on the point of move 7 (its place on the move axis).
-    const QRect plot = TCourseForm::PlotArea(Chart()->rect());
+    const QRect plot = TCourseForm::PlotArea(Chart()->rect(), 2);
     const int x = plot.left() + static_cast<int>(7.0 * plot.width() / moves + 0.5);
     QTest::mouseClick(Chart(), Qt::LeftButton, Qt::NoModifier, QPoint(x, plot.center().y()));
     EXPECT_EQ(Course()->SelectedMove(), 7);
@@ -193,7 +193,7 @@ TEST(TCourseChart, DrawsTheLinesInTheSeatsColoursAtBothScales) {
         }
         // Halfway between moves 3 and 4, in device pixels: both lines in their colours, seat
         // 1's (108 steps) below seat 4's (117), as the axis grows upwards.
-        const QRect plot = TCourseForm::PlotArea(area);
+        const QRect plot = TCourseForm::PlotArea(area, 2);
         const int x = static_cast<int>((plot.left() + 3.5 * plot.width() / 10.0) * scale);
         int red = -1, blue = -1;
         for (int y = 0; y < image.height(); ++y) {
@@ -207,6 +207,32 @@ TEST(TCourseChart, DrawsTheLinesInTheSeatsColoursAtBothScales) {
         ASSERT_GE(blue, 0);
         EXPECT_GT(red, blue);
     }
+}
+
+// The legend of six seats ran off the chart's right edge in a single row.
+TEST(TCourseChart, TheLegendOfSixSeatsStaysAboveThePlot) {
+    TCourse course;
+    for (int32_t n = 1; n <= 6; ++n) {
+        course.Seats.Add(n);
+        course.StartDistance[static_cast<std::size_t>(n)] = 120;
+    }
+    const std::array<uint32_t, 7> colours = {0,        0x808080, 0x808080, 0x808080,
+                                             0x808080, 0x808080, 0x00CC00};
+    const QRect area(0, 0, 400, 300);
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        TCourseForm::PaintChart(painter, area, &course, colours, 0);
+    }
+    const QRect plot = TCourseForm::PlotArea(area, 6);
+    bool found = false;
+    for (int y = 0; y < plot.top() - 2 && !found; ++y)
+        for (int x = 0; x < image.width() && !found; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            found = c.green() > 150 && c.red() < 100 && c.blue() < 100;
+        }
+    EXPECT_TRUE(found) << "no legend entry of seat 6";
 }
 
 } // namespace
