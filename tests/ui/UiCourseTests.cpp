@@ -4,6 +4,7 @@
 #include "tests/ui/UiFixture.h"
 
 #include "game/Replay.h"
+#include "ui/Help.h"
 #include "ui/frameReplay.h"
 #include "ui/frmCourse.h"
 #include "ui/frmReplay.h"
@@ -13,8 +14,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QThread>
 
 #include <functional>
@@ -133,6 +136,25 @@ TEST_F(TCourseTest, FollowsTheGameAndTellsAChosenMove) {
               QStringLiteral("Tah č. 2: hráč č. 4 ") + Table()->item(1, 2)->text() + ".");
     // The game itself is as it was.
     EXPECT_EQ(Form->Game()->HistoryCount(), 4);
+}
+
+TEST_F(TCourseTest, F1OpensItsTopicLinkedFromTheContents) {
+    StartNewGame(2);
+    PlayHint();
+    Form->HraPrubehClick();
+    ASSERT_NE(Course(), nullptr);
+    auto* key = Course()->findChild<QShortcut*>(QStringLiteral("HelpKey"));
+    ASSERT_NE(key, nullptr);
+    emit key->activated();
+    THelpViewer* viewer = CurrentHelpViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->CurrentAnchor(), QStringLiteral("kontext11"));
+    const QString topic = viewer->Browser()->toPlainText();
+    EXPECT_TRUE(topic.contains(QStringLiteral("Skoky se nepočítají"))) << topic.toStdString();
+    EXPECT_TRUE(topic.contains(QStringLiteral("Přechod na tah")));
+    Form->NapovedaObsahClick();
+    EXPECT_TRUE(viewer->Browser()->toHtml().contains(QStringLiteral("kontext11")));
+    EXPECT_TRUE(Fake.Texts(QStringLiteral("error")).empty());
 }
 
 TEST_F(TCourseTest, AChosenMoveTakesTheReplayThere) {
