@@ -869,6 +869,9 @@ void TMainForm::HraPrubehClick() {
             if (PlaySession.View != nullptr)
                 for (int32_t n = 1; n <= 6; ++n)
                     s.Colours[static_cast<std::size_t>(n)] = PlaySession.View->SeatColour(n);
+            // The replay session's controller is always a replay.
+            if (ReplaySession.Game != nullptr)
+                s.ReplayPosition = static_cast<const TReplay&>(*ReplaySession.Game).Position();
             return s;
         };
         CourseForm_ = std::make_unique<TCourseForm>(

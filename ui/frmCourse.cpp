@@ -171,6 +171,13 @@ void TCourseForm::Timer1Timer() {
         static_cast<TCourseChart*>(CourseChart)->Colours = Colours_;
         CourseChart->update();
     }
+    // The replay went elsewhere (its own buttons, or a move chosen here): the selection
+    // follows it.
+    if (source.ReplayPosition != ReplayAt_) {
+        ReplayAt_ = source.ReplayPosition;
+        if (ReplayAt_ && *ReplayAt_ >= 0)
+            SelectMove(*ReplayAt_ + 1);
+    }
     TCourseGame game = CourseGameOf(*source.Game);
     if (Asked_ && *Asked_ == game)
         return;
@@ -189,8 +196,12 @@ void TCourseForm::ShowCourse(std::shared_ptr<const TCourse> course, uint64_t req
     Shown_ = request;
     const auto moves = static_cast<int32_t>(Course_->Rows.size());
     FillTable();
-    // The last move stays selected while the game goes on; a move chosen before stays chosen.
-    SelectMove(followed ? moves : std::min(keep, moves));
+    // The replay's move while a replay runs; else the last move stays selected while the game
+    // goes on, and a move chosen before stays chosen.
+    if (ReplayAt_ && *ReplayAt_ >= 0)
+        SelectMove(*ReplayAt_ + 1);
+    else
+        SelectMove(followed ? moves : std::min(keep, moves));
     CourseChart->setAccessibleDescription(QString::fromStdString(CourseSummary(*Course_)));
     CourseChart->update();
     if (SummaryDue_ && request == Requested_) {

@@ -6,7 +6,8 @@
 // follows the game while it is open: the course is computed anew on a worker of its own
 // (game/CourseWorker.h) whenever the moves have changed, and shown when it is ready.
 // Choosing a move (a click on its point, or Enter on its row; Left and Right step) hands its
-// number to the owner, which moves a running replay there or tells the move.
+// number to the owner, which moves a running replay there or tells the move; a replay's own
+// steps move the selection along.
 //
 // Threads: window thread only, but for the worker, which posts each course here.
 
@@ -35,6 +36,8 @@ class TCourseWorker;
 struct TCourseSource {
     const TGame* Game = nullptr;
     std::array<uint32_t, 7> Colours{};
+    // While a replay of it runs: the move the replay stands after (-1 at the start).
+    std::optional<int32_t> ReplayPosition;
 };
 
 class TCourseForm : public QWidget {
@@ -102,6 +105,7 @@ private:
     std::optional<TCourseGame> Asked_; // the game of the last request
     std::shared_ptr<const TCourse> Course_;
     std::array<uint32_t, 7> Colours_{};
+    std::optional<int32_t> ReplayAt_; // the replay's position at the last look
     uint64_t Requested_ = 0;
     uint64_t Shown_ = 0;
     int32_t Selected_ = 0;

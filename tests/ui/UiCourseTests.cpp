@@ -185,9 +185,14 @@ TEST_F(TCourseTest, AChosenMoveTakesTheReplayThere) {
     QTest::mouseClick(Chart(), Qt::LeftButton, Qt::NoModifier, QPoint(x, plot.center().y()));
     EXPECT_EQ(Course()->SelectedMove(), 7);
     EXPECT_EQ(shown.Position(), 6);
+    // The replay's own steps move the selection along.
+    replay->DalsiButtonClick();
+    replay->DalsiButtonClick();
+    Course()->Timer1Timer();
+    EXPECT_EQ(Course()->SelectedMove(), 9);
     // Left of the first move's point there is none.
     QTest::mouseClick(Chart(), Qt::LeftButton, Qt::NoModifier, QPoint(plot.left() - 20, 50));
-    EXPECT_EQ(shown.Position(), 6);
+    EXPECT_EQ(shown.Position(), 8);
 }
 
 TEST(TCourseChart, DrawsTheLinesInTheSeatsColoursAtBothScales) {
