@@ -6,6 +6,7 @@
 #include "diagnostics/Locks.h"
 #include "diagnostics/SystemError.h"
 #include "game/BoardState.h"
+#include "game/Course.h"
 #include "game/Game.h"
 
 #include <algorithm>
@@ -44,6 +45,8 @@ const char* const UsageText =
     "                                  perft DEPTH nodes N\n"
     "  check FILE                      validates a saved game:\n"
     "                                  ok seats S:T,... to-move N history H undone U\n"
+    "  course FILE                     the distance of every seat to its goal after each\n"
+    "                                  played move, with the hint's alternative, as CSV\n"
     "  selfplay --seats S:T,S:T[,...] [--games N] [--seed S] [--max-moves M] [--moves]\n"
     "                                  computer seats S (1..6) of strength T (1 medium,\n"
     "                                  2 high) play N games (default 1), each stopped\n"
@@ -107,6 +110,7 @@ const std::vector<TCommandDefinition>& Commands() {
         {"search", 1, {"--depth", "--seed"}, {}},
         {"perft", 2, {}, {}},
         {"check", 1, {}, {}},
+        {"course", 1, {}, {}},
         {"selfplay", 0, {"--seats", "--games", "--seed", "--max-moves"}, {"--moves"}},
     };
     return commands;
@@ -289,6 +293,27 @@ int RunCheck(const TCommandLine& line, std::ostream& out) {
     }
     out << " to-move " << game.CurrentSeat() << " history " << game.HistoryCount() << " undone "
         << game.UndoneCount() << '\n';
+    return CliOk;
+}
+
+// The file is read as the window's replay would see it, its control types as stored: the
+// course only asks which seats are people's.
+int RunCourse(const TCommandLine& line, std::ostream& out) {
+    const std::string& file = line.Positional[0];
+    if (file.empty())
+        throw EUsageError("FILE is an empty argument; name a saved game");
+    TSavedGame saved;
+    try {
+        saved = ReadSavedGame(file);
+    } catch (const ESaveFormatError& e) {
+        throw EFileError(file, e.what());
+    } catch (const EInOutError& e) {
+        std::string message = e.what();
+        if (const std::string prefix = file + ": "; message.rfind(prefix, 0) == 0)
+            message.erase(0, prefix.size());
+        throw EFileError(file, message);
+    }
+    WriteCourseCsv(out, ComputeCourse(CourseGameOf(saved)));
     return CliOk;
 }
 
@@ -517,6 +542,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             code = RunPerft(line, out);
         else if (line.Command == "check")
             code = RunCheck(line, out);
+        else if (line.Command == "course")
+            code = RunCourse(line, out);
         else
             code = RunSelfPlay(line, out);
         // Results that did not reach their file are no success.

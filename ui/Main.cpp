@@ -17,6 +17,7 @@
 #include "ui/Options.h"
 #include "ui/Placement.h"
 #include "ui/frmAbout.h"
+#include "ui/frmCourse.h"
 #include "ui/frmNewGame.h"
 #include "ui/frmReplay.h"
 
@@ -264,6 +265,7 @@ TMainForm::~TMainForm() {
     ClearLogFailureHandler(this);
     Timer1->stop();
     AnimationTimer->stop();
+    CourseForm_.reset();
     // The replay window drives the replay controller, which reads the played game: each goes
     // before what it uses.
     ReplayForm.reset();
@@ -317,6 +319,8 @@ void TMainForm::BuildMenu() {
         separator("N5"),
         item("HraPrehrat", QStringLiteral("&Přehrát partii od začátku"), {},
              &TMainForm::HraPrehratClick, &TMainForm::HraPrehrat),
+        item("HraPrubeh", QStringLiteral("P&růběh partie"), QKeySequence(Qt::CTRL | Qt::Key_R),
+             &TMainForm::HraPrubehClick, &TMainForm::HraPrubeh),
         separator("N1"),
         item("HraKonec", QStringLiteral("&Konec"), {}, &TMainForm::HraKonecClick,
              &TMainForm::HraKonec),
@@ -391,6 +395,8 @@ void TMainForm::BuildMenu() {
     ReadWithState(*MoznostiAnimovat);
     for (QAction* a : {HraUlozit, HraPrehrat, MoznostiZpet, MoznostiOpakovat, MoznostiNejlepsiTah})
         a->setEnabled(false);
+    HraPrubeh->setEnabled(false);
+    connect(HraMenu, &QMenu::aboutToShow, this, [this] { UpdateCourseCommand(); });
 }
 
 void TMainForm::BuildSpeedMenu(QMenu* menu) {
@@ -639,6 +645,11 @@ void TMainForm::ApplyCommands(const TCommandStates& states) {
     MoznostiOpakovat->setEnabled(states[TCommand::Redo]);
     MoznostiNejlepsiTah->setEnabled(states[TCommand::Hint]);
     HraPrehrat->setEnabled(states[TCommand::Replay]);
+    UpdateCourseCommand();
+}
+
+void TMainForm::UpdateCourseCommand() {
+    HraPrubeh->setEnabled(PlayedGame() != nullptr && PlayedGame()->HistoryCount() > 0);
 }
 
 void TMainForm::ShowSeatChanged() {
@@ -845,6 +856,48 @@ void TMainForm::HraPrehratClick() {
     // A replay runs: no second one starts, and leaving it is asked first.
     ReplayRunning_ = true;
     BoardInput_->GameShown(false);
+}
+
+void TMainForm::HraPrubehClick() {
+    UpdateCourseCommand();
+    if (!HraPrubeh->isEnabled())
+        return;
+    if (CourseForm_ == nullptr) {
+        auto source = [this] {
+            TCourseSource s;
+            s.Game = PlaySession.Game.get();
+            if (PlaySession.View != nullptr)
+                for (int32_t n = 1; n <= 6; ++n)
+                    s.Colours[static_cast<std::size_t>(n)] = PlaySession.View->SeatColour(n);
+            // The replay session's controller is always a replay.
+            if (ReplaySession.Game != nullptr)
+                s.ReplayPosition = static_cast<const TReplay&>(*ReplaySession.Game).Position();
+            return s;
+        };
+        CourseForm_ = std::make_unique<TCourseForm>(
+            *this, source, [this](int32_t move) { CourseMoveChosen(move); });
+    }
+    CourseForm_->show(); // beside this window the first time, and again once it is framed
+    CourseForm_->raise();
+    CourseForm_->activateWindow();
+}
+
+void TMainForm::CourseMoveChosen(int32_t move) {
+    if (ReplayForm != nullptr) {
+        // The label of move k is row k of the list, under "Začátek hry".
+        const auto& labels = ReplayForm->MoveLabels();
+        if (move >= 0 && static_cast<std::size_t>(move) < labels.size())
+            ReplayForm->LabelClick(labels[static_cast<std::size_t>(move)]);
+        return;
+    }
+    const TCourse* course = CourseForm_ != nullptr ? CourseForm_->Course() : nullptr;
+    if (course == nullptr || move < 1 || static_cast<std::size_t>(move) > course->Rows.size())
+        return;
+    const TCourseRow& row = course->Rows[static_cast<std::size_t>(move - 1)];
+    StatusPanel1->setText(QStringLiteral("Tah č. %1: hráč č. %2 %3.")
+                              .arg(row.Move)
+                              .arg(row.Seat)
+                              .arg(QString::fromStdString(MoveText(row.Played))));
 }
 
 void TMainForm::HraKonecClick() {

@@ -35,6 +35,7 @@ class QTimer;
 namespace orv {
 
 class TBoardInput;
+class TCourseForm;
 class TReplayForm;
 class TUserOptions;
 
@@ -81,6 +82,8 @@ public:
     void HraNahratClick();
     void HraUlozitClick();
     void HraPrehratClick();
+    // The course window of the played game, beside this one.
+    void HraPrubehClick();
     void HraKonecClick();
     void MoznostiZpetClick();
     void MoznostiOpakovatClick();
@@ -116,6 +119,8 @@ public:
     const TGame* PlayedGame() const { return PlaySession.Game.get(); }
     // The replay's controller, from the replay command until its window has closed; else null.
     const TGame* ReplayGame() const { return ReplaySession.Game.get(); }
+    // The course window, from its first opening on (closing only hides it); else null.
+    TCourseForm* CourseForm() const { return CourseForm_.get(); }
     // The new-game dialog that New game shows; set by the start-up block, not owned.
     void SetNewGameForm(TNewGameForm* form) { NewGameForm = form; }
     // The board's keys, its drag and drop, and what the screen reader hears of it.
@@ -180,6 +185,11 @@ private:
     void ShowMoveMade(const TShownMove& move) override;
     void ShowAnimationStarted() override;
     void SetBoardSize(int width, int height) override;
+    // The course window's move `move` was chosen: a running replay goes there, as its list
+    // would take it; in the played game the status text tells the move.
+    void CourseMoveChosen(int32_t move);
+    // The course command is offered once the played game has a move.
+    void UpdateCourseCommand();
     // Gives the views the two options of showing moves, as the menu has them.
     void ApplyMoveDisplay();
     // Keeps a changed option in the options file; a file that cannot keep it is told once.
@@ -206,6 +216,7 @@ private:
     QAction* HraNahrat;
     QAction* HraUlozit;
     QAction* HraPrehrat;
+    QAction* HraPrubeh;
     QAction* HraKonec;
     QMenu* MoznostiMenu;
     QAction* MoznostiZpet;
@@ -247,6 +258,7 @@ private:
     std::string LogsPath_;
     std::unique_ptr<TUserOptions> Options_;
     bool OptionsTold_ = false; // that the options cannot be read or kept has been said
+    std::unique_ptr<TCourseForm> CourseForm_; // reads the played game: goes before it
 };
 
 } // namespace orv

@@ -172,6 +172,29 @@ TEST_F(CliTest, CheckReportsWhatSaveGameWrote) {
     }
 }
 
+TEST_F(CliTest, CoursePrintsARowPerPlayedMove) {
+    // A person's seat 1 and a computer's seat 4; of 20 moves the last 2 are undone, so the
+    // course has 18.
+    const std::string file = Save("course.sav", {{1, 0}, {4, 1}}, 20, 2);
+    const TRun r = Cli({"course", file});
+    ASSERT_EQ(r.Code, CliOk) << r.Err;
+    const std::vector<std::string> lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[0], "Tah č.,Hráč,Tah,Hráč č. 1,Hráč č. 4,Nápověda,Vzdálenost po nápovědě");
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        const std::string seat = k % 2 == 1 ? "1" : "4";
+        EXPECT_EQ(line.rfind(std::to_string(k) + "," + seat + ",\"z (", 0), 0u) << line;
+        // Only the person's moves have the hint's alternative.
+        if (seat == "1")
+            EXPECT_NE(line.find(",\"z (", line.find("\",") + 1), std::string::npos) << line;
+        else
+            EXPECT_EQ(line.substr(line.size() - 2), ",,") << line;
+    }
+    // Seat 4 has not moved yet after the first move.
+    EXPECT_NE(lines[1].find(",120,\"z ("), std::string::npos) << lines[1];
+}
+
 TEST_F(CliTest, MovesListsBothScoresInGenerationOrder) {
     const std::string file = Save("start.sav", {{1, 1}, {4, 1}});
     const TRun r = Cli({"moves", file});
@@ -356,6 +379,8 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
         {"search", file, "--depth", "1000000"},
         // An empty file name is no file at all.
         {"check", ""},
+        {"course", ""},
+        {"course", file, file},
         {"search", "", "--depth", "1"},
         {"selfplay"},
         {"selfplay", "--seats", "1:1"},

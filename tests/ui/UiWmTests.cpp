@@ -7,6 +7,7 @@
 
 #include "ui/Help.h"
 #include "ui/frmAbout.h"
+#include "ui/frmCourse.h"
 #include "ui/frmReplay.h"
 
 #include <QApplication>
@@ -266,6 +267,33 @@ TEST_F(TWmTest, TheReplayWindowOpensFlushLeftThenKeepsThePersonsPlaceAndHeight) 
                side.height() == TReplayForm::MinimumOuterHeight;
     })) << "after shrinking: "
         << Describe(side);
+}
+
+TEST_F(TWmTest, TheCourseWindowOpensBesideTheMainWindowWithinTheScreen) {
+    Load(WriteSaved(NearlyWonGame()));
+    ClickHole(4, 4);
+    ClickHole(5, 3); // a move, so that the command is offered; seat 4 then plays
+    Form->HraPrubehClick();
+    ASSERT_NE(Form->CourseForm(), nullptr);
+    const TCourseForm& course = *Form->CourseForm();
+    // Right of the main window by the outer frames where the screen has room, else left of
+    // it, else at the screen's right edge; the top with the main window's, all of it on the
+    // screen.
+    const auto beside = [&](QRect& main, QRect& side) {
+        main = XFrame(*Form);
+        side = XFrame(course);
+        if (side.isEmpty() || side.top() != main.top() || !Screen.contains(side))
+            return false;
+        if (main.right() + side.width() <= Screen.right())
+            return side.left() == main.right() + 1;
+        if (main.left() - side.width() >= Screen.left())
+            return side.right() + 1 == main.left();
+        return side.right() == Screen.right();
+    };
+    QRect main, side;
+    EXPECT_TRUE(WaitFor([&] { return beside(main, side); }))
+        << "main " << Describe(main) << ", course " << Describe(side) << ", screen "
+        << Describe(Screen);
 }
 
 // Guards against the main window jumping back to the centre after minimise and restore: it is

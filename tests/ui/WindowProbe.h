@@ -53,6 +53,7 @@ public:
     QAction* HraNahrat() const { return Action("HraNahrat"); }
     QAction* HraUlozit() const { return Action("HraUlozit"); }
     QAction* HraPrehrat() const { return Action("HraPrehrat"); }
+    QAction* HraPrubeh() const { return Action("HraPrubeh"); }
     QAction* HraKonec() const { return Action("HraKonec"); }
     QMenu* MoznostiMenu() const { return Menu("MoznostiMenu"); }
     QAction* MoznostiZpet() const { return Action("MoznostiZpet"); }
