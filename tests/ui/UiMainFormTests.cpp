@@ -27,6 +27,8 @@
 #include <QTextBrowser>
 #include <QTreeView>
 
+#include <algorithm>
+#include <iterator>
 #include <thread>
 
 namespace orv::test {
@@ -275,10 +277,16 @@ TEST_F(TUiTest, FileDialogsListSizesAndTimesInCzech) {
         const char* Size;
     };
     const Case cases[] = {{"save/small.sav", 196, "196 B"}, {"save/large.sav", 123456, "123,5 kB"}};
+    // The dialog's file model watches the folder from the window's start and reads a file's size
+    // once, when the file appears: each is written whole outside it and moved in.
     for (const Case& c : cases) {
-        QFile f(Folder.File(QLatin1String(c.Name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(static_cast<int>(c.Bytes), '\0'));
+        const QString part = Folder.File(QFileInfo(QLatin1String(c.Name)).fileName() + ".part");
+        {
+            QFile f(part);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(QByteArray(static_cast<int>(c.Bytes), '\0')), c.Bytes);
+        }
+        ASSERT_TRUE(QFile::rename(part, Folder.File(QLatin1String(c.Name))));
     }
     QFileDialog& d = *Window().OpenDialog1();
     d.setDirectory(Folder.File(QStringLiteral("save")));
@@ -286,19 +294,34 @@ TEST_F(TUiTest, FileDialogsListSizesAndTimesInCzech) {
     auto* tree = d.findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(tree, nullptr);
     const QAbstractItemModel& list = *tree->model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount(tree->rootIndex()) == 2; }));
     const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
-    for (const Case& c : cases) {
+    struct Listed {
+        std::string Size, Time, WantedTime;
+    };
+    const auto listed = [&](const Case& c) {
         const QFileInfo info(Folder.File(QLatin1String(c.Name)));
+        Listed l{{}, {}, czech.toString(info.lastModified(), QLocale::ShortFormat).toStdString()};
         const QModelIndexList found =
             list.match(list.index(0, 0, tree->rootIndex()), Qt::DisplayRole, info.fileName(), 1,
                        Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << c.Name;
-        const QModelIndex row = found.front();
-        EXPECT_EQ(row.siblingAtColumn(1).data().toString().toStdString(), c.Size) << c.Name;
-        EXPECT_EQ(row.siblingAtColumn(3).data().toString().toStdString(),
-                  czech.toString(info.lastModified(), QLocale::ShortFormat).toStdString())
-            << c.Name;
+        if (!found.empty()) {
+            l.Size = found.front().siblingAtColumn(1).data().toString().toStdString();
+            l.Time = found.front().siblingAtColumn(3).data().toString().toStdString();
+        }
+        return l;
+    };
+    // The model lists the folder in a thread of its own: wait for the rows themselves, which are
+    // compared below whether or not they came.
+    [[maybe_unused]] const bool shown = QTest::qWaitFor([&] {
+        return std::all_of(std::begin(cases), std::end(cases), [&](const Case& c) {
+            const Listed l = listed(c);
+            return l.Size == c.Size && l.Time == l.WantedTime;
+        });
+    });
+    for (const Case& c : cases) {
+        const Listed l = listed(c);
+        EXPECT_EQ(l.Size, c.Size) << c.Name;
+        EXPECT_EQ(l.Time, l.WantedTime) << c.Name;
     }
     d.hide();
 }
