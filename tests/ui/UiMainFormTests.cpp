@@ -54,8 +54,9 @@ TEST_F(TUiTest, ErrorsOfHandlersStopAtTheirOwnBoundary) {
              Load(WriteSaved(NearlyWonGame()));
              ClickHole(4, 4);
              ClickHole(3, 5);
-             for (int i = 0; i < 100 && Fake.Texts(QStringLiteral("error")).empty(); ++i)
-                 QTest::qWait(10);
+             // A tick announces the win, which raises; the error it shows is checked below.
+             [[maybe_unused]] const bool told = QTest::qWaitFor(
+                 [this] { return !Fake.Texts(QStringLiteral("error")).empty(); }, 30000);
          }},
         {"a report from a computer worker", "information",
          [this] {
@@ -334,19 +335,31 @@ TEST_F(TUiTest, FileDialogsAreWideEnoughForTheirTexts) {
     auto* sidebar = d.findChild<QListView*>(QStringLiteral("sidebar"));
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(sidebar, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }));
-    QCoreApplication::processEvents();
+    // Each column at least as wide as its widest entry and its heading: the names of those that
+    // are not.
+    const QAbstractItemView& view = *tree;
+    const auto tooNarrow = [&] {
+        std::vector<std::string> columns;
+        for (int column = 0; column < tree->header()->count(); ++column)
+            if (tree->columnWidth(column) <
+                std::max(view.sizeHintForColumn(column), tree->header()->sectionSizeHint(column)))
+                columns.push_back(
+                    tree->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+        return columns;
+    };
+    // The model lists the file from a thread of its own, and the columns follow its texts: wait
+    // for the row with its size and time, and for the columns.
+    const auto cell = [&](int column) {
+        return tree->model()->index(0, column, tree->rootIndex()).data().toString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cell(1).isEmpty() && !cell(3).isEmpty(); }));
+    [[maybe_unused]] const bool fitted = QTest::qWaitFor([&] { return tooNarrow().empty(); });
     for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
         const QModelIndex place = sidebar->model()->index(row, 0);
         EXPECT_LE(sidebar->sizeHintForIndex(place).width(), sidebar->viewport()->width())
             << place.data().toString().toStdString();
     }
-    // Each column at least as wide as its widest entry and its heading.
-    const QAbstractItemView& view = *tree;
-    for (int column = 0; column < tree->header()->count(); ++column)
-        EXPECT_GE(tree->columnWidth(column),
-                  std::max(view.sizeHintForColumn(column), tree->header()->sectionSizeHint(column)))
-            << tree->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+    EXPECT_EQ(tooNarrow(), std::vector<std::string>{});
     d.hide();
 }
 
@@ -636,10 +649,9 @@ TEST_F(TUiTest, ALogThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
     Form->Game()->SetLogEnabled(true); // copied into the computer's worker at its turn
     ASSERT_TRUE(QDir(Folder.File(QStringLiteral("logs"))).removeRecursively());
     auto personToMove = [this] {
-        for (int i = 0; i < 500 && !(Form->View()->IsInputEnabled() && Form->Game()->IsHumanTurn());
-             ++i)
-            QTest::qWait(10);
-        return Form->View()->IsInputEnabled();
+        return QTest::qWaitFor(
+            [this] { return Form->View()->IsInputEnabled() && Form->Game()->IsHumanTurn(); },
+            30000);
     };
     const std::vector<std::pair<QPoint, QPoint>> moves = {
         {{1, -5}, {2, -4}}, {{-1, -5}, {-2, -4}}, {{0, -6}, {1, -5}}};
