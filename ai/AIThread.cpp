@@ -8,6 +8,16 @@
 
 namespace orv {
 
+namespace {
+
+std::atomic<TPauseHook> PauseHook{nullptr};
+
+} // namespace
+
+void SetPauseHookForTesting(TPauseHook hook) {
+    PauseHook.store(hook);
+}
+
 TAIThread::TAIThread(ITurnHost& game, const TPlayer& player, bool logEnabled, int32_t delay)
     : Game(game), PlayerNumber(player.Number), LogEnabled(logEnabled), Delay(delay) {}
 
@@ -57,9 +67,15 @@ void TAIThread::Execute() {
                 Log("ceka...");
                 // The pause between the two clicks: Terminate() wakes it at once.
                 if (Delay > 0) {
+                    const auto until =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(Delay);
                     TUniqueLock<TMutex> pause(PauseLock_);
-                    PauseWake_.wait_for(pause, std::chrono::milliseconds(Delay),
-                                        [this] { return Stop_.load(); });
+                    while (!Stop_.load()) {
+                        if (const TPauseHook hook = PauseHook.load())
+                            hook();
+                        if (PauseWake_.wait_until(pause, until) == std::cv_status::timeout)
+                            break;
+                    }
                 }
                 // A stopped worker makes no second click.
                 if (!Stop_.load()) {

@@ -62,4 +62,9 @@ private:
     TCondition PauseWake_;
 };
 
+// The tests' handle on the pause: called in the worker with the pause's lock held, after it has
+// found no stop and before it waits. None in the program.
+using TPauseHook = void (*)();
+void SetPauseHookForTesting(TPauseHook hook);
+
 } // namespace orv

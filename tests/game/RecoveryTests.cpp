@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -183,6 +185,55 @@ TEST_F(RecoveryTest, TwoInstancesKeepTwoCopiesAndTheNewestOfEndedOnesIsOffered) 
     ASSERT_TRUE(left.has_value());
     EXPECT_EQ(ReadSavedGame(left->File), a->SavedCopy());
     EXPECT_FALSE(FindLeftover(Dir).has_value()) << "the only one left is claimed";
+}
+
+// Holds the keeper's writer once a copy's temporary file is written and before it is put in
+// place, until the test lets it go.
+struct TWriterHold {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Reached = false;
+    bool Released = false;
+};
+TWriterHold Hold;
+
+void HoldTheWriter(TSaveStep step, const std::string&) {
+    if (step != TSaveStep::TemporaryWritten)
+        return;
+    std::unique_lock<std::mutex> lock(Hold.Lock);
+    Hold.Reached = true;
+    Hold.Changed.notify_all();
+    Hold.Changed.wait(lock, [] { return Hold.Released; });
+}
+
+// Regression: a won game's copy came back when the game ended while the writer was putting a
+// copy in place.
+TEST_F(RecoveryTest, ACopyBeingWrittenWhenTheGameEndsIsNotLeftBehind) {
+    TRecordingKeeper none;
+    const std::unique_ptr<TGame> game = PlayedGame(&none, 1);
+    TRecovery recovery(Dir);
+    Hold.Reached = Hold.Released = false;
+    SetSaveStepHookForTesting(HoldTheWriter);
+    recovery.Keep(game->SavedCopy());
+    bool reached = false;
+    {
+        std::unique_lock<std::mutex> lock(Hold.Lock);
+        reached =
+            Hold.Changed.wait_for(lock, std::chrono::seconds(30), [] { return Hold.Reached; });
+    }
+    SetSaveStepHookForTesting(nullptr); // the writer is held already
+    ASSERT_TRUE(reached);
+    std::future<void> discarded = std::async(std::launch::async, [&] { recovery.Discard(); });
+    // Time for a Discard that does not wait for the writer to be done before the copy lands.
+    discarded.wait_for(std::chrono::milliseconds(300));
+    {
+        const std::lock_guard<std::mutex> guard(Hold.Lock);
+        Hold.Released = true;
+    }
+    Hold.Changed.notify_all();
+    discarded.get();
+    recovery.Flush();
+    EXPECT_FALSE(fs::exists(recovery.FileName()));
 }
 
 TEST_F(RecoveryTest, AWriteThatFailsIsToldAndTheNextOneWorksAgain) {

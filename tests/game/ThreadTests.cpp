@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -186,6 +187,55 @@ TEST(Worker, AStopMakesNoFurtherClick) {
         EXPECT_EQ(host.Clicks, when == Pause ? 1 : 0) << when;
         EXPECT_FALSE(host.LockHeldElsewhere()) << when;
     }
+}
+
+namespace {
+
+// Holds the worker at its pause, the stop flag just looked at and the wait not begun, until a
+// stop has been asked for and has returned; a stop that takes the pause's lock cannot return
+// while the worker holds it, so then until a moment later.
+struct TPauseHold {
+    std::atomic<bool> Reached{false};
+    std::atomic<bool> StopAsked{false};
+    std::atomic<bool> StopReturned{false};
+};
+TPauseHold PauseHold;
+
+void HoldThePause() {
+    if (PauseHold.Reached.exchange(true))
+        return;
+    while (!PauseHold.StopAsked)
+        std::this_thread::sleep_for(1ms);
+    for (const auto end = TClock::now() + 300ms; !PauseHold.StopReturned && TClock::now() < end;)
+        std::this_thread::sleep_for(1ms);
+}
+
+} // namespace
+
+// Regression: a stop that came between the pause's look at the flag and its wait woke nobody,
+// and the worker paused its full time before it ended.
+TEST(Worker, AStopAsThePauseBeginsWakesIt) {
+    TFakeHost host;
+    PauseHold.Reached = PauseHold.StopAsked = PauseHold.StopReturned = false;
+    SetPauseHookForTesting(HoldThePause);
+    TAIThread worker(host, host.Player, false, 60'000);
+    worker.Start();
+    const auto waitFor = [](const std::function<bool()>& done, std::chrono::seconds limit) {
+        for (const auto end = TClock::now() + limit; TClock::now() < end;
+             std::this_thread::sleep_for(1ms))
+            if (done())
+                return true;
+        return false;
+    };
+    const bool reached = waitFor([] { return PauseHold.Reached.load(); }, 30s);
+    SetPauseHookForTesting(nullptr); // the worker is held already
+    ASSERT_TRUE(reached);
+    PauseHold.StopAsked = true;
+    worker.Terminate();
+    PauseHold.StopReturned = true;
+    // A hang guard only: the stop wakes the pause at once.
+    EXPECT_TRUE(waitFor([&] { return worker.Finished(); }, 5s)) << "the stop was lost";
+    EXPECT_EQ(host.Clicks, 1);
 }
 
 TEST(Worker, AnErrorInTheTurnReleasesTheTurnLockAndIsReported) {

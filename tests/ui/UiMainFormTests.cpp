@@ -27,6 +27,8 @@
 #include <QTextBrowser>
 #include <QTreeView>
 
+#include <algorithm>
+#include <iterator>
 #include <thread>
 
 namespace orv::test {
@@ -52,8 +54,9 @@ TEST_F(TUiTest, ErrorsOfHandlersStopAtTheirOwnBoundary) {
              Load(WriteSaved(NearlyWonGame()));
              ClickHole(4, 4);
              ClickHole(3, 5);
-             for (int i = 0; i < 100 && Fake.Texts(QStringLiteral("error")).empty(); ++i)
-                 QTest::qWait(10);
+             // A tick announces the win, which raises; the error it shows is checked below.
+             [[maybe_unused]] const bool told = QTest::qWaitFor(
+                 [this] { return !Fake.Texts(QStringLiteral("error")).empty(); }, 30000);
          }},
         {"a report from a computer worker", "information",
          [this] {
@@ -275,10 +278,16 @@ TEST_F(TUiTest, FileDialogsListSizesAndTimesInCzech) {
         const char* Size;
     };
     const Case cases[] = {{"save/small.sav", 196, "196 B"}, {"save/large.sav", 123456, "123,5 kB"}};
+    // The dialog's file model watches the folder from the window's start and reads a file's size
+    // once, when the file appears: each is written whole outside it and moved in.
     for (const Case& c : cases) {
-        QFile f(Folder.File(QLatin1String(c.Name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(static_cast<int>(c.Bytes), '\0'));
+        const QString part = Folder.File(QFileInfo(QLatin1String(c.Name)).fileName() + ".part");
+        {
+            QFile f(part);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(QByteArray(static_cast<int>(c.Bytes), '\0')), c.Bytes);
+        }
+        ASSERT_TRUE(QFile::rename(part, Folder.File(QLatin1String(c.Name))));
     }
     QFileDialog& d = *Window().OpenDialog1();
     d.setDirectory(Folder.File(QStringLiteral("save")));
@@ -286,19 +295,34 @@ TEST_F(TUiTest, FileDialogsListSizesAndTimesInCzech) {
     auto* tree = d.findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(tree, nullptr);
     const QAbstractItemModel& list = *tree->model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount(tree->rootIndex()) == 2; }));
     const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
-    for (const Case& c : cases) {
+    struct Listed {
+        std::string Size, Time, WantedTime;
+    };
+    const auto listed = [&](const Case& c) {
         const QFileInfo info(Folder.File(QLatin1String(c.Name)));
+        Listed l{{}, {}, czech.toString(info.lastModified(), QLocale::ShortFormat).toStdString()};
         const QModelIndexList found =
             list.match(list.index(0, 0, tree->rootIndex()), Qt::DisplayRole, info.fileName(), 1,
                        Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << c.Name;
-        const QModelIndex row = found.front();
-        EXPECT_EQ(row.siblingAtColumn(1).data().toString().toStdString(), c.Size) << c.Name;
-        EXPECT_EQ(row.siblingAtColumn(3).data().toString().toStdString(),
-                  czech.toString(info.lastModified(), QLocale::ShortFormat).toStdString())
-            << c.Name;
+        if (!found.empty()) {
+            l.Size = found.front().siblingAtColumn(1).data().toString().toStdString();
+            l.Time = found.front().siblingAtColumn(3).data().toString().toStdString();
+        }
+        return l;
+    };
+    // The model lists the folder in a thread of its own: wait for the rows themselves, which are
+    // compared below whether or not they came.
+    [[maybe_unused]] const bool shown = QTest::qWaitFor([&] {
+        return std::all_of(std::begin(cases), std::end(cases), [&](const Case& c) {
+            const Listed l = listed(c);
+            return l.Size == c.Size && l.Time == l.WantedTime;
+        });
+    });
+    for (const Case& c : cases) {
+        const Listed l = listed(c);
+        EXPECT_EQ(l.Size, c.Size) << c.Name;
+        EXPECT_EQ(l.Time, l.WantedTime) << c.Name;
     }
     d.hide();
 }
@@ -311,19 +335,31 @@ TEST_F(TUiTest, FileDialogsAreWideEnoughForTheirTexts) {
     auto* sidebar = d.findChild<QListView*>(QStringLiteral("sidebar"));
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(sidebar, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }));
-    QCoreApplication::processEvents();
+    // Each column at least as wide as its widest entry and its heading: the names of those that
+    // are not.
+    const QAbstractItemView& view = *tree;
+    const auto tooNarrow = [&] {
+        std::vector<std::string> columns;
+        for (int column = 0; column < tree->header()->count(); ++column)
+            if (tree->columnWidth(column) <
+                std::max(view.sizeHintForColumn(column), tree->header()->sectionSizeHint(column)))
+                columns.push_back(
+                    tree->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+        return columns;
+    };
+    // The model lists the file from a thread of its own, and the columns follow its texts: wait
+    // for the row with its size and time, and for the columns.
+    const auto cell = [&](int column) {
+        return tree->model()->index(0, column, tree->rootIndex()).data().toString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cell(1).isEmpty() && !cell(3).isEmpty(); }));
+    [[maybe_unused]] const bool fitted = QTest::qWaitFor([&] { return tooNarrow().empty(); });
     for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
         const QModelIndex place = sidebar->model()->index(row, 0);
         EXPECT_LE(sidebar->sizeHintForIndex(place).width(), sidebar->viewport()->width())
             << place.data().toString().toStdString();
     }
-    // Each column at least as wide as its widest entry and its heading.
-    const QAbstractItemView& view = *tree;
-    for (int column = 0; column < tree->header()->count(); ++column)
-        EXPECT_GE(tree->columnWidth(column),
-                  std::max(view.sizeHintForColumn(column), tree->header()->sectionSizeHint(column)))
-            << tree->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+    EXPECT_EQ(tooNarrow(), std::vector<std::string>{});
     d.hide();
 }
 
@@ -613,10 +649,9 @@ TEST_F(TUiTest, ALogThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
     Form->Game()->SetLogEnabled(true); // copied into the computer's worker at its turn
     ASSERT_TRUE(QDir(Folder.File(QStringLiteral("logs"))).removeRecursively());
     auto personToMove = [this] {
-        for (int i = 0; i < 500 && !(Form->View()->IsInputEnabled() && Form->Game()->IsHumanTurn());
-             ++i)
-            QTest::qWait(10);
-        return Form->View()->IsInputEnabled();
+        return QTest::qWaitFor(
+            [this] { return Form->View()->IsInputEnabled() && Form->Game()->IsHumanTurn(); },
+            30000);
     };
     const std::vector<std::pair<QPoint, QPoint>> moves = {
         {{1, -5}, {2, -4}}, {{-1, -5}, {-2, -4}}, {{0, -6}, {1, -5}}};

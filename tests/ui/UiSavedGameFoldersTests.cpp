@@ -166,8 +166,9 @@ TEST_F(TUiTest, TheInstalledGamesDialogsListTheSavedGamesWhateverTheFolder) {
         if (c.Remade) {
             for (QFileDialog* dialog : {Window().SaveDialog1(), Window().OpenDialog1()})
                 EXPECT_EQ(ListedRows(*dialog, 1).size(), 1u);
+            // The models that listed it are not told (they keep their rows however long one
+            // waits): the next showing must list the folder anew.
             ASSERT_TRUE(QDir(saveDir).removeRecursively());
-            QTest::qWait(200);   // the dialogs' models see it go
             Fake.Files = {file}; // the game makes the folder again and saves there
             Form->HraUlozitClick();
             ASSERT_TRUE(QFile::exists(file));

@@ -215,6 +215,33 @@ TEST_F(ViewCursor, TellsWhatEachHoleHoldsAndIs) {
               "(2,-4) prázdná");
 }
 
+// Guards the selection as told for every seat and skin: a selected piece's look is raised by 6,
+// so an unselected piece of skin 6 stands at the boundary.
+TEST_F(ViewCursor, OnlyTheSelectedPieceIsToldSelectedWhateverItsSeat) {
+    Make();
+    const std::vector<TBoardPoint> tips = {{0, -8}, {12, -4}, {12, 4}, {0, 8}, {-12, 4}, {-12, -4}};
+    for (int32_t seat = 1; seat <= 6; ++seat) {
+        const TBoardPoint tip = tips[static_cast<std::size_t>(seat - 1)];
+        View->AddPieceSprite(tip.X, tip.Y, seat, seat);
+    }
+    // The holes whose names say "vybraná".
+    const auto toldSelected = [&] {
+        std::vector<std::string> holes;
+        for (const THoleFacts& f : View->DescribeHoles())
+            if (HoleName(f).find(", vybraná") != std::string::npos)
+                holes.push_back(HoleCoordinates(f.X, f.Y));
+        return holes;
+    };
+    EXPECT_EQ(toldSelected(), std::vector<std::string>{}) << "nothing selected";
+    for (int32_t seat = 1; seat <= 6; ++seat) {
+        SCOPED_TRACE(seat);
+        const TBoardPoint tip = tips[static_cast<std::size_t>(seat - 1)];
+        View->HighlightPiece(seat, tip.X, tip.Y);
+        EXPECT_EQ(toldSelected(), std::vector<std::string>{HoleCoordinates(tip.X, tip.Y)});
+        View->ClearHighlight();
+    }
+}
+
 TEST(BoardTexts, MovesAndTurnsInWords) {
     TShownMove chain{4, 4, {}};
     for (const auto& [x, y] : {std::pair{1, 5}, std::pair{-1, 3}, std::pair{-3, 1}})
