@@ -840,7 +840,12 @@ void TMainForm::HraPrehratClick() {
     // The help context of the replay.
     HelpContext_ = 8;
     // The replay window, flush left of this one with its top and height.
-    ReplayForm = std::make_unique<TReplayForm>(replayGame, *this, [this] { ReplayFormClosed(); });
+    ReplayForm = std::make_unique<TReplayForm>(
+        replayGame, *this, [this] { ReplayFormClosed(); },
+        [this] {
+            return ReplaySession.View != nullptr ? ReplaySession.View->Snapshot().LastMove
+                                                 : TShownMove{};
+        });
     ReplayForm->show(); // places itself beside this window, and again once it is framed
     // A replay runs: no second one starts, and leaving it is asked first.
     ReplayRunning_ = true;

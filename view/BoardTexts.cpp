@@ -47,6 +47,26 @@ std::string MoveText(const TShownMove& move) {
     return text + " na " + HoleCoordinates(to.X, to.Y) + ".";
 }
 
+std::string ReplayRowText(int32_t number, TBoardPoint from, TBoardPoint to) {
+    return "Tah " + std::to_string(number) + ": z " + HoleCoordinates(from.X, from.Y) + " na " +
+           HoleCoordinates(to.X, to.Y);
+}
+
+std::string ReplayPositionText(int32_t position, int32_t moves, const TShownMove& move) {
+    if (position < 0)
+        return ReplayEndText(true);
+    std::string text = "Tah " + std::to_string(position + 1);
+    if (const std::string made = MoveText(move); !made.empty())
+        text += ": h" + made.substr(1); // "Hráč č. ..." goes on after the move's number
+    else
+        text += ".";
+    return position + 1 >= moves ? text + " " + ReplayEndText(false) : text;
+}
+
+std::string ReplayEndText(bool atStart) {
+    return atStart ? "Začátek hry." : "Konec hry.";
+}
+
 std::string TurnText(TTurnState state, int32_t seat) {
     switch (state) {
     case TTurnState::NoGame:
