@@ -84,6 +84,11 @@ void TBoardInput::Refresh() {
 void TBoardInput::MoveMade(const TShownMove& move) {
     if (!QAccessible::isActive())
         return;
+    // The start is told before the first move, a computer's that came before the focus.
+    if (!StartedText_.isEmpty()) {
+        Access_.Announce(StartedText_);
+        StartedText_.clear();
+    }
     const TClock::time_point start = TClock::now();
     Refresh();
     const QString text = Text(MoveText(move));
@@ -146,6 +151,25 @@ void TBoardInput::Said(const QString& what) {
         return;
     ShowChanges();
     Say(what + QLatin1Char(' ') + TurnSummary());
+}
+
+void TBoardInput::Started(const QString& what) {
+    if (!QAccessible::isActive())
+        return;
+    StartedText_ = what + QLatin1Char(' ') + TurnSummary();
+    StartedAt_ = TClock::now();
+    if (Board_.hasFocus() && Board_.window()->isActiveWindow() &&
+        QApplication::activeModalWidget() == nullptr)
+        SayStarted();
+}
+
+void TBoardInput::SayStarted() {
+    if (StartedText_.isEmpty())
+        return;
+    const QString text = std::exchange(StartedText_, QString());
+    if (TClock::now() - StartedAt_ > std::chrono::seconds(10))
+        return;
+    Say(text);
 }
 
 QString TBoardInput::TurnSummary() const {
@@ -472,8 +496,12 @@ bool TBoardInput::eventFilter(QObject* watched, QEvent* event) {
         if (watched == &Board_) {
             UpdateCursorShown();
             // After Qt has told of the board's own focus: the hole is the one focused.
+            // What a game's start has to say comes after the hole.
             if (event->type() == QEvent::FocusIn)
-                QTimer::singleShot(0, this, [this] { Access_.FocusMoved(); });
+                QTimer::singleShot(0, this, [this] {
+                    Access_.FocusMoved();
+                    SayStarted();
+                });
         }
         return false;
     default:

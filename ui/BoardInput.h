@@ -24,6 +24,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 class QWidget;
@@ -64,6 +65,10 @@ public:
     void Say(const QString& text);
     // A command changed the game (undo, redo): `what`, then whose turn it is, are spoken.
     void Said(const QString& what);
+    // A game starts to be shown (new, loaded): `what`, then whose turn it is now, are spoken
+    // once the board has the keyboard in the active window (a closing dialog gives it back
+    // first), or before a move that comes sooner.
+    void Started(const QString& what);
 
     // One key pressed on the board; true when it was one of the board's keys.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
@@ -95,6 +100,8 @@ private:
     void Press(TBoardPoint hole);
     void ToNext(const std::vector<TBoardPoint>& holes, bool backwards, const QString& none);
     bool BoardMouse(QEvent* event);
+    // Speaks what Started left waiting, if anything.
+    void SayStarted();
 
     const TBoardWindow Window_;
     QWidget& Board_;
@@ -106,6 +113,10 @@ private:
     mutable std::vector<THoleFacts> Holes_;
     mutable const TBoardIntf* HolesView_ = nullptr;
     mutable uint64_t HolesChange_ = 0;
+    // What Started has still to say, and since when; a board that does not get the keyboard
+    // back soon says nothing of it.
+    QString StartedText_;
+    std::chrono::steady_clock::time_point StartedAt_{};
     // A press on a piece that may turn into a drag.
     bool Pressed_ = false;
     bool Dragging_ = false;

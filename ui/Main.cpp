@@ -596,6 +596,7 @@ void TMainForm::StartPlay() {
     StatusPanel0->update();
     HelpContext_ = 4;
     BoardInput_->GameShown(true);
+    BoardInput_->Started(QStringLiteral("Nová hra."));
 }
 
 void TMainForm::ReplayFormClosed() {
@@ -777,6 +778,7 @@ bool TMainForm::LoadGameData(TSavedGame saved) {
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
     BoardInput_->GameShown(true);
+    BoardInput_->Started(StatusPanel1->text());
     // Told as the new-game dialog tells it: once per seat that now plays at medium strength.
     const std::size_t madeMedium = PlaySession.Game->SeatsMadeMedium().size();
     for (std::size_t i = 0; i < madeMedium; ++i)

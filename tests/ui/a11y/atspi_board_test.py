@@ -58,6 +58,7 @@ def new_game(c, computer_seat4=False):
 
 def board(c):
     new_game(c)
+    c.expect_said("Nová hra. Na tahu je hráč č. 1.")
     # Seat 1: the first of its pieces that can move, its first destination.
     keys("f")
     c.expect_focus("(-2,-6) figurka hráče č. 1, domov hráče č. 1, cíl hráče č. 4")
@@ -157,6 +158,7 @@ def replay(c):
     path = os.path.join(folder, "vyhra.sav")
     savedgame.write_saved(path, 1, [(1, 0, REPLAY_SEAT1), (4, 0, REPLAY_SEAT4)], REPLAY_HISTORY)
     load_game(c, path)
+    c.expect_said("Hra byla nahrána. Na tahu je hráč č. 1.")
     board = c.find_board()
     order = reading_order()
     c.call(lambda: board.getChildAtIndex(order.index((4, 4))).queryAction().doAction(0))

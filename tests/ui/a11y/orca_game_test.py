@@ -98,6 +98,8 @@ def main():
             speech.expect(r"^\(-2,0\) prázdná push button")
             key("Right")
             speech.expect(r"^\(0,0\) prázdná push button")
+        # Then the start, and whose turn it is.
+        speech.expect(r"Hra byla nahrána\. Na tahu je hráč č\. 1\.")
         # The cursor walks from the centre to seat 1's piece on (5, 3).
         for k, said in [("Down", r"^\(1,1\) prázdná"), ("Down", r"^\(0,2\) prázdná"),
                         ("Down", r"^\(1,3\) prázdná"), ("Right", r"^\(3,3\) prázdná"),
