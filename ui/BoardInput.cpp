@@ -197,8 +197,17 @@ bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool backwards = (modifiers & Qt::ShiftModifier) != 0;
     TBoardIntf* view = View();
     const auto step = [this, view](TCursorStep s) {
-        if (view != nullptr && view->StepCursor(s))
+        if (view == nullptr)
+            return;
+        if (view->StepCursor(s)) {
             CursorMoved();
+            return;
+        }
+        // At the edge the key still answers, so that a listener knows it arrived.
+        const int index = CursorIndex();
+        const std::vector<THoleFacts>& holes = Holes();
+        if (index >= 0 && index < static_cast<int>(holes.size()))
+            Say(Text(EdgeText(holes[static_cast<std::size_t>(index)])));
     };
     switch (key) {
     case Qt::Key_Left:

@@ -35,6 +35,10 @@ std::string HoleName(const THoleFacts& hole) {
     return text;
 }
 
+std::string EdgeText(const THoleFacts& hole) {
+    return "Okraj, " + HoleName(hole);
+}
+
 std::string MoveText(const TShownMove& move) {
     const TMoveWay& way = move.Way;
     if (move.Seat < 1 || move.Seat > 6 || way.Count < 2)

@@ -28,6 +28,8 @@ std::string HoleCoordinates(int32_t x, int32_t y);
 // The hole's coordinates, what it holds and what it is, for example
 // "(1,-5) figurka hráče č. 1, vybraná, domov hráče č. 1, cíl hráče č. 4".
 std::string HoleName(const THoleFacts& hole);
+// A key that cannot move the cursor says where it stays: "Okraj, (12,4) prázdná".
+std::string EdgeText(const THoleFacts& hole);
 // "Hráč č. 1 táhl z (1,-5) přes (3,-3) na (5,-1)."; empty for no move.
 std::string MoveText(const TShownMove& move);
 

@@ -84,6 +84,14 @@ def board(c):
                       ("Down", "(12,4) prázdná")]:
         keys(key)
         c.expect_focus(hole)
+    # A key that cannot move the cursor answers all the same.
+    keys("Right")
+    c.expect_said("Okraj, (12,4) prázdná")
+    keys("Home", "Left")
+    c.expect_focus("(-12,4) prázdná")
+    c.expect_said("Okraj, (-12,4) prázdná")
+    keys("End")
+    c.expect_focus("(12,4) prázdná")
     keys("l")
     c.expect_said("Poslední tah: hráč č. 4 táhl z (-3,5) na (-4,4).")
     keys("i")
