@@ -65,8 +65,10 @@ TBoardIntf* TBoardInput::View() const {
     return Window_.View();
 }
 
-void TBoardInput::GameShown(bool takeFocus) {
+void TBoardInput::GameShown(bool takeFocus, bool fromCentre) {
     Holes_.clear(); // another view, which may stand where a freed one stood
+    if (fromCentre)
+        LastCursor_ = {};
     if (TBoardIntf* view = View(); view != nullptr)
         view->MoveCursorTo(LastCursor_);
     if (takeFocus)

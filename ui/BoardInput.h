@@ -51,8 +51,9 @@ public:
     ~TBoardInput() override;
 
     // Another game is shown (new, loaded, the replay, the played one back): its cursor starts on
-    // the hole the cursor was on; with `takeFocus` the board gets the keyboard focus.
-    void GameShown(bool takeFocus);
+    // the hole the cursor was on, or in the middle with `fromCentre` (a new game); with
+    // `takeFocus` the board gets the keyboard focus.
+    void GameShown(bool takeFocus, bool fromCentre = false);
     // Something on the board may have changed: the screen reader learns the changed holes.
     void Refresh();
     // A move was made in play: it is spoken.

@@ -595,7 +595,7 @@ void TMainForm::StartPlay() {
     StatusBar1->update();
     StatusPanel0->update();
     HelpContext_ = 4;
-    BoardInput_->GameShown(true);
+    BoardInput_->GameShown(true, true);
     BoardInput_->Started(QStringLiteral("Nová hra."));
 }
 
