@@ -286,14 +286,31 @@ void TBoardInput::Press(TBoardPoint hole) {
         return;
     if (view->MoveCursorTo(hole))
         LastCursor_ = hole;
-    const bool selectedBefore = [this] {
-        for (const THoleFacts& f : Holes())
-            if (f.Selected)
-                return true;
-        return false;
-    }();
+    const bool selectedBefore = PieceSelected();
     const int32_t result = view->ClickHole(hole);
     ShowChanges();
+    Answer(result, selectedBefore);
+}
+
+bool TBoardInput::PieceSelected() const {
+    for (const THoleFacts& f : Holes())
+        if (f.Selected)
+            return true;
+    return false;
+}
+
+void TBoardInput::Clicked(std::optional<TBoardPoint> hole, int32_t result, bool selectedBefore) {
+    // Only a press on a hole: the background around the star is no place on the board.
+    if (!hole || !IsHole(hole->X, hole->Y))
+        return;
+    ShowChanges();
+    Answer(result, selectedBefore);
+}
+
+void TBoardInput::Answer(int32_t result, bool selectedBefore) {
+    TBoardIntf* view = View();
+    if (view == nullptr)
+        return;
     if (result == 0) {
         Say(TurnSummary());
     } else if (result == ClickSelected) {
@@ -465,13 +482,19 @@ bool TBoardInput::BoardMouse(QEvent* event) {
         view->EndDrag();
         ShowChanges();
         // Only a marked hole takes the piece; anywhere else it stays selected.
-        if (!hole || *hole == PressHole_)
+        if (hole && *hole == PressHole_)
             break;
+        if (!hole) {
+            Say(QStringLiteral("Sem táhnout nelze."));
+            break;
+        }
         bool marked = false;
         for (const TBoardPoint& m : view->MarkedHoles())
             marked = marked || m == *hole;
-        if (!marked)
+        if (!marked) {
+            Say(QStringLiteral("Sem táhnout nelze."));
             break;
+        }
         view->MoveCursorTo(*hole);
         LastCursor_ = *hole;
         Guarded(Window_.Owner, [view, to = *hole] { view->ClickHole(to); });

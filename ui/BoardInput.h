@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -71,6 +72,12 @@ public:
     // first), or before a move that comes sooner.
     void Started(const QString& what);
 
+    // Whether a piece is selected, before a click.
+    bool PieceSelected() const;
+    // A click of the mouse on `hole` came to `result` (HandleClick's, 0: it went nowhere); a
+    // piece was selected before it when `selectedBefore`. Said as the keys' presses are.
+    void Clicked(std::optional<TBoardPoint> hole, int32_t result, bool selectedBefore);
+
     // One key pressed on the board; true when it was one of the board's keys.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
     bool KeyboardUsedLast() const { return KeyboardLast_; }
@@ -99,6 +106,8 @@ private:
     void ShowChanges();
     // Plays `hole` as a click; says what came of it.
     void Press(TBoardPoint hole);
+    // Says what came of a press: a selection, or why nothing happened (a move tells itself).
+    void Answer(int32_t result, bool selectedBefore);
     void ToNext(const std::vector<TBoardPoint>& holes, bool backwards, const QString& none);
     bool BoardMouse(QEvent* event);
     // Speaks what Started left waiting, if anything.

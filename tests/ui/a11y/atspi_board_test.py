@@ -114,6 +114,22 @@ def board(c):
     target = reading_order().index((2, -4))
     c.call(lambda: board_object.getChildAtIndex(target).queryAction().doAction(0))
     c.expect_said("Hráč č. 1 táhl z (1,-5) na (2,-4).")
+    # The mouse is heard as the keys are: a click that selects, a drop where the piece cannot go,
+    # a click on a hole it cannot reach.
+    def centre(hole):
+        child = board_object.getChildAtIndex(reading_order().index(hole))
+        box = c.call(lambda: child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+        return str(box.x + box.width // 2), str(box.y + box.height // 2)
+    piece, far = centre((-1, 5)), centre((0, 0))
+    subprocess.run(["xdotool", "mousemove", *piece, "click", "1"], check=True)
+    c.expect("say", lambda e: e[1].startswith("Figurka vybrána, možných tahů: "))
+    time.sleep(1)  # not a double click
+    subprocess.run(["xdotool", "mousemove", *piece, "mousedown", "1", "sleep", "0.3",
+                    "mousemove", far[0], str(int(far[1]) - 40), "sleep", "0.3", "mousemove",
+                    *far, "sleep", "0.3", "mouseup", "1"], check=True)
+    c.expect_said("Sem táhnout nelze.")
+    subprocess.run(["xdotool", "mousemove", *far, "click", "1"], check=True)
+    c.expect_said("Sem táhnout nelze.")
 
 
 # A game of six moves, after which the person (seat 1) wins by (4,4) -> (3,5).
