@@ -902,11 +902,13 @@ void TMainForm::Rychlost1Click(QAction* sender) {
 void TMainForm::MoznostiPosledniTahClick() {
     RememberOption(ShowLastMoveKey, MoznostiPosledniTah->isChecked());
     ApplyMoveDisplay();
+    BoardInput_->Say(StateChangedText(*MoznostiPosledniTah));
 }
 
 void TMainForm::MoznostiAnimovatClick() {
     RememberOption(AnimateMovesKey, MoznostiAnimovat->isChecked());
     ApplyMoveDisplay();
+    BoardInput_->Say(StateChangedText(*MoznostiAnimovat));
 }
 
 void TMainForm::RememberOption(const QString& key, bool value) {

@@ -71,6 +71,22 @@ std::string ReplayEndText(bool atStart) {
     return atStart ? "Začátek hry." : "Konec hry.";
 }
 
+namespace {
+
+const char* OptionState(bool on) {
+    return on ? "zapnuto" : "vypnuto";
+}
+
+} // namespace
+
+std::string OptionName(const std::string& caption, bool on) {
+    return caption + ", " + OptionState(on);
+}
+
+std::string OptionChangedText(const std::string& caption, bool on) {
+    return caption + ": " + OptionState(on) + ".";
+}
+
 std::string TurnText(TTurnState state, int32_t seat) {
     switch (state) {
     case TTurnState::NoGame:

@@ -43,6 +43,11 @@ std::string ReplayPositionText(int32_t position, int32_t moves, const TShownMove
 // A step past either end, which changes nothing: "Začátek hry." or "Konec hry.".
 std::string ReplayEndText(bool atStart);
 
+// An option of the menu with its state: "Animovat tahy, zapnuto" as the menu reads it, and
+// "Animovat tahy: zapnuto." once it has been turned on.
+std::string OptionName(const std::string& caption, bool on);
+std::string OptionChangedText(const std::string& caption, bool on);
+
 enum class TTurnState { NoGame, Person, Computer, Won, Stalled, Replay };
 // Whose turn it is: "Na tahu je hráč č. 1." and the like.
 std::string TurnText(TTurnState state, int32_t seat);

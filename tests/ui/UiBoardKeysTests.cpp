@@ -207,7 +207,7 @@ TEST_F(TBoardKeysTest, SeatBoxesAndOptionsAreReadWithTheirLabelsAndStates) {
         EXPECT_EQ(item->text(QAccessible::Name), caption + QStringLiteral(", vypnuto"));
         option->setChecked(true);
         EXPECT_EQ(item->text(QAccessible::Name), caption + QStringLiteral(", zapnuto"));
-        EXPECT_TRUE(item->state().checked);
+        EXPECT_FALSE(item->state().checked) << "the state is read once, in the name";
         EXPECT_EQ(item->role(), QAccessible::MenuItem);
     }
 }

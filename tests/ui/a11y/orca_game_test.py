@@ -100,6 +100,19 @@ def main():
             speech.expect(r"^\(0,0\) prázdná push button")
         # Then the start, and whose turn it is.
         speech.expect(r"Hra byla nahrána\. Na tahu je hráč č\. 1\.")
+        # An option of the menu is read with its state once, and says its new state.
+        key("alt+m", "Up")
+        said = speech.expect(r"Animovat tahy, vypnuto")
+        if re.search(r"checked|zaškrt", said):
+            raise AssertionError("the state read twice: %r" % said)
+        key("Return")
+        speech.expect(r"Animovat tahy: zapnuto\.")
+        key("alt+m", "Up")
+        said = speech.expect(r"Animovat tahy, zapnuto")
+        if re.search(r"checked|zaškrt", said):
+            raise AssertionError("the state read twice: %r" % said)
+        key("Escape", "Escape")
+        speech.expect(r"^\(0,0\) prázdná")
         # The cursor walks from the centre to seat 1's piece on (5, 3).
         for k, said in [("Down", r"^\(1,1\) prázdná"), ("Down", r"^\(0,2\) prázdná"),
                         ("Down", r"^\(1,3\) prázdná"), ("Right", r"^\(3,3\) prázdná"),
