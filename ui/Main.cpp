@@ -381,7 +381,10 @@ void TMainForm::BuildMenu() {
         }
     }
 
+    // Never shown: kept as the menu's own object, but out of its list, so that a screen reader
+    // finds no item there that nobody can see.
     Nastaven1->setVisible(false);
+    MoznostiMenu->removeAction(Nastaven1);
     MoznostiPosledniTah->setCheckable(true);
     MoznostiPosledniTah->setChecked(Options_->Value(ShowLastMoveKey, false));
     MoznostiAnimovat->setCheckable(true);

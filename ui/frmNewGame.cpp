@@ -35,6 +35,8 @@ TNewGameForm::TNewGameForm(INewGameHost& mainForm)
 
     PocetGroup = new QGroupBox(QStringLiteral(" Počet hráčů "), this);
     PocetGroup->setObjectName(QStringLiteral("PocetGroup"));
+    // The caption's padding is for the eye; a reader gets the words alone.
+    PocetGroup->setAccessibleName(QStringLiteral("Počet hráčů"));
     PocetGroup->setGeometry(8, 8, 245, 49);
     const std::array<std::pair<const char*, int>, 4> counts{
         {{"Players2RB", 2}, {"Players3RB", 3}, {"Players4RB", 4}, {"Players6RB", 6}}};
@@ -56,6 +58,7 @@ TNewGameForm::TNewGameForm(INewGameHost& mainForm)
 
     NastaveniGroup = new QGroupBox(QStringLiteral(" Nastavení hráčů "), this);
     NastaveniGroup->setObjectName(QStringLiteral("NastaveniGroup"));
+    NastaveniGroup->setAccessibleName(QStringLiteral("Nastavení hráčů"));
     NastaveniGroup->setGeometry(8, 63, 245, 204);
     Label7 = new QLabel(QStringLiteral("Ovládání:"), NastaveniGroup);
     Label7->setObjectName(QStringLiteral("Label7"));

@@ -11,6 +11,7 @@
 #include "ui/Placement.h"
 #include "ui/frmAbout.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -113,6 +114,8 @@ TEST_F(TUiTest, MenuCaptionsShortcutsAndAvailabilityAtStart) {
         EXPECT_EQ(a->isEnabled(), row.EnabledAtStart);
     }
     EXPECT_FALSE(Window().Nastaven1()->isVisible());
+    // Nor is it in the menu's list, which is what a screen reader reads.
+    EXPECT_FALSE(Window().MoznostiMenu()->actions().contains(Window().Nastaven1()));
     EXPECT_EQ(Window().HraMenu()->title(), QStringLiteral("&Hra"));
     EXPECT_EQ(Window().MoznostiMenu()->title(), QStringLiteral("&Možnosti"));
     EXPECT_EQ(Window().NapovedaMenu()->title(), QStringLiteral("&Nápověda"));
@@ -709,9 +712,13 @@ TEST_F(TUiTest, NewGameDialogTextsAndTags) {
         const auto* w = NewGame->findChild<QWidget*>(QLatin1String(row.Name));
         ASSERT_NE(w, nullptr);
         QString text;
-        if (const auto* g = qobject_cast<const QGroupBox*>(w))
+        if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
             text = g->title();
-        else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+            // A screen reader gets the caption without its padding.
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<QGroupBox*>(g))
+                          ->text(QAccessible::Name),
+                      text.trimmed());
+        } else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
             text = b->text();
         else if (const auto* l = qobject_cast<const QLabel*>(w))
             text = l->text();
