@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QTest>
 #include <QTextBrowser>
@@ -684,6 +685,49 @@ struct TControlRow {
     const char* Text; // a caption, or the items of a combo box joined by "|"
     int Tag;          // 0: none
 };
+
+// The control that has the keyboard carries a solid frame in the highlight colour, which the
+// others do not; before any key too.
+TEST_F(TUiTest, NewGameDialogShowsWhichControlHasTheKeyboard) {
+    NewGame->show();
+    NewGame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(NewGame.get()));
+    const QColor highlight = NewGame->palette().color(QPalette::Active, QPalette::Highlight);
+    // The middle of a control's left edge, as the dialog draws it.
+    const auto edge = [&](const QWidget* w) {
+        const QImage picture = NewGame->grab().toImage();
+        const QPoint p = w->mapTo(NewGame.get(), QPoint(1, w->height() / 2));
+        return QColor(picture.pixel(p * picture.devicePixelRatio()));
+    };
+    QWidget* const controls[] = {NewGameWindow().Players2RB(), NewGameWindow().ComboBox(1),
+                                 NewGameWindow().ComboBox(4), NewGameWindow().OKBitBtn(),
+                                 NewGameWindow().StornoBitBtn()};
+    for (QWidget* focused : controls) {
+        SCOPED_TRACE(focused->objectName().toStdString());
+        focused->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(focused->hasFocus());
+        // A radio button frames its caption, the others their whole box.
+        const auto* radio = qobject_cast<const QRadioButton*>(focused);
+        if (radio == nullptr) {
+            EXPECT_EQ(edge(focused), highlight);
+        } else {
+            const QImage picture = NewGame->grab().toImage();
+            const QRect box(radio->mapTo(NewGame.get(), QPoint(0, 0)), radio->size());
+            int framed = 0;
+            for (int x = box.left(); x <= box.right(); ++x)
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    framed += QColor(picture.pixel(QPoint(x, y) * picture.devicePixelRatio())) ==
+                              highlight;
+            EXPECT_GE(framed, 20) << "the caption's frame";
+        }
+        for (const QWidget* other : controls) {
+            if (other != focused && qobject_cast<const QRadioButton*>(other) == nullptr) {
+                EXPECT_NE(edge(other), highlight) << other->objectName().toStdString();
+            }
+        }
+    }
+    NewGame->hide();
+}
 
 // The texts a person reads in the dialog, and the tags that carry the counts and seats.
 TEST_F(TUiTest, NewGameDialogTextsAndTags) {
