@@ -191,7 +191,10 @@ TReplayFrame::TReplayFrame(QWidget* parent) : QScrollArea(parent) {
     FitPanel();
 }
 
-TReplayFrame::~TReplayFrame() = default;
+TReplayFrame::~TReplayFrame() {
+    // The labels go with the panel after this: no row may be read from them meanwhile.
+    Rows_.clear();
+}
 
 void TReplayFrame::FitPanel() {
     int bottom = 0;
