@@ -143,6 +143,8 @@ void TBoardInput::SeatShown() {
 void TBoardInput::Say(const QString& text) {
     if (!QAccessible::isActive())
         return;
+    // Anything said on the board comes after the start, which is then no news.
+    StartedText_.clear();
     // After what the current event still tells (the focus coming back from a menu, say): a
     // reader speaks in order, and the later words cut the earlier ones short.
     QTimer::singleShot(0, this, [this, text] { Access_.Announce(text); });
@@ -159,7 +161,6 @@ void TBoardInput::Started(const QString& what) {
     if (!QAccessible::isActive())
         return;
     StartedText_ = what + QLatin1Char(' ') + TurnSummary();
-    StartedAt_ = TClock::now();
     if (Board_.hasFocus() && Board_.window()->isActiveWindow() &&
         QApplication::activeModalWidget() == nullptr)
         SayStarted();
@@ -168,10 +169,7 @@ void TBoardInput::Started(const QString& what) {
 void TBoardInput::SayStarted() {
     if (StartedText_.isEmpty())
         return;
-    const QString text = std::exchange(StartedText_, QString());
-    if (TClock::now() - StartedAt_ > std::chrono::seconds(10))
-        return;
-    Say(text);
+    Say(std::exchange(StartedText_, QString()));
 }
 
 QString TBoardInput::TurnSummary() const {

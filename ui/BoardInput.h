@@ -24,7 +24,6 @@
 #include <QPoint>
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -123,10 +122,8 @@ private:
     mutable std::vector<THoleFacts> Holes_;
     mutable const TBoardIntf* HolesView_ = nullptr;
     mutable uint64_t HolesChange_ = 0;
-    // What Started has still to say, and since when; a board that does not get the keyboard
-    // back soon says nothing of it.
+    // What Started has still to say; dropped once anything else is said on the board.
     QString StartedText_;
-    std::chrono::steady_clock::time_point StartedAt_{};
     // A press on a piece that may turn into a drag.
     bool Pressed_ = false;
     bool Dragging_ = false;
