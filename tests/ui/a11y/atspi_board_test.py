@@ -132,15 +132,6 @@ def board(c):
     c.expect_said("Sem táhnout nelze.")
 
 
-# A game of six moves, after which the person (seat 1) wins by (4,4) -> (3,5).
-REPLAY_SEAT1 = [(-3, 5), (-1, 5), (1, 5), (-2, 6), (0, 6), (2, 6), (-1, 7), (1, 7), (0, 8),
-                (4, 4)]
-REPLAY_SEAT4 = [(0, -8), (-1, -7), (1, -7), (-2, -6), (0, -6), (2, -6), (-3, -5), (-1, -5),
-                (1, -5), (4, -4)]
-REPLAY_HISTORY = [((1, 1), (2, 2)), ((1, -1), (2, -2)), ((2, 2), (3, 3)), ((2, -2), (3, -3)),
-                  ((3, 3), (4, 4)), ((3, -3), (4, -4))]
-
-
 def load_game(c, path):
     keys("ctrl+l")
     c.expect("focus", lambda e: e[1] == "text")
@@ -180,7 +171,7 @@ def replay_rows(c, rows):
 def replay(c):
     folder = tempfile.mkdtemp()
     path = os.path.join(folder, "vyhra.sav")
-    savedgame.write_saved(path, 1, [(1, 0, REPLAY_SEAT1), (4, 0, REPLAY_SEAT4)], REPLAY_HISTORY)
+    savedgame.write_won_next(path)
     load_game(c, path)
     c.expect_said("Hra byla nahrána. Na tahu je hráč č. 1.")
     board = c.find_board()
