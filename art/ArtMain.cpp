@@ -427,6 +427,18 @@ void DrawMarble(QPainter& p, const QPointF& c, double r, const QColor& colour) {
     }
 }
 
+// The mark that tells a seat's marble from one of a like colour: for RingedSeat a pale ring
+// halfway out, clear of the centre pixel that carries the seat's colour.
+void DrawSeatMark(QPainter& p, const QPointF& c, double r, int seat, const QColor& colour) {
+    if (seat != orv::art::RingedSeat)
+        return;
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Mix(colour, Qt::white, 0.8), r * 0.13));
+    p.drawEllipse(c, r * 0.5, r * 0.5);
+    p.restore();
+}
+
 // The values of one channel that can survive an AND with `under`: the subsets of its bits.
 std::vector<int> SubsetsOf(int under) {
     std::vector<int> values;
@@ -452,6 +464,7 @@ QImage PiecePicture(int seat, const QImage& tile, int scale) {
         QPainter p(&wanted);
         SmoothScaled(p, scale);
         DrawMarble(p, QPointF(TileHalf + 0.5, TileHalf + 0.5), MarbleRadius, colour);
+        DrawSeatMark(p, QPointF(TileHalf + 0.5, TileHalf + 0.5), MarbleRadius, seat, colour);
     }
     const int side = Tile * scale;
     QImage image = NewImage(side, side, Qt::white);
@@ -549,6 +562,7 @@ QImage SelectedPicture(int seat, const QImage& tile, int scale) {
     p.setBrush(shadow);
     p.drawEllipse(c + QPointF(1.4, 2.0), 12.6, 12.6);
     DrawMarble(p, c + QPointF(-0.4, -0.8), 12.4, Mix(colour, Qt::white, 0.10));
+    DrawSeatMark(p, c + QPointF(-0.4, -0.8), 12.4, seat, Mix(colour, Qt::white, 0.10));
     return image;
 }
 
@@ -662,6 +676,8 @@ QImage TravellingPicture(int seat, int scale) {
         SmoothScaled(p, scale);
         DrawMarble(p, QPointF(TravelSize / 2.0, TravelSize / 2.0), TravelRadius,
                    Mix(colour, Qt::white, 0.10));
+        DrawSeatMark(p, QPointF(TravelSize / 2.0, TravelSize / 2.0), TravelRadius, seat,
+                     Mix(colour, Qt::white, 0.10));
     }
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)

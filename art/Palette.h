@@ -27,6 +27,11 @@ inline constexpr std::array<uint32_t, 7> SeatPalette = {
     0xCC79A7, // 6 reddish purple
 };
 
+// Seats 4 and 5, sky blue and blue, stay apart for colour-blind players but look alike to many
+// with normal sight (they meet only in a six-player game): seat 5's marble carries a pale ring
+// as well, so the two differ by more than their hue.
+inline constexpr int RingedSeat = 5;
+
 enum class TVision { Normal, Protanopia, Deuteranopia, Tritanopia };
 inline constexpr std::array<TVision, 4> AllVisions = {TVision::Normal, TVision::Protanopia,
                                                       TVision::Deuteranopia, TVision::Tritanopia};

@@ -163,7 +163,7 @@ std::vector<TReplayRow> TReplay::ReplayRows(int32_t labelHeight) const {
     const int n = applied + undone.Count();
     std::vector<TReplayRow> rows;
     rows.reserve(static_cast<std::size_t>(n) + 1);
-    rows.push_back({"Začátek hry", -1, 3, 0});
+    rows.push_back({"Začátek hry", -1, 3, 0, {}, {}});
     for (int j = 0; j < n; ++j) {
         // Game order: the applied moves, then the undone ones from the last entry back.
         const TMove& m =
@@ -172,6 +172,8 @@ std::vector<TReplayRow> TReplay::ReplayRows(int32_t labelHeight) const {
         row.Text = "(" + std::to_string(m.From->X) + "," + std::to_string(m.From->Y) + ") --> (" +
                    std::to_string(m.To->X) + "," + std::to_string(m.To->Y) + ")";
         row.Tag = j;
+        row.From = {m.From->X, m.From->Y};
+        row.To = {m.To->X, m.To->Y};
         row.Top = (j + 1) * (labelHeight + 3) + 3;
         row.Colour = View() != nullptr ? View()->SeatColour(m.Value) : 0;
         rows.push_back(std::move(row));

@@ -19,6 +19,8 @@ struct TReplayRow {
     int32_t Top = 0;     // pixel top within the list
     uint32_t Colour = 0; // fill behind a move's text: its mover's colour (0xRRGGBB), black for
                          // a move read from a file; unused for "Začátek hry"
+    TBoardPoint From;    // the move's holes; unused for "Začátek hry"
+    TBoardPoint To;
 };
 
 class TReplay : public TGame {

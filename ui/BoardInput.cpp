@@ -65,8 +65,10 @@ TBoardIntf* TBoardInput::View() const {
     return Window_.View();
 }
 
-void TBoardInput::GameShown(bool takeFocus) {
+void TBoardInput::GameShown(bool takeFocus, bool fromCentre) {
     Holes_.clear(); // another view, which may stand where a freed one stood
+    if (fromCentre)
+        LastCursor_ = {};
     if (TBoardIntf* view = View(); view != nullptr)
         view->MoveCursorTo(LastCursor_);
     if (takeFocus)
@@ -84,6 +86,11 @@ void TBoardInput::Refresh() {
 void TBoardInput::MoveMade(const TShownMove& move) {
     if (!QAccessible::isActive())
         return;
+    // The start is told before the first move, a computer's that came before the focus.
+    if (!StartedText_.isEmpty()) {
+        Access_.Announce(StartedText_);
+        StartedText_.clear();
+    }
     const TClock::time_point start = TClock::now();
     Refresh();
     const QString text = Text(MoveText(move));
@@ -136,6 +143,8 @@ void TBoardInput::SeatShown() {
 void TBoardInput::Say(const QString& text) {
     if (!QAccessible::isActive())
         return;
+    // Anything said on the board comes after the start, which is then no news.
+    StartedText_.clear();
     // After what the current event still tells (the focus coming back from a menu, say): a
     // reader speaks in order, and the later words cut the earlier ones short.
     QTimer::singleShot(0, this, [this, text] { Access_.Announce(text); });
@@ -146,6 +155,21 @@ void TBoardInput::Said(const QString& what) {
         return;
     ShowChanges();
     Say(what + QLatin1Char(' ') + TurnSummary());
+}
+
+void TBoardInput::Started(const QString& what) {
+    if (!QAccessible::isActive())
+        return;
+    StartedText_ = what + QLatin1Char(' ') + TurnSummary();
+    if (Board_.hasFocus() && Board_.window()->isActiveWindow() &&
+        QApplication::activeModalWidget() == nullptr)
+        SayStarted();
+}
+
+void TBoardInput::SayStarted() {
+    if (StartedText_.isEmpty())
+        return;
+    Say(std::exchange(StartedText_, QString()));
 }
 
 QString TBoardInput::TurnSummary() const {
@@ -173,8 +197,17 @@ bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool backwards = (modifiers & Qt::ShiftModifier) != 0;
     TBoardIntf* view = View();
     const auto step = [this, view](TCursorStep s) {
-        if (view != nullptr && view->StepCursor(s))
+        if (view == nullptr)
+            return;
+        if (view->StepCursor(s)) {
             CursorMoved();
+            return;
+        }
+        // At the edge the key still answers, so that a listener knows it arrived.
+        const int index = CursorIndex();
+        const std::vector<THoleFacts>& holes = Holes();
+        if (index >= 0 && index < static_cast<int>(holes.size()))
+            Say(Text(EdgeText(holes[static_cast<std::size_t>(index)])));
     };
     switch (key) {
     case Qt::Key_Left:
@@ -251,14 +284,31 @@ void TBoardInput::Press(TBoardPoint hole) {
         return;
     if (view->MoveCursorTo(hole))
         LastCursor_ = hole;
-    const bool selectedBefore = [this] {
-        for (const THoleFacts& f : Holes())
-            if (f.Selected)
-                return true;
-        return false;
-    }();
+    const bool selectedBefore = PieceSelected();
     const int32_t result = view->ClickHole(hole);
     ShowChanges();
+    Answer(result, selectedBefore);
+}
+
+bool TBoardInput::PieceSelected() const {
+    for (const THoleFacts& f : Holes())
+        if (f.Selected)
+            return true;
+    return false;
+}
+
+void TBoardInput::Clicked(std::optional<TBoardPoint> hole, int32_t result, bool selectedBefore) {
+    // Only a press on a hole: the background around the star is no place on the board.
+    if (!hole || !IsHole(hole->X, hole->Y))
+        return;
+    ShowChanges();
+    Answer(result, selectedBefore);
+}
+
+void TBoardInput::Answer(int32_t result, bool selectedBefore) {
+    TBoardIntf* view = View();
+    if (view == nullptr)
+        return;
     if (result == 0) {
         Say(TurnSummary());
     } else if (result == ClickSelected) {
@@ -430,13 +480,19 @@ bool TBoardInput::BoardMouse(QEvent* event) {
         view->EndDrag();
         ShowChanges();
         // Only a marked hole takes the piece; anywhere else it stays selected.
-        if (!hole || *hole == PressHole_)
+        if (hole && *hole == PressHole_)
             break;
+        if (!hole) {
+            Say(QStringLiteral("Sem táhnout nelze."));
+            break;
+        }
         bool marked = false;
         for (const TBoardPoint& m : view->MarkedHoles())
             marked = marked || m == *hole;
-        if (!marked)
+        if (!marked) {
+            Say(QStringLiteral("Sem táhnout nelze."));
             break;
+        }
         view->MoveCursorTo(*hole);
         LastCursor_ = *hole;
         Guarded(Window_.Owner, [view, to = *hole] { view->ClickHole(to); });
@@ -472,8 +528,12 @@ bool TBoardInput::eventFilter(QObject* watched, QEvent* event) {
         if (watched == &Board_) {
             UpdateCursorShown();
             // After Qt has told of the board's own focus: the hole is the one focused.
+            // What a game's start has to say comes after the hole.
             if (event->type() == QEvent::FocusIn)
-                QTimer::singleShot(0, this, [this] { Access_.FocusMoved(); });
+                QTimer::singleShot(0, this, [this] {
+                    Access_.FocusMoved();
+                    SayStarted();
+                });
         }
         return false;
     default:

@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -50,8 +51,9 @@ public:
     ~TBoardInput() override;
 
     // Another game is shown (new, loaded, the replay, the played one back): its cursor starts on
-    // the hole the cursor was on; with `takeFocus` the board gets the keyboard focus.
-    void GameShown(bool takeFocus);
+    // the hole the cursor was on, or in the middle with `fromCentre` (a new game); with
+    // `takeFocus` the board gets the keyboard focus.
+    void GameShown(bool takeFocus, bool fromCentre = false);
     // Something on the board may have changed: the screen reader learns the changed holes.
     void Refresh();
     // A move was made in play: it is spoken.
@@ -64,6 +66,16 @@ public:
     void Say(const QString& text);
     // A command changed the game (undo, redo): `what`, then whose turn it is, are spoken.
     void Said(const QString& what);
+    // A game starts to be shown (new, loaded): `what`, then whose turn it is now, are spoken
+    // once the board has the keyboard in the active window (a closing dialog gives it back
+    // first), or before a move that comes sooner.
+    void Started(const QString& what);
+
+    // Whether a piece is selected, before a click.
+    bool PieceSelected() const;
+    // A click of the mouse on `hole` came to `result` (HandleClick's, 0: it went nowhere); a
+    // piece was selected before it when `selectedBefore`. Said as the keys' presses are.
+    void Clicked(std::optional<TBoardPoint> hole, int32_t result, bool selectedBefore);
 
     // One key pressed on the board; true when it was one of the board's keys.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
@@ -93,8 +105,12 @@ private:
     void ShowChanges();
     // Plays `hole` as a click; says what came of it.
     void Press(TBoardPoint hole);
+    // Says what came of a press: a selection, or why nothing happened (a move tells itself).
+    void Answer(int32_t result, bool selectedBefore);
     void ToNext(const std::vector<TBoardPoint>& holes, bool backwards, const QString& none);
     bool BoardMouse(QEvent* event);
+    // Speaks what Started left waiting, if anything.
+    void SayStarted();
 
     const TBoardWindow Window_;
     QWidget& Board_;
@@ -106,6 +122,8 @@ private:
     mutable std::vector<THoleFacts> Holes_;
     mutable const TBoardIntf* HolesView_ = nullptr;
     mutable uint64_t HolesChange_ = 0;
+    // What Started has still to say; dropped once anything else is said on the board.
+    QString StartedText_;
     // A press on a piece that may turn into a drag.
     bool Pressed_ = false;
     bool Dragging_ = false;

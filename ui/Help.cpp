@@ -35,6 +35,34 @@ QString ReadHelpFile(QWidget* from) {
     return QString::fromUtf8(file.readAll());
 }
 
+// Beside the main window, so that help and board can be read together: to its right, else to
+// its left (where the replay window stands), with its top, narrowed to the room there down to
+// a width that still reads well; over it, centred on the desktop, only where neither side has
+// that much room.
+
+void PlaceBeside(THelpViewer& viewer, const QWidget* main) {
+    if (main == nullptr || !main->isVisible()) {
+        CentreOnDesktop(viewer);
+        return;
+    }
+    const QRect area = AvailableArea(*main);
+    const QRect frame = OuterFrame(*main);
+    const QMargins margins = FrameMargins(viewer);
+    const int width = viewer.width() + margins.left() + margins.right();
+    const int rightRoom = area.right() - frame.right();
+    const int leftRoom = frame.left() - area.left();
+    const bool right = rightRoom >= width || (leftRoom < width && rightRoom >= leftRoom);
+    const int room = std::min(right ? rightRoom : leftRoom, width);
+    if (room < THelpViewer::NarrowestBeside) {
+        CentreOnDesktop(viewer);
+        return;
+    }
+    viewer.resize(room - margins.left() - margins.right(), viewer.height());
+    const QRect beside(QPoint(right ? frame.right() + 1 : frame.left() - room, frame.top()),
+                       QSize(room, viewer.height() + margins.top() + margins.bottom()));
+    PlaceFrame(viewer, FitInto(beside, area));
+}
+
 void Show(int context, QWidget* from) {
     const QString html = ReadHelpFile(from);
     if (html.isEmpty())
@@ -44,11 +72,16 @@ void Show(int context, QWidget* from) {
     QWidget* owner = QApplication::activeModalWidget();
     if (owner == nullptr)
         owner = Home ? Home.data() : (from != nullptr ? from->window() : nullptr);
-    if (!Viewer) {
+    if (!Viewer)
         Viewer = new THelpViewer(owner);
-        CentreOnDesktop(*Viewer); // by its frame, as the program's other windows
-    } else if (Viewer->parentWidget() != owner)
+    else if (Viewer->parentWidget() != owner)
         Viewer->setParent(owner, Qt::Window);
+    // Placed at every opening (by its frame, as the program's other windows); while open it
+    // stays where the person puts it.
+    if (!Viewer->isVisible()) {
+        Viewer->resize(THelpViewer::Width, Viewer->height());
+        PlaceBeside(*Viewer, Home ? Home.data() : nullptr);
+    }
     Viewer->ShowTopic(html, context);
     Viewer->show();
     Viewer->raise();
@@ -60,7 +93,7 @@ void Show(int context, QWidget* from) {
 THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(QStringLiteral("Orvanta – nápověda"));
-    resize(560, 620);
+    resize(Width, 620);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     Browser_ = new QTextBrowser(this);

@@ -17,6 +17,10 @@ namespace orv {
 class THelpViewer : public QWidget {
 public:
     explicit THelpViewer(QWidget* parent = nullptr);
+    // Its width where there is room; beside the main window it may be narrower, down to an
+    // outer width of NarrowestBeside.
+    static constexpr int Width = 560;
+    static constexpr int NarrowestBeside = 400;
 
     // Shows the topic of `context` from the help file's text `html`, or the contents for 0
     // or an unknown topic.

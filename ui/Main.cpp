@@ -385,7 +385,10 @@ void TMainForm::BuildMenu() {
         }
     }
 
+    // Never shown: kept as the menu's own object, but out of its list, so that a screen reader
+    // finds no item there that nobody can see.
     Nastaven1->setVisible(false);
+    MoznostiMenu->removeAction(Nastaven1);
     MoznostiPosledniTah->setCheckable(true);
     MoznostiPosledniTah->setChecked(Options_->Value(ShowLastMoveKey, false));
     MoznostiAnimovat->setCheckable(true);
@@ -601,7 +604,8 @@ void TMainForm::StartPlay() {
     StatusBar1->update();
     StatusPanel0->update();
     HelpContext_ = 4;
-    BoardInput_->GameShown(true);
+    BoardInput_->GameShown(true, true);
+    BoardInput_->Started(QStringLiteral("Nová hra."));
 }
 
 void TMainForm::ReplayFormClosed() {
@@ -788,6 +792,7 @@ bool TMainForm::LoadGameData(TSavedGame saved) {
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
     BoardInput_->GameShown(true);
+    BoardInput_->Started(StatusPanel1->text());
     // Told as the new-game dialog tells it: once per seat that now plays at medium strength.
     const std::size_t madeMedium = PlaySession.Game->SeatsMadeMedium().size();
     for (std::size_t i = 0; i < madeMedium; ++i)
@@ -851,7 +856,12 @@ void TMainForm::HraPrehratClick() {
     // The help context of the replay.
     HelpContext_ = 8;
     // The replay window, flush left of this one with its top and height.
-    ReplayForm = std::make_unique<TReplayForm>(replayGame, *this, [this] { ReplayFormClosed(); });
+    ReplayForm = std::make_unique<TReplayForm>(
+        replayGame, *this, [this] { ReplayFormClosed(); },
+        [this] {
+            return ReplaySession.View != nullptr ? ReplaySession.View->Snapshot().LastMove
+                                                 : TShownMove{};
+        });
     ReplayForm->show(); // places itself beside this window, and again once it is framed
     // A replay runs: no second one starts, and leaving it is asked first.
     ReplayRunning_ = true;
@@ -948,11 +958,13 @@ void TMainForm::Rychlost1Click(QAction* sender) {
 void TMainForm::MoznostiPosledniTahClick() {
     RememberOption(ShowLastMoveKey, MoznostiPosledniTah->isChecked());
     ApplyMoveDisplay();
+    BoardInput_->Say(StateChangedText(*MoznostiPosledniTah));
 }
 
 void TMainForm::MoznostiAnimovatClick() {
     RememberOption(AnimateMovesKey, MoznostiAnimovat->isChecked());
     ApplyMoveDisplay();
+    BoardInput_->Say(StateChangedText(*MoznostiAnimovat));
 }
 
 void TMainForm::RememberOption(const QString& key, bool value) {
@@ -1026,7 +1038,11 @@ void TMainForm::WakeTimer1() {
 
 void TMainForm::Image1MouseDown(int x, int y) {
     if (Game() != nullptr && View() != nullptr) {
-        View()->ClickAtPixel(x, y);
+        const bool selected = BoardInput_->PieceSelected();
+        const int32_t result = View()->ClickAtPixel(x, y);
+        // The mouse's clicks are spoken as the keys' presses are.
+        if (View() != nullptr)
+            BoardInput_->Clicked(View()->HoleAtPixel(x, y), result, selected);
         if (View() != nullptr && View()->FrameRequested())
             Image1->update(); // a travelling piece has landed, say: show it there at once
     }

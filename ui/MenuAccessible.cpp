@@ -1,5 +1,7 @@
 #include "ui/MenuAccessible.h"
 
+#include "view/BoardTexts.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QMenu>
@@ -9,6 +11,12 @@
 namespace orv {
 
 namespace {
+
+QString Caption(const QAction& item) {
+    QString caption = item.text();
+    caption.remove(QLatin1Char('&'));
+    return caption;
+}
 
 const char* const StateProperty = "orvanta_read_with_state";
 
@@ -34,10 +42,8 @@ public:
         if (Item_ == nullptr)
             return {};
         if (t == QAccessible::Name) {
-            QString name = Item_->text();
-            name.remove(QLatin1Char('&'));
-            return name +
-                   (Item_->isChecked() ? QStringLiteral(", zapnuto") : QStringLiteral(", vypnuto"));
+            return QString::fromStdString(
+                OptionName(Caption(*Item_).toStdString(), Item_->isChecked()));
         }
         if (t == QAccessible::Accelerator)
             return Item_->shortcut().toString(QKeySequence::NativeText);
@@ -61,8 +67,8 @@ public:
             return s;
         }
         s.focusable = true;
+        // The state is in the name; told as a check too, a reader would say it twice.
         s.checkable = true;
-        s.checked = Item_->isChecked();
         s.disabled = !Item_->isEnabled();
         s.invisible = !Item_->isVisible() || !menu->isVisible();
         s.focused = menu->isVisible() && menu->activeAction() == Item_;
@@ -99,6 +105,10 @@ QAccessibleInterface* CheckItemFactory(const QString&, QObject* object) {
 }
 
 } // namespace
+
+QString StateChangedText(const QAction& item) {
+    return QString::fromStdString(OptionChangedText(Caption(item).toStdString(), item.isChecked()));
+}
 
 void ReadWithState(QAction& item) {
     static const bool installed = [] {

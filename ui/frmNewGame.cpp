@@ -9,10 +9,56 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOption>
 
 namespace orv {
+
+namespace {
+
+// The desktop's style with a focus frame one can see: the control that has the keyboard gets
+// a solid frame, two pixels wide, in the highlight colour (the style's own hint is a faint
+// tint, and none at all before the first key).
+class TFocusFrameStyle final : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_FrameFocusRect) {
+            Frame(option->rect, option->palette, painter);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element == CE_PushButton && (option->state & State_HasFocus))
+            Frame(option->rect, option->palette, painter);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control == CC_ComboBox && (option->state & State_HasFocus))
+            Frame(option->rect, option->palette, painter);
+    }
+
+private:
+    static void Frame(const QRect& rect, const QPalette& palette, QPainter* painter) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(palette.color(QPalette::Active, QPalette::Highlight), 2);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+};
+
+} // namespace
 
 QString HighStrengthNotice() {
     return QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.\n"
@@ -35,6 +81,8 @@ TNewGameForm::TNewGameForm(INewGameHost& mainForm)
 
     PocetGroup = new QGroupBox(QStringLiteral(" Počet hráčů "), this);
     PocetGroup->setObjectName(QStringLiteral("PocetGroup"));
+    // The caption's padding is for the eye; a reader gets the words alone.
+    PocetGroup->setAccessibleName(QStringLiteral("Počet hráčů"));
     PocetGroup->setGeometry(8, 8, 245, 49);
     const std::array<std::pair<const char*, int>, 4> counts{
         {{"Players2RB", 2}, {"Players3RB", 3}, {"Players4RB", 4}, {"Players6RB", 6}}};
@@ -56,6 +104,7 @@ TNewGameForm::TNewGameForm(INewGameHost& mainForm)
 
     NastaveniGroup = new QGroupBox(QStringLiteral(" Nastavení hráčů "), this);
     NastaveniGroup->setObjectName(QStringLiteral("NastaveniGroup"));
+    NastaveniGroup->setAccessibleName(QStringLiteral("Nastavení hráčů"));
     NastaveniGroup->setGeometry(8, 63, 245, 204);
     Label7 = new QLabel(QStringLiteral("Ovládání:"), NastaveniGroup);
     Label7->setObjectName(QStringLiteral("Label7"));
@@ -116,6 +165,13 @@ TNewGameForm::TNewGameForm(INewGameHost& mainForm)
     // The dialog opens with two players.
     Players2RB->setChecked(true);
     Players2RBClick(Players2RB);
+
+    // Which control has the keyboard, seen at a glance.
+    auto* focusStyle = new TFocusFrameStyle;
+    focusStyle->setParent(this);
+    setStyle(focusStyle);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->setStyle(focusStyle);
 
     KeepCentredOnDesktop(*this);
 }

@@ -1,11 +1,15 @@
 #include "ui/frmReplay.h"
 
 #include "game/Replay.h"
+#include "ui/BoardAccessible.h"
 #include "ui/Guard.h"
 #include "ui/Help.h"
 #include "ui/Placement.h"
 #include "ui/frameReplay.h"
+#include "view/BoardTexts.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,12 +55,27 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect 
     return l;
 }
 
+// The window itself is a window for assistive technology, not a nameless pane.
+QAccessibleInterface* ReplayWindowFactory(const QString&, QObject* object) {
+    auto* form = object != nullptr && object->isWidgetType()
+                     ? dynamic_cast<TReplayForm*>(static_cast<QWidget*>(object))
+                     : nullptr;
+    return form != nullptr ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+}
+
 } // namespace
 
-TReplayForm::TReplayForm(TReplay& replay, QWidget& mainWindow, std::function<void()> closed)
+TReplayForm::TReplayForm(TReplay& replay, QWidget& mainWindow, std::function<void()> closed,
+                         std::function<TShownMove()> shownMove)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      Replay_(replay), MainWindow_(mainWindow), Closed_(std::move(closed)) {
+      Replay_(replay), MainWindow_(mainWindow), Closed_(std::move(closed)),
+      ShownMove_(std::move(shownMove)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(ReplayWindowFactory);
+        return true;
+    }();
+    (void)installed;
     setObjectName(QStringLiteral("ReplayForm"));
     setWindowTitle(QStringLiteral("Přehrávání partie"));
     QFont font(QStringLiteral("Tahoma"));
@@ -123,6 +142,8 @@ int TReplayForm::Pitch() const {
 void TReplayForm::FormCreate() {
     FillReplayList();
     Timer1->setInterval(Rychlost2RB->property("Tag").toInt());
+    // The keyboard starts in the list, the first of the tab order.
+    ReplayFrame1->setFocus(Qt::OtherFocusReason);
 }
 
 void TReplayForm::FillReplayList() {
@@ -136,6 +157,9 @@ void TReplayForm::FillReplayList() {
         label->setFont(rowFont);
         label->setObjectName(QStringLiteral("MoveLabel%1").arg(row.Tag + 1));
         label->setProperty("Tag", row.Tag);
+        if (row.Tag >= 0)
+            label->setAccessibleName(
+                QString::fromStdString(ReplayRowText(row.Tag + 1, row.From, row.To)));
         label->adjustSize();
         label->setGeometry(14, row.Top, label->width(), Label1->height());
         if (row.Tag >= 0) {
@@ -152,6 +176,25 @@ void TReplayForm::FillReplayList() {
     }
     ReplayFrame1->PosLabel->move(ReplayFrame1->PosLabel->x(), 2);
     ReplayFrame1->FitPanel();
+    ReplayFrame1->SetRows(MoveLabels_, [this](QLabel* label) {
+        Guarded(this, [this, label] { LabelClick(label); });
+    });
+}
+
+QString TReplayForm::PositionText() const {
+    const TShownMove move = ShownMove_ ? ShownMove_() : TShownMove{};
+    const auto moves = static_cast<int32_t>(MoveLabels_.size()) - 1;
+    return QString::fromStdString(ReplayPositionText(Replay_.Position(), moves, move));
+}
+
+void TReplayForm::PositionShown() {
+    ReplayFrame1->PositionShown();
+    Say(PositionText());
+}
+
+void TReplayForm::Say(const QString& text) {
+    LastSaid_ = text;
+    SpeakToScreenReader(*this, text);
 }
 
 void TReplayForm::PlaceBeside(const QWidget& main) {
@@ -189,8 +232,11 @@ void TReplayForm::DalsiButtonClick() {
         ReplayFrame1->PosLabel->move(ReplayFrame1->PosLabel->x(),
                                      ReplayFrame1->PosLabel->y() + Pitch());
         ReplayFrame1->ScrollBy(Pitch());
+        PositionShown();
     } else if (Timer1->isActive()) {
         PrehratButton->click();
+    } else {
+        Say(QString::fromStdString(ReplayEndText(false)));
     }
 }
 
@@ -199,6 +245,9 @@ void TReplayForm::ZpetButtonClick() {
         ReplayFrame1->PosLabel->move(ReplayFrame1->PosLabel->x(),
                                      ReplayFrame1->PosLabel->y() - Pitch());
         ReplayFrame1->ScrollBy(-Pitch());
+        PositionShown();
+    } else {
+        Say(QString::fromStdString(ReplayEndText(true)));
     }
 }
 
@@ -208,6 +257,7 @@ void TReplayForm::LabelClick(QObject* sender) {
         return;
     Replay_.GoToPosition(label->property("Tag").toInt());
     ReplayFrame1->PosLabel->move(ReplayFrame1->PosLabel->x(), label->y() - 1);
+    PositionShown();
 }
 
 void TReplayForm::ZacatekButtonClick() {
@@ -261,6 +311,12 @@ void TReplayForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         Guarded(this, [this] { ZavritButtonClick(); });
+        return;
+    }
+    // L reads the position again, as on the board it reads the last move.
+    if (event->key() == Qt::Key_L && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        Say(PositionText());
         return;
     }
     QWidget::keyPressEvent(event);

@@ -4,6 +4,8 @@
 // its owner keeps alive for the window's whole life, and stands beside the owner's main window.
 // Closing it only reports that it closed; the owner then ends the replay. Window thread only.
 
+#include "game/BoardState.h"
+
 #include <QMargins>
 #include <QWidget>
 
@@ -22,9 +24,11 @@ class TReplayFrame;
 
 class TReplayForm : public QWidget {
 public:
-    // Steps through `replay` beside `mainWindow`; `closed` runs when the window has been closed.
+    // Steps through `replay` beside `mainWindow`; `closed` runs when the window has been closed;
+    // `shownMove` tells the move the replay's board shows last (for the screen reader).
     // FormCreate runs here.
-    TReplayForm(TReplay& replay, QWidget& mainWindow, std::function<void()> closed);
+    TReplayForm(TReplay& replay, QWidget& mainWindow, std::function<void()> closed,
+                std::function<TShownMove()> shownMove = {});
     ~TReplayForm() override;
 
     // Flush left of `main`, with its top and its outer height, by the outer frames; moved into
@@ -47,6 +51,10 @@ public:
 
     // The move labels, top to bottom ("Začátek hry" first).
     const std::vector<QLabel*>& MoveLabels() const { return MoveLabels_; }
+    // What the screen reader hears of the position shown: "Tah 12: hráč č. 4 táhl z ...".
+    QString PositionText() const;
+    // The words last given to the screen reader (for tests).
+    const QString& LastSaid() const { return LastSaid_; }
 
     static constexpr int HelpContext = 8;
     static constexpr int OuterWidth = 240;
@@ -70,6 +78,9 @@ private:
     // The window manager reported this window's frame extents.
     void FollowFrame();
     int Pitch() const; // the height of Label1 plus 3
+    // The marker has moved: the list and the screen reader learn the position.
+    void PositionShown();
+    void Say(const QString& text);
 
     // Components, named as their objects.
     TReplayFrame* ReplayFrame1;
@@ -88,6 +99,8 @@ private:
     TReplay& Replay_;
     QWidget& MainWindow_;
     const std::function<void()> Closed_;
+    const std::function<TShownMove()> ShownMove_;
+    QString LastSaid_;
     std::vector<QLabel*> MoveLabels_;
     QMargins PlacedWith_;        // the frame extents of the last placement
     bool Placed_ = false;        // placed at the first showing

@@ -35,6 +35,10 @@ std::string HoleName(const THoleFacts& hole) {
     return text;
 }
 
+std::string EdgeText(const THoleFacts& hole) {
+    return "Okraj, " + HoleName(hole);
+}
+
 std::string MoveText(const TShownMove& move) {
     const TMoveWay& way = move.Way;
     if (move.Seat < 1 || move.Seat > 6 || way.Count < 2)
@@ -45,6 +49,42 @@ std::string MoveText(const TShownMove& move) {
         text += (i == 1 ? " přes " : ", ") + HoleCoordinates(way[i].X, way[i].Y);
     const TBoardPoint& to = way[way.Count - 1];
     return text + " na " + HoleCoordinates(to.X, to.Y) + ".";
+}
+
+std::string ReplayRowText(int32_t number, TBoardPoint from, TBoardPoint to) {
+    return "Tah " + std::to_string(number) + ": z " + HoleCoordinates(from.X, from.Y) + " na " +
+           HoleCoordinates(to.X, to.Y);
+}
+
+std::string ReplayPositionText(int32_t position, int32_t moves, const TShownMove& move) {
+    if (position < 0)
+        return ReplayEndText(true);
+    std::string text = "Tah " + std::to_string(position + 1);
+    if (const std::string made = MoveText(move); !made.empty())
+        text += ": h" + made.substr(1); // "Hráč č. ..." goes on after the move's number
+    else
+        text += ".";
+    return position + 1 >= moves ? text + " " + ReplayEndText(false) : text;
+}
+
+std::string ReplayEndText(bool atStart) {
+    return atStart ? "Začátek hry." : "Konec hry.";
+}
+
+namespace {
+
+const char* OptionState(bool on) {
+    return on ? "zapnuto" : "vypnuto";
+}
+
+} // namespace
+
+std::string OptionName(const std::string& caption, bool on) {
+    return caption + ", " + OptionState(on);
+}
+
+std::string OptionChangedText(const std::string& caption, bool on) {
+    return caption + ": " + OptionState(on) + ".";
 }
 
 std::string TurnText(TTurnState state, int32_t seat) {

@@ -420,13 +420,13 @@ std::optional<TBoardPoint> TBoardIntf::HoleAtPixel(int32_t x, int32_t y) const {
     return TBoardPoint{c, r};
 }
 
-void TBoardIntf::ClickAtPixel(int32_t x, int32_t y) {
+int32_t TBoardIntf::ClickAtPixel(int32_t x, int32_t y) {
     const std::optional<TBoardPoint> hole = HoleAtPixel(x, y);
     if (!hole) {
         EndAnimation(); // any press lands a travelling piece, also one that the board does not take
-        return;
+        return 0;
     }
-    ClickHole(*hole);
+    return ClickHole(*hole);
 }
 
 int32_t TBoardIntf::ClickHole(TBoardPoint hole) {

@@ -99,9 +99,9 @@ public:
     void DrawStatusPanel(QPainter& painter, const QRect& rect) const;
 
     // A press at pixel (x, y) of the client area: lands a travelling piece and hands the hole
-    // under it to the game's HandleClick, whose turn start switches the commands. Window thread
-    // only.
-    void ClickAtPixel(int32_t x, int32_t y);
+    // under it to the game's HandleClick, whose turn start switches the commands. Its result,
+    // or 0 when the press went nowhere. Window thread only.
+    int32_t ClickAtPixel(int32_t x, int32_t y);
     // The board coordinate a press at (x, y) selects, or none: in the band between two rows or
     // where no hole can be (odd sum). Uses the centre and the hole grid.
     std::optional<TBoardPoint> HoleAtPixel(int32_t x, int32_t y) const;

@@ -93,7 +93,7 @@ TEST_F(TBoardKeysTest, WhileInputIsOffTheKeysMoveTheCursorAndPlayNothing) {
     EXPECT_EQ(Form->Game()->HistoryCount(), moves);
 }
 
-TEST_F(TBoardKeysTest, TheCursorShowsForTheKeyboardOnlyAndStaysThroughALoad) {
+TEST_F(TBoardKeysTest, TheCursorShowsForTheKeyboardOnlyStaysThroughALoadAndANewGameCentresIt) {
     Activate();
     StartNewGame(2);
     Key(Qt::Key_Right);
@@ -111,6 +111,10 @@ TEST_F(TBoardKeysTest, TheCursorShowsForTheKeyboardOnlyAndStaysThroughALoad) {
     EXPECT_TRUE(Form->View()->CursorShown());
     Load(WriteSaved(NearlyWonGame()));
     EXPECT_EQ(Cursor(), (TBoardPoint{2, -4})) << "the loaded game's cursor stands where it stood";
+    StartNewGame(2);
+    EXPECT_EQ(Cursor(), (TBoardPoint{0, 0})) << "a new game starts in the middle";
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Cursor(), (TBoardPoint{2, 0}));
 }
 
 TEST_F(TBoardKeysTest, TheHintPutsTheCursorOnItsPiece) {
@@ -203,7 +207,7 @@ TEST_F(TBoardKeysTest, SeatBoxesAndOptionsAreReadWithTheirLabelsAndStates) {
         EXPECT_EQ(item->text(QAccessible::Name), caption + QStringLiteral(", vypnuto"));
         option->setChecked(true);
         EXPECT_EQ(item->text(QAccessible::Name), caption + QStringLiteral(", zapnuto"));
-        EXPECT_TRUE(item->state().checked);
+        EXPECT_FALSE(item->state().checked) << "the state is read once, in the name";
         EXPECT_EQ(item->role(), QAccessible::MenuItem);
     }
 }

@@ -11,6 +11,7 @@
 #include "ui/Placement.h"
 #include "ui/frmAbout.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QTest>
 #include <QTextBrowser>
@@ -116,6 +118,8 @@ TEST_F(TUiTest, MenuCaptionsShortcutsAndAvailabilityAtStart) {
         EXPECT_EQ(a->isEnabled(), row.EnabledAtStart);
     }
     EXPECT_FALSE(Window().Nastaven1()->isVisible());
+    // Nor is it in the menu's list, which is what a screen reader reads.
+    EXPECT_FALSE(Window().MoznostiMenu()->actions().contains(Window().Nastaven1()));
     EXPECT_EQ(Window().HraMenu()->title(), QStringLiteral("&Hra"));
     EXPECT_EQ(Window().MoznostiMenu()->title(), QStringLiteral("&Možnosti"));
     EXPECT_EQ(Window().NapovedaMenu()->title(), QStringLiteral("&Nápověda"));
@@ -717,6 +721,49 @@ struct TControlRow {
     int Tag;          // 0: none
 };
 
+// The control that has the keyboard carries a solid frame in the highlight colour, which the
+// others do not; before any key too.
+TEST_F(TUiTest, NewGameDialogShowsWhichControlHasTheKeyboard) {
+    NewGame->show();
+    NewGame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(NewGame.get()));
+    const QColor highlight = NewGame->palette().color(QPalette::Active, QPalette::Highlight);
+    // The middle of a control's left edge, as the dialog draws it.
+    const auto edge = [&](const QWidget* w) {
+        const QImage picture = NewGame->grab().toImage();
+        const QPoint p = w->mapTo(NewGame.get(), QPoint(1, w->height() / 2));
+        return QColor(picture.pixel(p * picture.devicePixelRatio()));
+    };
+    QWidget* const controls[] = {NewGameWindow().Players2RB(), NewGameWindow().ComboBox(1),
+                                 NewGameWindow().ComboBox(4), NewGameWindow().OKBitBtn(),
+                                 NewGameWindow().StornoBitBtn()};
+    for (QWidget* focused : controls) {
+        SCOPED_TRACE(focused->objectName().toStdString());
+        focused->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(focused->hasFocus());
+        // A radio button frames its caption, the others their whole box.
+        const auto* radio = qobject_cast<const QRadioButton*>(focused);
+        if (radio == nullptr) {
+            EXPECT_EQ(edge(focused), highlight);
+        } else {
+            const QImage picture = NewGame->grab().toImage();
+            const QRect box(radio->mapTo(NewGame.get(), QPoint(0, 0)), radio->size());
+            int framed = 0;
+            for (int x = box.left(); x <= box.right(); ++x)
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    framed += QColor(picture.pixel(QPoint(x, y) * picture.devicePixelRatio())) ==
+                              highlight;
+            EXPECT_GE(framed, 20) << "the caption's frame";
+        }
+        for (const QWidget* other : controls) {
+            if (other != focused && qobject_cast<const QRadioButton*>(other) == nullptr) {
+                EXPECT_NE(edge(other), highlight) << other->objectName().toStdString();
+            }
+        }
+    }
+    NewGame->hide();
+}
+
 // The texts a person reads in the dialog, and the tags that carry the counts and seats.
 TEST_F(TUiTest, NewGameDialogTextsAndTags) {
     const char* items = "Hráč|Počítač (střední obtížnost)|Počítač (vysoká obtížnost)";
@@ -744,9 +791,13 @@ TEST_F(TUiTest, NewGameDialogTextsAndTags) {
         const auto* w = NewGame->findChild<QWidget*>(QLatin1String(row.Name));
         ASSERT_NE(w, nullptr);
         QString text;
-        if (const auto* g = qobject_cast<const QGroupBox*>(w))
+        if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
             text = g->title();
-        else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+            // A screen reader gets the caption without its padding.
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<QGroupBox*>(g))
+                          ->text(QAccessible::Name),
+                      text.trimmed());
+        } else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
             text = b->text();
         else if (const auto* l = qobject_cast<const QLabel*>(w))
             text = l->text();

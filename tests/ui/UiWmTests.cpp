@@ -296,6 +296,39 @@ TEST_F(TWmTest, TheCourseWindowOpensBesideTheMainWindowWithinTheScreen) {
         << Describe(Screen);
 }
 
+// The help beside the board, so that both can be read: to the right of the main window where
+// there is room, over it (centred) where neither side has any.
+TEST_F(TWmTest, TheHelpOpensBesideTheMainWindowWhereThereIsRoomElseOverIt) {
+    ShowHelpContents(Form.get());
+    ASSERT_NE(CurrentHelpViewer(), nullptr);
+    THelpViewer& help = *CurrentHelpViewer();
+    const QRect main = XFrame(*Form);
+    const int room = std::max(main.left() - Screen.left(), Screen.right() - main.right());
+    EXPECT_TRUE(WaitFor([&] {
+        const QRect frame = XFrame(help);
+        return room < THelpViewer::NarrowestBeside
+                   ? Centred(frame, Screen)
+                   : !frame.intersects(main) && frame.top() == main.top();
+    })) << "main "
+        << Describe(main) << ", help " << Describe(XFrame(help));
+    CloseHelp();
+    ASSERT_TRUE(WaitFor([&] { return !Mapped(help); }));
+
+    // With the main window at the left edge there is room on its right.
+    XDo(QStringLiteral("windowmove"), *Form, {QStringLiteral("0"), QStringLiteral("60")});
+    ASSERT_TRUE(WaitFor([&] { return XFrame(*Form).left() < main.left() - 100; }));
+    const QRect moved = XFrame(*Form);
+    ShowHelpContents(Form.get());
+    QRect frame;
+    EXPECT_TRUE(WaitFor([&] {
+        frame = XFrame(help);
+        return frame.left() == moved.right() + 1 && frame.top() == moved.top();
+    })) << "main "
+        << Describe(moved) << ", help " << Describe(frame);
+    EXPECT_FALSE(frame.intersects(moved));
+    CloseHelp();
+}
+
 // Guards against the main window jumping back to the centre after minimise and restore: it is
 // centred when it first appears (SetUp) and then stays where the person puts it.
 TEST_F(TWmTest, TheMainWindowStaysWhereThePersonPutsItThroughMinimiseAndRestore) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -210,6 +211,38 @@ TEST(ViewArtwork, SeatColoursStayDistinctForColourBlindPlayers) {
                     EXPECT_GE(d, least[g])
                         << "seats " << a << " and " << b << ", vision " << static_cast<int>(v);
                 }
+}
+
+// Seats 4 and 5 (sky blue, blue) look alike to many with normal sight: seat 5's marble also
+// carries a pale ring, at both scales, where seat 4's is as dark as around it.
+TEST(ViewArtwork, SeatFiveTellsItselfFromSeatFourByARing) {
+    // The mean lightness of a piece's pixels between two distances from its centre (1x pixels).
+    const auto lightness = [](const TBitmap& piece, int k, double from, double to) {
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < piece.Height(); ++y)
+            for (int x = 0; x < piece.Width(); ++x) {
+                const double d = std::hypot(Offset(x, k, piece.Width() / k / 2),
+                                            Offset(y, k, piece.Height() / k / 2));
+                if (d < from || d > to)
+                    continue;
+                sum += art::SimulateVision(piece.Pixel(x, y), art::TVision::Normal).L;
+                ++count;
+            }
+        return sum / count;
+    };
+    for (const int k : {1, 2})
+        for (const int n : {4, art::RingedSeat}) {
+            const TBitmap piece = Load(Name("figurka" + std::to_string(n), k));
+            const double ring = lightness(piece, k, 6.6, 7.7);
+            const double around =
+                (lightness(piece, k, 4.2, 5.2) + lightness(piece, k, 9.0, 10.0)) / 2;
+            if (n == art::RingedSeat) {
+                EXPECT_GE(ring - around, 20) << k << "x";
+            } else {
+                EXPECT_LT(ring - around, 8) << k << "x";
+            }
+        }
 }
 
 TEST(ViewArtwork, TheColourDifferenceMatchesPublishedPairs) {

@@ -3,16 +3,24 @@
   atspi_board_test.py PROGRAM board   a few moves by keys: the focus follows the cursor, every
                                       move is announced, the 121 holes are named after what the
                                       game holds, a hole's default action plays it
+  atspi_board_test.py PROGRAM replay  a game won by the person, then its replay: the list holds
+                                      the focus and its current row is the position, every
+                                      step is spoken, L says it again
   atspi_board_test.py PROGRAM game    a whole game against the computer, to its winner, by keys
                                       alone (the hint, then C and Enter, for every move)
 Runs inside tests/ui/a11y/run-a11y-session.sh."""
 
 import os
 import re
+import subprocess
 import sys
+import tempfile
 import time
 
+import pyatspi
+
 from atspi_client import STEP_TIMEOUT, Client, TestFailure, keys, reading_order
+import savedgame
 
 
 def expected_names(moves):
@@ -50,6 +58,7 @@ def new_game(c, computer_seat4=False):
 
 def board(c):
     new_game(c)
+    c.expect_said("Nová hra. Na tahu je hráč č. 1.")
     # Seat 1: the first of its pieces that can move, its first destination.
     keys("f")
     c.expect_focus("(-2,-6) figurka hráče č. 1, domov hráče č. 1, cíl hráče č. 4")
@@ -75,6 +84,14 @@ def board(c):
                       ("Down", "(12,4) prázdná")]:
         keys(key)
         c.expect_focus(hole)
+    # A key that cannot move the cursor answers all the same.
+    keys("Right")
+    c.expect_said("Okraj, (12,4) prázdná")
+    keys("Home", "Left")
+    c.expect_focus("(-12,4) prázdná")
+    c.expect_said("Okraj, (-12,4) prázdná")
+    keys("End")
+    c.expect_focus("(12,4) prázdná")
     keys("l")
     c.expect_said("Poslední tah: hráč č. 4 táhl z (-3,5) na (-4,4).")
     keys("i")
@@ -97,6 +114,108 @@ def board(c):
     target = reading_order().index((2, -4))
     c.call(lambda: board_object.getChildAtIndex(target).queryAction().doAction(0))
     c.expect_said("Hráč č. 1 táhl z (1,-5) na (2,-4).")
+    # The mouse is heard as the keys are: a click that selects, a drop where the piece cannot go,
+    # a click on a hole it cannot reach.
+    def centre(hole):
+        child = board_object.getChildAtIndex(reading_order().index(hole))
+        box = c.call(lambda: child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+        return str(box.x + box.width // 2), str(box.y + box.height // 2)
+    piece, far = centre((-1, 5)), centre((0, 0))
+    subprocess.run(["xdotool", "mousemove", *piece, "click", "1"], check=True)
+    c.expect("say", lambda e: e[1].startswith("Figurka vybrána, možných tahů: "))
+    time.sleep(1)  # not a double click
+    subprocess.run(["xdotool", "mousemove", *piece, "mousedown", "1", "sleep", "0.3",
+                    "mousemove", far[0], str(int(far[1]) - 40), "sleep", "0.3", "mousemove",
+                    *far, "sleep", "0.3", "mouseup", "1"], check=True)
+    c.expect_said("Sem táhnout nelze.")
+    subprocess.run(["xdotool", "mousemove", *far, "click", "1"], check=True)
+    c.expect_said("Sem táhnout nelze.")
+
+
+def load_game(c, path):
+    keys("ctrl+l")
+    c.expect("focus", lambda e: e[1] == "text")
+    subprocess.run(["xdotool", "type", "--delay", "20", path], check=True)
+    keys("Return")
+    c.expect_focus("(")
+
+
+def move_list(c):
+    def search():
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None or app.name != "orvanta":
+                continue
+            for i in range(app.childCount):
+                window = app.getChildAtIndex(i)
+                if window is None or window.name != "Přehrávání partie":
+                    continue
+                for j in range(window.childCount):
+                    child = window.getChildAtIndex(j)
+                    if child is not None and child.getRoleName() == "list":
+                        return window.getRoleName(), child
+        return None, None
+    return c.call(search)
+
+
+def replay_rows(c, rows):
+    """The rows' names and which are selected."""
+    def read():
+        result = []
+        for i in range(rows.childCount):
+            row = rows.getChildAtIndex(i)
+            result.append((row.name, row.getState().contains(pyatspi.STATE_SELECTED)))
+        return result
+    return c.call(read)
+
+
+def replay(c):
+    folder = tempfile.mkdtemp()
+    path = os.path.join(folder, "vyhra.sav")
+    savedgame.write_won_next(path)
+    load_game(c, path)
+    c.expect_said("Hra byla nahrána. Na tahu je hráč č. 1.")
+    board = c.find_board()
+    order = reading_order()
+    c.call(lambda: board.getChildAtIndex(order.index((4, 4))).queryAction().doAction(0))
+    c.expect_said("Figurka vybrána, možných tahů: 5.")
+    c.call(lambda: board.getChildAtIndex(order.index((3, 5))).queryAction().doAction(0))
+    c.expect("focus", lambda e: is_box(e, "zvítězil"))
+    keys("Return")
+    c.expect_focus("(3,5)")
+    keys("alt+h", "p")
+    # The list holds the focus, its current row the start.
+    c.expect_focus("Začátek hry")
+    role, rows = move_list(c)
+    if rows is None or role != "frame":
+        raise TestFailure("no list in a window Přehrávání partie (%r)" % role)
+    got = replay_rows(c, rows)
+    want = ["Začátek hry", "Tah 1: z (1,1) na (2,2)", "Tah 2: z (1,-1) na (2,-2)",
+            "Tah 3: z (2,2) na (3,3)", "Tah 4: z (2,-2) na (3,-3)", "Tah 5: z (3,3) na (4,4)",
+            "Tah 6: z (3,-3) na (4,-4)", "Tah 7: z (4,4) na (3,5)"]
+    if [name for name, _ in got] != want or [sel for _, sel in got] != [True] + [False] * 7:
+        raise TestFailure("the move list reads %r" % got)
+    # Tab to "Zavřít", then "Další tah": every step spoken, the row following.
+    keys("Tab")
+    c.expect_focus("Zavřít")
+    keys("Tab")
+    c.expect_focus("Další tah")
+    keys("space")
+    c.expect_said("Tah 1: hráč č. 1 táhl z (1,1) na (2,2).")
+    keys("space")
+    c.expect_said("Tah 2: hráč č. 4 táhl z (1,-1) na (2,-2).")
+    if [sel for _, sel in replay_rows(c, rows)] != [False, False, True] + [False] * 5:
+        raise TestFailure("the current row is not move 2: %r" % replay_rows(c, rows))
+    keys("l")
+    c.expect_said("Tah 2: hráč č. 4 táhl z (1,-1) na (2,-2).")
+    keys("Tab")
+    c.expect_focus("Zpět")
+    keys("space", "space", "space")
+    c.expect_said("Tah 1: hráč č. 1 táhl z (1,1) na (2,2).")
+    c.expect_said("Začátek hry.")
+    c.expect_said("Začátek hry.")  # a step back at the start changes nothing, and says so
+    # The last move, by the list's row: its number, the move and the end.
+    c.call(lambda: rows.getChildAtIndex(7).queryAction().doAction(0))
+    c.expect_said("Tah 7: hráč č. 1 táhl z (4,4) na (3,5). Konec hry.")
 
 
 def is_box(e, words):
@@ -175,7 +294,7 @@ def one_game(c):
 def main():
     program, scenario = sys.argv[1], sys.argv[2]
     client = Client(program)
-    return client.run({"board": board, "game": game}[scenario])
+    return client.run({"board": board, "replay": replay, "game": game}[scenario])
 
 
 if __name__ == "__main__":

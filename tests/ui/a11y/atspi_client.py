@@ -154,6 +154,8 @@ class Client:
                 todo = [app]
                 while todo:
                     obj = todo.pop()
+                    if obj is None:  # a dialog that has just closed
+                        continue
                     if obj.name == "Hrací plocha" and obj.childCount == 121:
                         return obj
                     if obj.childCount <= 20:

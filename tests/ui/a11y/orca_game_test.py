@@ -48,6 +48,22 @@ class Speech:
         raise AssertionError("Orca did not say /%s/; it said last: %r"
                              % (pattern, self.lines()[self.offset:][-15:]))
 
+    def expect_notice(self, pattern, timeout=TIMEOUT):
+        """Waits until Orca has said the notification matching `pattern`, or has passed over it
+        for a flood of events (a sanitized build is slow to close the file dialog, whose events
+        pile up in Orca's queue): Orca's own limit, which its log tells."""
+        try:
+            return self.expect(pattern, timeout)
+        except AssertionError:
+            with open(LOG, encoding="utf-8", errors="replace") as f:
+                log = f.read()
+            dropped = r"OBJECT EVENT: object:state-changed:showing \(1, 0, \[notification \| " + \
+                pattern + r"[^\n]*\n(?:[^\n]*\n){0,3}[^\n]*Not processing this event due to flood"
+            if not re.search(dropped, log):
+                raise
+            print("Orca passed over /%s/ for a flood of events" % pattern)
+            return None
+
 
 def key(*names):
     subprocess.run(["xdotool", "key", "--delay", "80", *names], check=True)
@@ -98,6 +114,21 @@ def main():
             speech.expect(r"^\(-2,0\) prázdná push button")
             key("Right")
             speech.expect(r"^\(0,0\) prázdná push button")
+        # Then the start, and whose turn it is.
+        speech.expect_notice(r"Hra byla nahrána\. Na tahu je hráč č\. 1\.", timeout=10)
+        # An option of the menu is read with its state once, and says its new state.
+        key("alt+m", "Up")
+        said = speech.expect(r"Animovat tahy, vypnuto")
+        if re.search(r"checked|zaškrt", said):
+            raise AssertionError("the state read twice: %r" % said)
+        key("Return")
+        speech.expect_notice(r"Animovat tahy: zapnuto\.", timeout=10)
+        key("alt+m", "Up")
+        said = speech.expect(r"Animovat tahy, zapnuto")
+        if re.search(r"checked|zaškrt", said):
+            raise AssertionError("the state read twice: %r" % said)
+        key("Escape", "Escape")
+        speech.expect(r"^\(0,0\) prázdná")
         # The cursor walks from the centre to seat 1's piece on (5, 3).
         for k, said in [("Down", r"^\(1,1\) prázdná"), ("Down", r"^\(0,2\) prázdná"),
                         ("Down", r"^\(1,3\) prázdná"), ("Right", r"^\(3,3\) prázdná"),

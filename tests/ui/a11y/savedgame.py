@@ -39,6 +39,20 @@ def write_near_win(path, seat4_control=1):
     write_saved(path, 1, [(1, 0, SEAT1_NEAR_WIN), (4, seat4_control, SEAT4_NEAR_WIN)])
 
 
+# A game of six moves after which the person (seat 1, to move) wins by (4,4) -> (3,5): for the
+# replay window.
+SEAT1_WINS_NEXT = [(-3, 5), (-1, 5), (1, 5), (-2, 6), (0, 6), (2, 6), (-1, 7), (1, 7), (0, 8),
+                   (4, 4)]
+SEAT4_BEFORE_LOSS = [(0, -8), (-1, -7), (1, -7), (-2, -6), (0, -6), (2, -6), (-3, -5), (-1, -5),
+                     (1, -5), (4, -4)]
+SIX_MOVES = [((1, 1), (2, 2)), ((1, -1), (2, -2)), ((2, 2), (3, 3)), ((2, -2), (3, -3)),
+             ((3, 3), (4, 4)), ((3, -3), (4, -4))]
+
+
+def write_won_next(path):
+    write_saved(path, 1, [(1, 0, SEAT1_WINS_NEXT), (4, 0, SEAT4_BEFORE_LOSS)], SIX_MOVES)
+
+
 def private_program(program, fresh=False):
     """A copy of the built game in a folder of the test's own, with the pictures and the help
     beside it as in the build tree: what the game keeps beside itself there (saved games, logs,
