@@ -1039,10 +1039,10 @@ void TMainForm::WakeTimer1() {
 void TMainForm::Image1MouseDown(int x, int y) {
     if (Game() != nullptr && View() != nullptr) {
         const bool selected = BoardInput_->PieceSelected();
-        const int32_t result = View()->ClickAtPixel(x, y);
+        View()->ClickAtPixel(x, y);
         // The mouse's clicks are spoken as the keys' presses are.
         if (View() != nullptr)
-            BoardInput_->Clicked(View()->HoleAtPixel(x, y), result, selected);
+            BoardInput_->Clicked(View()->HoleAtPixel(x, y), View()->LastClickResult(), selected);
         if (View() != nullptr && View()->FrameRequested())
             Image1->update(); // a travelling piece has landed, say: show it there at once
     }

@@ -420,17 +420,19 @@ std::optional<TBoardPoint> TBoardIntf::HoleAtPixel(int32_t x, int32_t y) const {
     return TBoardPoint{c, r};
 }
 
-int32_t TBoardIntf::ClickAtPixel(int32_t x, int32_t y) {
+void TBoardIntf::ClickAtPixel(int32_t x, int32_t y) {
     const std::optional<TBoardPoint> hole = HoleAtPixel(x, y);
     if (!hole) {
         EndAnimation(); // any press lands a travelling piece, also one that the board does not take
-        return 0;
+        LastClickResult_ = 0;
+        return;
     }
-    return ClickHole(*hole);
+    ClickHole(*hole);
 }
 
 int32_t TBoardIntf::ClickHole(TBoardPoint hole) {
     EndAnimation();
+    LastClickResult_ = 0;
     TGame* game = nullptr;
     {
         const TLock<TMutex> guard(Lock());
@@ -441,7 +443,8 @@ int32_t TBoardIntf::ClickHole(TBoardPoint hole) {
     if (game == nullptr)
         return 0;
     // No lock here: the controller reports back through the state operations, which take it.
-    return game->HandleClick(hole.X, hole.Y);
+    LastClickResult_ = game->HandleClick(hole.X, hole.Y);
+    return LastClickResult_;
 }
 
 TBoardPoint TBoardIntf::CursorHole() const {

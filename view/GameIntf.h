@@ -99,9 +99,12 @@ public:
     void DrawStatusPanel(QPainter& painter, const QRect& rect) const;
 
     // A press at pixel (x, y) of the client area: lands a travelling piece and hands the hole
-    // under it to the game's HandleClick, whose turn start switches the commands. Its result,
-    // or 0 when the press went nowhere. Window thread only.
-    int32_t ClickAtPixel(int32_t x, int32_t y);
+    // under it to the game's HandleClick, whose turn start switches the commands. No result:
+    // LastClickResult() tells the window what the press did. Window thread only.
+    void ClickAtPixel(int32_t x, int32_t y);
+    // What the last press of ClickAtPixel or ClickHole did: HandleClick's result, or 0 when it
+    // went nowhere. Window thread only, for what is spoken after a mouse press.
+    int32_t LastClickResult() const { return LastClickResult_; }
     // The board coordinate a press at (x, y) selects, or none: in the band between two rows or
     // where no hole can be (odd sum). Uses the centre and the hole grid.
     std::optional<TBoardPoint> HoleAtPixel(int32_t x, int32_t y) const;
@@ -169,6 +172,7 @@ public:
                                           TViewClock::duration elapsed) const;
 
 private:
+    int32_t LastClickResult_ = 0; // window thread only
     struct TDrag {
         int32_t Seat = 0; // 0: no drag
         TBoardPoint From;
