@@ -6,10 +6,10 @@
 #include "tests/support/GameTestHost.h"
 
 #include "diagnostics/SystemError.h"
-#include "ui/FileDialog.h"
-#include "ui/Help.h"
-#include "ui/Placement.h"
-#include "ui/frmAbout.h"
+#include "ui/shared/FileDialog.h"
+#include "ui/shared/Help.h"
+#include "ui/shared/Placement.h"
+#include "ui/windows/frmAbout.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "ui/Guard.h"
+#include "ui/shared/Guard.h"
 
 #include "diagnostics/SystemError.h"
-#include "ui/Dialogs.h"
+#include "ui/shared/Dialogs.h"
 
 #include <QString>
 

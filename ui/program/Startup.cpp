@@ -1,12 +1,12 @@
-#include "ui/Startup.h"
+#include "ui/program/Startup.h"
 
 #include "diagnostics/SystemError.h"
-#include "ui/Dialogs.h"
-#include "ui/FirstFrame.h"
-#include "ui/Guard.h"
-#include "ui/Main.h"
-#include "ui/SessionEnd.h"
-#include "ui/frmNewGame.h"
+#include "ui/program/SessionEnd.h"
+#include "ui/shared/Dialogs.h"
+#include "ui/shared/FirstFrame.h"
+#include "ui/shared/Guard.h"
+#include "ui/windows/Main.h"
+#include "ui/windows/frmNewGame.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "ui/MenuAccessible.h"
+#include "ui/access/MenuAccessible.h"
 
 #include "view/BoardTexts.h"
 

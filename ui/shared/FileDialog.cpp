@@ -1,6 +1,6 @@
-#include "ui/FileDialog.h"
+#include "ui/shared/FileDialog.h"
 
-#include "ui/Placement.h"
+#include "ui/shared/Placement.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,11 +1,11 @@
-#include "ui/frmReplay.h"
+#include "ui/windows/frmReplay.h"
 
 #include "game/Replay.h"
-#include "ui/BoardAccessible.h"
-#include "ui/Guard.h"
-#include "ui/Help.h"
-#include "ui/Placement.h"
-#include "ui/frameReplay.h"
+#include "ui/access/BoardAccessible.h"
+#include "ui/shared/Guard.h"
+#include "ui/shared/Help.h"
+#include "ui/shared/Placement.h"
+#include "ui/windows/frameReplay.h"
 #include "view/BoardTexts.h"
 
 #include <QAccessible>

@@ -7,13 +7,13 @@
 //
 // Threads: everything here runs in the window thread. The view reports changes from a computer
 // worker too; those reach the window through queued calls and are applied here (see
-// ui/ViewHost.h).
+// ui/session/ViewHost.h).
 
 #include "game/Game.h"
 #include "game/Recovery.h"
 #include "platform/Folders.h"
-#include "ui/Session.h"
-#include "ui/frmNewGame.h"
+#include "ui/session/Session.h"
+#include "ui/windows/frmNewGame.h"
 #include "view/GameIntf.h"
 
 #include <QMainWindow>
@@ -54,7 +54,7 @@ public:
     void OfferRecovery();
     // The end of the desktop session or a signal to end: the recovery copy is brought up to
     // date and kept, and the window closes without asking anything. (The caller ends the
-    // loops of dialogs that are open, ui/SessionEnd.h.)
+    // loops of dialogs that are open, ui/program/SessionEnd.h.)
     void EndSession();
     // This instance's recovery copy; null when its folder cannot be written.
     TRecovery* Recovery() const { return Recovery_.get(); }
@@ -175,7 +175,7 @@ private:
     void ReplayFormClosed();
     // Shows the current view's commands, seat colour and (when `clearText`) an empty status text.
     void SyncWithView(bool clearText);
-    // What the views' hosts report to (ui/ViewHost.h).
+    // What the views' hosts report to (ui/session/ViewHost.h).
     QWidget* Window() override { return this; }
     void ApplyCommands(const TCommandStates& states) override;
     void ApplyShownViewCommands() override { ApplyCommands(View()->Commands()); }

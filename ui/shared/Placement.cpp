@@ -1,4 +1,4 @@
-#include "ui/Placement.h"
+#include "ui/shared/Placement.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/frameReplay.h"
+#include "ui/windows/frameReplay.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

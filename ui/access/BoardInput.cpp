@@ -1,9 +1,9 @@
-#include "ui/BoardInput.h"
+#include "ui/access/BoardInput.h"
 
 #include "game/Game.h"
 #include "rules/HoleGrid.h"
 #include "rules/Star.h"
-#include "ui/Guard.h"
+#include "ui/shared/Guard.h"
 #include "view/GameIntf.h"
 
 #include <QAccessible>

@@ -6,8 +6,8 @@
 namespace orv {
 
 // The application object. Our handlers catch what they raise at their own boundary
-// (ui/Guard.h); notify is only the last net for an exception that a handler let through, which
-// has then already unwound through Qt's frames. It shows the error and the program goes on.
+// (ui/shared/Guard.h); notify is only the last net for an exception that a handler let through,
+// which has then already unwound through Qt's frames. It shows the error and the program goes on.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -1,4 +1,4 @@
-#include "ui/Dialogs.h"
+#include "ui/shared/Dialogs.h"
 
 #include <QApplication>
 #include <QDialog>

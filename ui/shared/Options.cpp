@@ -1,4 +1,4 @@
-#include "ui/Options.h"
+#include "ui/shared/Options.h"
 
 #include "diagnostics/PlainFile.h"
 #include "diagnostics/SystemError.h"

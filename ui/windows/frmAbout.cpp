@@ -1,6 +1,6 @@
-#include "ui/frmAbout.h"
+#include "ui/windows/frmAbout.h"
 
-#include "ui/Placement.h"
+#include "ui/shared/Placement.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,9 +1,9 @@
-#include "ui/Help.h"
+#include "ui/shared/Help.h"
 
 #include "diagnostics/PlainFile.h"
-#include "ui/Dialogs.h"
-#include "ui/Guard.h"
-#include "ui/Placement.h"
+#include "ui/shared/Dialogs.h"
+#include "ui/shared/Guard.h"
+#include "ui/shared/Placement.h"
 
 #include <QApplication>
 #include <QFile>

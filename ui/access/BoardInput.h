@@ -1,7 +1,7 @@
 #pragma once
 // The board without a mouse, and the mouse's drag and drop: the keys that move the keyboard
 // cursor and play the hole under it, the quick keys, a piece dragged to a marked hole, and what
-// the screen reader is told (ui/BoardAccessible.h). Every key and every drop that plays goes
+// the screen reader is told (ui/access/BoardAccessible.h). Every key and every drop that plays goes
 // through the view's ClickHole, and so through HandleClick, exactly as a click does.
 //
 // The keys, on the board (the help lists them):
@@ -17,7 +17,7 @@
 // Window thread only.
 
 #include "game/BoardState.h"
-#include "ui/BoardAccessible.h"
+#include "ui/access/BoardAccessible.h"
 #include "view/BoardCursor.h"
 
 #include <QObject>

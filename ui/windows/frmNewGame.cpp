@@ -1,10 +1,10 @@
-#include "ui/frmNewGame.h"
+#include "ui/windows/frmNewGame.h"
 
-#include "ui/BoardAccessible.h"
-#include "ui/Dialogs.h"
-#include "ui/Guard.h"
-#include "ui/Help.h"
-#include "ui/Placement.h"
+#include "ui/access/BoardAccessible.h"
+#include "ui/shared/Dialogs.h"
+#include "ui/shared/Guard.h"
+#include "ui/shared/Help.h"
+#include "ui/shared/Placement.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 // while the replay window is open. Window thread only.
 
 #include "game/Game.h"
-#include "ui/ViewHost.h"
+#include "ui/session/ViewHost.h"
 #include "view/GameIntf.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ui/FirstFrame.h"
+#include "ui/shared/FirstFrame.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "ui/BoardAccessible.h"
+#include "ui/access/BoardAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

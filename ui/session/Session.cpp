@@ -1,4 +1,4 @@
-#include "ui/Session.h"
+#include "ui/session/Session.h"
 
 namespace orv {
 

@@ -1,11 +1,11 @@
-#include "ui/frmCourse.h"
+#include "ui/windows/frmCourse.h"
 
 #include "game/CourseWorker.h"
 #include "game/Game.h"
-#include "ui/BoardAccessible.h"
-#include "ui/Guard.h"
-#include "ui/Help.h"
-#include "ui/Placement.h"
+#include "ui/access/BoardAccessible.h"
+#include "ui/shared/Guard.h"
+#include "ui/shared/Help.h"
+#include "ui/shared/Placement.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

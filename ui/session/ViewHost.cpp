@@ -1,7 +1,7 @@
-#include "ui/ViewHost.h"
+#include "ui/session/ViewHost.h"
 
-#include "ui/Dialogs.h"
-#include "ui/Guard.h"
+#include "ui/shared/Dialogs.h"
+#include "ui/shared/Guard.h"
 
 #include <QMetaObject>
 #include <QThread>

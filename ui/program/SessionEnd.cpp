@@ -1,7 +1,7 @@
-#include "ui/SessionEnd.h"
+#include "ui/program/SessionEnd.h"
 
-#include "ui/Guard.h"
-#include "ui/Main.h"
+#include "ui/shared/Guard.h"
+#include "ui/windows/Main.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

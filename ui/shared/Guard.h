@@ -3,7 +3,7 @@
 // exceptions: one unwinding through them leaks the event being delivered, or worse. So every
 // handler that can raise (board clicks, menu commands, timer ticks, reports from a computer
 // worker) runs inside Guarded, which shows what it raised and returns normally. The
-// application's notify stays only as a last net (ui/Startup.h).
+// application's notify stays only as a last net (ui/program/Startup.h).
 //
 // Window thread only.
 
