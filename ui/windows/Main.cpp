@@ -40,6 +40,8 @@
 #include <QTimer>
 
 #include <chrono>
+#include <map>
+#include <span>
 
 namespace orv {
 
@@ -273,10 +275,116 @@ TMainForm::~TMainForm() {
     PlaySession.Release();
 }
 
+// The menus of the main window, and the bar they stand in.
+enum class TMenuGroup { Bar, Hra, Moznosti, Rychlost, Napoveda };
+
+// One row of the main window's menu. The rows read from top to bottom: a menu row opens the menu
+// that the rows of its group go into; a choice is one item of its menu's exclusive group.
+struct TMainForm::TMenuItem {
+    enum TKind { Menu, Item, Choice, Separator };
+    enum TFlag : unsigned {
+        OffAtStart = 1, // disabled until a game allows it
+        Hidden = 2,     // kept as an object, out of the menu's list
+        Remembered = 4, // checkable, checked as the options file says, read with its state
+        Checked = 8,    // the choice checked at start
+    };
+    TKind Kind;
+    TMenuGroup Group; // the menu the row stands in
+    const char* Name; // the object's name
+    const char* Caption;
+    QKeyCombination Shortcut = QKeyCombination::fromCombined(0);
+    void (TMainForm::*Handler)() = nullptr;
+    QAction* TMainForm::*Action = nullptr;
+    unsigned Flags = 0;
+    TMenuGroup Opens = TMenuGroup::Bar; // a menu: the group it opens
+    QMenu* TMainForm::*KeptMenu = nullptr;
+    QActionGroup* TMainForm::*Choices = nullptr; // a menu of choices: their exclusive group
+    int Tag = 0;                                 // a choice: what it stands for
+    const QString* OptionKey = nullptr;          // Remembered: its key in the options file
+};
+
+std::span<const TMainForm::TMenuItem> TMainForm::MenuTable() {
+    using G = TMenuGroup;
+    using R = TMenuItem;
+    auto menu = [](G in, G opens, const char* name, const char* caption, QMenu* TMainForm::*kept,
+                   QActionGroup* TMainForm::*choices = nullptr) {
+        R row{R::Menu, in, name, caption};
+        row.Opens = opens;
+        row.KeptMenu = kept;
+        row.Choices = choices;
+        return row;
+    };
+    auto item = [](G in, const char* name, const char* caption, QKeyCombination key,
+                   void (TMainForm::*handler)(), QAction* TMainForm::*kept, unsigned flags = 0,
+                   const QString* optionKey = nullptr) {
+        return R{R::Item, in,     name,    caption, key, handler,  kept,
+                 flags,   G::Bar, nullptr, nullptr, 0,   optionKey};
+    };
+    auto choice = [](const char* name, const char* caption, int tag, QAction* TMainForm::*kept,
+                     unsigned flags = 0) {
+        R row{R::Choice, G::Rychlost, name, caption};
+        row.Action = kept;
+        row.Flags = flags;
+        row.Tag = tag;
+        return row;
+    };
+    auto separator = [](G in, const char* name) { return R{R::Separator, in, name, ""}; };
+    constexpr QKeyCombination none = QKeyCombination::fromCombined(0);
+
+    static const TMenuItem rows[] = {
+        menu(G::Bar, G::Hra, "HraMenu", "&Hra", &TMainForm::HraMenu),
+        item(G::Hra, "HraNova", "&Nová hra...", Qt::Key_F2, &TMainForm::HraNovaClick,
+             &TMainForm::HraNova),
+        separator(G::Hra, "N2"),
+        item(G::Hra, "HraNahrat", "&Nahrát hru...", Qt::CTRL | Qt::Key_L,
+             &TMainForm::HraNahratClick, &TMainForm::HraNahrat),
+        item(G::Hra, "HraUlozit", "&Uložit hru...", Qt::CTRL | Qt::Key_S,
+             &TMainForm::HraUlozitClick, &TMainForm::HraUlozit, R::OffAtStart),
+        separator(G::Hra, "N5"),
+        item(G::Hra, "HraPrehrat", "&Přehrát partii od začátku", none, &TMainForm::HraPrehratClick,
+             &TMainForm::HraPrehrat, R::OffAtStart),
+        item(G::Hra, "HraPrubeh", "P&růběh partie", Qt::CTRL | Qt::Key_R,
+             &TMainForm::HraPrubehClick, &TMainForm::HraPrubeh, R::OffAtStart),
+        separator(G::Hra, "N1"),
+        item(G::Hra, "HraKonec", "&Konec", none, &TMainForm::HraKonecClick, &TMainForm::HraKonec),
+
+        menu(G::Bar, G::Moznosti, "MoznostiMenu", "&Možnosti", &TMainForm::MoznostiMenu),
+        item(G::Moznosti, "MoznostiZpet", "&Zpět", Qt::CTRL | Qt::Key_Z,
+             &TMainForm::MoznostiZpetClick, &TMainForm::MoznostiZpet, R::OffAtStart),
+        item(G::Moznosti, "MoznostiOpakovat", "&Opakovat", Qt::CTRL | Qt::Key_Y,
+             &TMainForm::MoznostiOpakovatClick, &TMainForm::MoznostiOpakovat, R::OffAtStart),
+        separator(G::Moznosti, "N3"),
+        item(G::Moznosti, "MoznostiNejlepsiTah", "Nápověda nejlepšího &tahu", none,
+             &TMainForm::MoznostiNejlepsiTahClick, &TMainForm::MoznostiNejlepsiTah, R::OffAtStart),
+        separator(G::Moznosti, "N6"),
+        item(G::Moznosti, "Nastaven1", "&Nastavení...", none, nullptr, &TMainForm::Nastaven1,
+             R::Hidden),
+        menu(G::Moznosti, G::Rychlost, "MoznostiRychlostAI", "&Rychlost počítačových hráčů",
+             &TMainForm::MoznostiRychlostAI, &TMainForm::RychlostGroup),
+        choice("Rychlost1", "&Nízká", 1300, &TMainForm::Rychlost1),
+        choice("Rychlost2", "&Střední", 700, &TMainForm::Rychlost2, R::Checked),
+        choice("Rychlost3", "&Vysoká", 300, &TMainForm::Rychlost3),
+        choice("Rychlost4", "N&ejvyšší", 30, &TMainForm::Rychlost4),
+        separator(G::Moznosti, "N7"),
+        item(G::Moznosti, "MoznostiPosledniTah", "Zobrazovat &poslední tah", none,
+             &TMainForm::MoznostiPosledniTahClick, &TMainForm::MoznostiPosledniTah, R::Remembered,
+             &ShowLastMoveKey),
+        item(G::Moznosti, "MoznostiAnimovat", "&Animovat tahy", none,
+             &TMainForm::MoznostiAnimovatClick, &TMainForm::MoznostiAnimovat, R::Remembered,
+             &AnimateMovesKey),
+
+        menu(G::Bar, G::Napoveda, "NapovedaMenu", "&Nápověda", &TMainForm::NapovedaMenu),
+        item(G::Napoveda, "NapovedaObsah", "&Obsah", Qt::CTRL | Qt::Key_F1,
+             &TMainForm::NapovedaObsahClick, &TMainForm::NapovedaObsah),
+        separator(G::Napoveda, "N4"),
+        item(G::Napoveda, "NapovedaOProgramu", "O &programu", none,
+             &TMainForm::NapovedaOProgramuClick, &TMainForm::NapovedaOProgramu),
+    };
+    return rows;
+}
+
 void TMainForm::BuildMenu() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    // Both options off for a fresh user, so the board looks exactly as it always did.
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     std::string unreadable;
     if (!Options_->Read(unreadable)) {
         OptionsTold_ = true;
@@ -284,142 +392,65 @@ void TMainForm::BuildMenu() {
                                       "výchozími možnostmi a jejich změny si nezapamatuje.")
                            .arg(QString::fromStdString(unreadable)));
     }
-
-    // The menu as it reads from top to bottom: a Menu row opens the menu that the rows after it
-    // go into; Speeds is the submenu of the computer's speed.
-    enum class TRow { Menu, Item, Separator, Speeds };
-    struct TMenuRow {
-        TRow Kind;
-        const char* Name;
-        QString Caption;
-        QKeySequence Shortcut;
-        void (TMainForm::*Handler)();
-        QAction* TMainForm::*Action;
-        QMenu* TMainForm::*Menu;
-    };
-    auto menu = [](const char* name, const QString& caption, QMenu* TMainForm::*kept) {
-        return TMenuRow{TRow::Menu, name, caption, {}, nullptr, nullptr, kept};
-    };
-    auto item = [](const char* name, const QString& caption, const QKeySequence& key,
-                   void (TMainForm::*handler)(), QAction* TMainForm::*kept) {
-        return TMenuRow{TRow::Item, name, caption, key, handler, kept, nullptr};
-    };
-    auto separator = [](const char* name) {
-        return TMenuRow{TRow::Separator, name, {}, {}, nullptr, nullptr, nullptr};
-    };
-    const TMenuRow rows[] = {
-        menu("HraMenu", QStringLiteral("&Hra"), &TMainForm::HraMenu),
-        item("HraNova", QStringLiteral("&Nová hra..."), Qt::Key_F2, &TMainForm::HraNovaClick,
-             &TMainForm::HraNova),
-        separator("N2"),
-        item("HraNahrat", QStringLiteral("&Nahrát hru..."), QKeySequence(Qt::CTRL | Qt::Key_L),
-             &TMainForm::HraNahratClick, &TMainForm::HraNahrat),
-        item("HraUlozit", QStringLiteral("&Uložit hru..."), QKeySequence(Qt::CTRL | Qt::Key_S),
-             &TMainForm::HraUlozitClick, &TMainForm::HraUlozit),
-        separator("N5"),
-        item("HraPrehrat", QStringLiteral("&Přehrát partii od začátku"), {},
-             &TMainForm::HraPrehratClick, &TMainForm::HraPrehrat),
-        item("HraPrubeh", QStringLiteral("P&růběh partie"), QKeySequence(Qt::CTRL | Qt::Key_R),
-             &TMainForm::HraPrubehClick, &TMainForm::HraPrubeh),
-        separator("N1"),
-        item("HraKonec", QStringLiteral("&Konec"), {}, &TMainForm::HraKonecClick,
-             &TMainForm::HraKonec),
-
-        menu("MoznostiMenu", QStringLiteral("&Možnosti"), &TMainForm::MoznostiMenu),
-        item("MoznostiZpet", QStringLiteral("&Zpět"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-             &TMainForm::MoznostiZpetClick, &TMainForm::MoznostiZpet),
-        item("MoznostiOpakovat", QStringLiteral("&Opakovat"), QKeySequence(Qt::CTRL | Qt::Key_Y),
-             &TMainForm::MoznostiOpakovatClick, &TMainForm::MoznostiOpakovat),
-        separator("N3"),
-        item("MoznostiNejlepsiTah", QStringLiteral("Nápověda nejlepšího &tahu"), {},
-             &TMainForm::MoznostiNejlepsiTahClick, &TMainForm::MoznostiNejlepsiTah),
-        separator("N6"),
-        item("Nastaven1", QStringLiteral("&Nastavení..."), {}, nullptr, &TMainForm::Nastaven1),
-        {TRow::Speeds,
-         "MoznostiRychlostAI",
-         QStringLiteral("&Rychlost počítačových hráčů"),
-         {},
-         nullptr,
-         nullptr,
-         &TMainForm::MoznostiRychlostAI},
-        separator("N7"),
-        item("MoznostiPosledniTah", QStringLiteral("Zobrazovat &poslední tah"), {},
-             &TMainForm::MoznostiPosledniTahClick, &TMainForm::MoznostiPosledniTah),
-        item("MoznostiAnimovat", QStringLiteral("&Animovat tahy"), {},
-             &TMainForm::MoznostiAnimovatClick, &TMainForm::MoznostiAnimovat),
-
-        menu("NapovedaMenu", QStringLiteral("&Nápověda"), &TMainForm::NapovedaMenu),
-        item("NapovedaObsah", QStringLiteral("&Obsah"), QKeySequence(Qt::CTRL | Qt::Key_F1),
-             &TMainForm::NapovedaObsahClick, &TMainForm::NapovedaObsah),
-        separator("N4"),
-        item("NapovedaOProgramu", QStringLiteral("O &programu"), {},
-             &TMainForm::NapovedaOProgramuClick, &TMainForm::NapovedaOProgramu),
-    };
-
-    QMenu* current = nullptr;
-    for (const TMenuRow& row : rows) {
-        switch (row.Kind) {
-        case TRow::Menu:
-            current = bar->addMenu(row.Caption);
-            current->setObjectName(QLatin1String(row.Name));
-            this->*row.Menu = current;
-            break;
-        case TRow::Item: {
-            QAction* a = current->addAction(row.Caption);
-            a->setObjectName(QLatin1String(row.Name));
-            a->setShortcut(row.Shortcut);
-            if (row.Handler != nullptr)
-                connect(a, &QAction::triggered, this,
-                        GuardedSlot(this, [this, handler = row.Handler] { (this->*handler)(); }));
-            this->*row.Action = a;
-            break;
-        }
-        case TRow::Separator:
-            current->addSeparator()->setObjectName(QLatin1String(row.Name));
-            break;
-        case TRow::Speeds:
-            this->*row.Menu = current->addMenu(row.Caption);
-            (this->*row.Menu)->setObjectName(QLatin1String(row.Name));
-            BuildSpeedMenu(this->*row.Menu);
-            break;
-        }
+    std::map<TMenuGroup, QMenu*> menus;
+    std::map<TMenuGroup, QActionGroup*> choices;
+    for (const TMenuItem& row : MenuTable()) {
+        QMenu* in = row.Group == TMenuGroup::Bar ? nullptr : menus.at(row.Group);
+        if (row.Kind == TMenuItem::Menu)
+            AddMenu(row, in, menus[row.Opens], choices[row.Opens]);
+        else if (row.Kind == TMenuItem::Separator)
+            in->addSeparator()->setObjectName(QLatin1String(row.Name));
+        else
+            AddMenuItem(row, *in, choices[row.Group]);
     }
-
-    // Never shown: kept as the menu's own object, but out of its list, so that a screen reader
-    // finds no item there that nobody can see.
-    Nastaven1->setVisible(false);
-    MoznostiMenu->removeAction(Nastaven1);
-    MoznostiPosledniTah->setCheckable(true);
-    MoznostiPosledniTah->setChecked(Options_->Value(ShowLastMoveKey, false));
-    MoznostiAnimovat->setCheckable(true);
-    MoznostiAnimovat->setChecked(Options_->Value(AnimateMovesKey, false));
-    // A screen reader says whether the two options are on.
-    ReadWithState(*MoznostiPosledniTah);
-    ReadWithState(*MoznostiAnimovat);
-    for (QAction* a : {HraUlozit, HraPrehrat, MoznostiZpet, MoznostiOpakovat, MoznostiNejlepsiTah})
-        a->setEnabled(false);
-    HraPrubeh->setEnabled(false);
     connect(HraMenu, &QMenu::aboutToShow, this, [this] { UpdateCourseCommand(); });
 }
 
-void TMainForm::BuildSpeedMenu(QMenu* menu) {
-    RychlostGroup = new QActionGroup(this);
-    RychlostGroup->setObjectName(QStringLiteral("RychlostGroup"));
-    RychlostGroup->setExclusive(true);
-    auto speed = [&](const char* name, const QString& caption, int tag) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QLatin1String(name));
+void TMainForm::AddMenu(const TMenuItem& row, QMenu* in, QMenu*& made, QActionGroup*& choices) {
+    const QString caption = QString::fromUtf8(row.Caption);
+    made = in == nullptr ? menuBar()->addMenu(caption) : in->addMenu(caption);
+    made->setObjectName(QLatin1String(row.Name));
+    this->*row.KeptMenu = made;
+    if (row.Choices != nullptr) {
+        choices = new QActionGroup(this);
+        choices->setObjectName(QStringLiteral("RychlostGroup"));
+        choices->setExclusive(true);
+        this->*row.Choices = choices;
+    }
+}
+
+void TMainForm::AddMenuItem(const TMenuItem& row, QMenu& in, QActionGroup* choices) {
+    QAction* a = in.addAction(QString::fromUtf8(row.Caption));
+    a->setObjectName(QLatin1String(row.Name));
+    this->*row.Action = a;
+    if (row.Kind == TMenuItem::Choice) {
         a->setCheckable(true);
-        a->setProperty("Tag", tag);
-        RychlostGroup->addAction(a);
+        a->setProperty("Tag", row.Tag);
+        choices->addAction(a);
         connect(a, &QAction::triggered, this, GuardedSlot(this, [this, a] { Rychlost1Click(a); }));
-        return a;
-    };
-    Rychlost1 = speed("Rychlost1", QStringLiteral("&Nízká"), 1300);
-    Rychlost2 = speed("Rychlost2", QStringLiteral("&Střední"), 700);
-    Rychlost3 = speed("Rychlost3", QStringLiteral("&Vysoká"), 300);
-    Rychlost4 = speed("Rychlost4", QStringLiteral("N&ejvyšší"), 30);
-    Rychlost2->setChecked(true);
+    } else {
+        a->setShortcut(QKeySequence(row.Shortcut));
+        if (row.Handler != nullptr)
+            connect(a, &QAction::triggered, this,
+                    GuardedSlot(this, [this, h = row.Handler] { (this->*h)(); }));
+    }
+    if (row.Flags & TMenuItem::Hidden) {
+        // Never shown: kept as the menu's own object, but out of its list, so that a screen
+        // reader finds no item there that nobody can see.
+        a->setVisible(false);
+        in.removeAction(a);
+    }
+    if (row.Flags & TMenuItem::Remembered) {
+        // Off for a fresh user, so the board looks exactly as it always did; a screen reader
+        // says whether it is on.
+        a->setCheckable(true);
+        a->setChecked(Options_->Value(*row.OptionKey, false));
+        ReadWithState(*a);
+    }
+    if (row.Flags & TMenuItem::Checked)
+        a->setChecked(true);
+    if (row.Flags & TMenuItem::OffAtStart)
+        a->setEnabled(false);
 }
 
 void TMainForm::ShowErrorLater(const QString& text) {

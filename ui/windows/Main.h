@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 class QAction;
@@ -148,10 +149,16 @@ private:
     enum class TSaveOutcome { Saved, Cancelled, Failed };
     // The save dialog, then the save; a failure has been shown when it returns Failed.
     TSaveOutcome SaveWithDialog();
-    // The menu bar from its table, in the order the menus read.
+    // One row of the menu's table.
+    struct TMenuItem;
+    // Every menu, item and separator of the menu bar, in the order they read.
+    static std::span<const TMenuItem> MenuTable();
+    // The menu bar from its table.
     void BuildMenu();
-    // The computer's speeds, Rychlost1..Rychlost4, one of them checked, in `menu`.
-    void BuildSpeedMenu(QMenu* menu);
+    // A menu of the table, in the bar or in the menu `in`; a menu of choices with their group.
+    void AddMenu(const TMenuItem& row, QMenu* in, QMenu*& made, QActionGroup*& choices);
+    // An item or a choice of the table at the end of `in`.
+    void AddMenuItem(const TMenuItem& row, QMenu& in, QActionGroup* choices);
     // The replay question or the save question of New game and Load game; false to stop.
     bool LeaveCurrentGame();
     // "Chcete uložit rozehranou partii?" with Storno, and the save on Ano; false to stop the
