@@ -4,6 +4,7 @@
 #include "ai/Random.h"
 #include "game/BoardState.h"
 #include "game/Game.h"
+#include "game/IViewHost.h"
 
 #include <benchmark/benchmark.h>
 

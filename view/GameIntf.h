@@ -9,6 +9,7 @@
 // later ones start from (platform/FramePlan.h).
 
 #include "game/BoardState.h"
+#include "game/IViewHost.h"
 #include "platform/Bitmap.h"
 #include "platform/FramePlan.h"
 #include "rules/HoleGrid.h"
