@@ -667,28 +667,50 @@ void TMainForm::SetBoardSize(int width, int height) {
 // ---- events -------------------------------------------------------------------------------
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    bool close = true;
+    TClosing closing = TClosing::KeepCopy;
     if (!EndingSession_)
-        Guarded(this, [&] { close = FormCloseQuery(); });
-    if (!close) {
+        Guarded(this, [&] { closing = FormCloseQuery(); });
+    if (closing == TClosing::Stay) {
         event->ignore();
         return;
     }
     // Nothing may outlive the main window: the replay window ends here, the help with it.
     RestoreAfterReplay();
     CloseHelp();
-    // The question was answered (saved, or Ne): the game is left and no copy of it stays. Its
-    // worker stops first, so that no later move writes one again.
-    if (!EndingSession_ && Recovery_ != nullptr) {
-        if (PlaySession.Game != nullptr)
-            PlaySession.Game->StopWorkers();
-        Recovery_->Discard();
+    // No move comes after this one: the copy, or its removal, is the game as the window left it.
+    if (PlaySession.Game != nullptr)
+        PlaySession.Game->StopWorkers();
+    if (Recovery_ != nullptr) {
+        // The session may have ended while the question was open: then the copy stays.
+        if (closing == TClosing::DropCopy && !EndingSession_)
+            Recovery_->Discard();
+        else
+            Recovery_->Flush();
     }
     event->accept();
 }
 
-bool TMainForm::FormCloseQuery() {
-    return !SaveOffered() || OfferToSave();
+TMainForm::TClosing TMainForm::FormCloseQuery() {
+    if (!CloseAsks())
+        return TClosing::KeepCopy; // a computer's turn: the next start offers the game back
+    switch (Dialogs().Ask(this, QStringLiteral("Chcete uložit rozehranou partii?"))) {
+    case TAnswer::Yes:
+        switch (SaveWithDialog()) {
+        case TSaveOutcome::Saved:
+            return TClosing::DropCopy;
+        case TSaveOutcome::Cancelled:
+            return TClosing::KeepCopy;
+        case TSaveOutcome::Failed:
+            // The person asked for the game to be kept and it was not: it stays in the window.
+            return TClosing::Stay;
+        }
+        break;
+    case TAnswer::No:
+        return TClosing::DropCopy;
+    case TAnswer::Unanswered:
+        break;
+    }
+    return TClosing::KeepCopy;
 }
 
 bool TMainForm::SaveOffered() const {
@@ -698,15 +720,19 @@ bool TMainForm::SaveOffered() const {
            WinnerOf(*PlaySession.View) == 0;
 }
 
+bool TMainForm::CloseAsks() const {
+    return SaveOffered() && PlaySession.Game->IsHumanTurn();
+}
+
 bool TMainForm::OfferToSave() {
     switch (Dialogs().Ask(this, QStringLiteral("Chcete uložit rozehranou partii?"))) {
     case TAnswer::Yes:
-        // The person asked to keep the game: unless it was saved, the command stops and the
-        // game stays, so that it can be saved elsewhere.
-        return SaveWithDialog() == TSaveOutcome::Saved;
+        // A failed save stops the command, so that the game can be saved elsewhere; a cancelled
+        // save dialog goes on.
+        return SaveWithDialog() != TSaveOutcome::Failed && !EndingSession_;
     case TAnswer::No:
         return true;
-    case TAnswer::Cancel:
+    case TAnswer::Unanswered:
         break;
     }
     return false;

@@ -161,10 +161,11 @@ TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
     EXPECT_EQ(question->button(QMessageBox::Yes)->text(), QStringLiteral("&Ano"));
     EXPECT_EQ(question->button(QMessageBox::No)->text(), QStringLiteral("&Ne"));
     EXPECT_EQ(question->buttons().size(), 2);
-    const auto withCancel = MakeQuestionBox(nullptr, QStringLiteral("?"), true);
-    ASSERT_EQ(withCancel->buttons().size(), 3);
-    EXPECT_EQ(withCancel->button(QMessageBox::Cancel)->text(), QStringLiteral("&Storno"));
-    EXPECT_EQ(withCancel->escapeButton(), withCancel->button(QMessageBox::Cancel));
+    // The save question: the same two buttons, no third.
+    const auto mustAnswer = MakeQuestionBox(nullptr, QStringLiteral("?"), true);
+    EXPECT_EQ(mustAnswer->buttons().size(), 2);
+    EXPECT_EQ(mustAnswer->button(QMessageBox::Yes)->text(), QStringLiteral("&Ano"));
+    EXPECT_EQ(mustAnswer->button(QMessageBox::No)->text(), QStringLiteral("&Ne"));
     for (const TMessageKind kind : {TMessageKind::Information, TMessageKind::Error}) {
         const auto notice = MakeMessageBox(nullptr, kind, QStringLiteral("!"));
         EXPECT_EQ(notice->windowTitle(), QStringLiteral("Orvanta"));
@@ -176,34 +177,42 @@ TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
 }
 
 // Guards against Escape and the box's close button answering Ne to the save question, which
-// went on to end the game: they withdraw the command. Every button answers to Alt and its
-// letter.
-TEST_F(TUiTest, TheRealQuestionsAnswerToTheirAccessKeysAndEscapeWithdraws) {
+// went on to end the game: the question stays open until Ano or Ne. Every button answers to
+// Alt and its letter; the other questions take Escape as Ne.
+TEST_F(TUiTest, TheRealQuestionsAnswerToTheirAccessKeysAndTheSaveQuestionOnlyToThem) {
     struct TCase {
         const char* Press;
         std::function<void(QWidget&)> Do;
-        TAnswer Ask;   // of the question with Storno
-        bool Question; // of the question without it
+        bool Answers;  // the save question is answered, and closes
+        TAnswer Ask;   // the save question's answer
+        bool Question; // of a plain question
     };
     auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         return [k, m](QWidget& box) { QTest::keyClick(&box, k, m); };
     };
     const TCase cases[] = {
-        {"Alt+A", key(Qt::Key_A, Qt::AltModifier), TAnswer::Yes, true},
-        {"Alt+N", key(Qt::Key_N, Qt::AltModifier), TAnswer::No, false},
-        {"Alt+S", key(Qt::Key_S, Qt::AltModifier), TAnswer::Cancel, false},
-        {"Enter", key(Qt::Key_Return), TAnswer::Yes, true},
-        {"Escape", key(Qt::Key_Escape), TAnswer::Cancel, false},
-        {"the close button", [](QWidget& box) { box.close(); }, TAnswer::Cancel, false},
+        {"Alt+A", key(Qt::Key_A, Qt::AltModifier), true, TAnswer::Yes, true},
+        {"Alt+N", key(Qt::Key_N, Qt::AltModifier), true, TAnswer::No, false},
+        {"Enter", key(Qt::Key_Return), true, TAnswer::Yes, true},
+        {"Escape", key(Qt::Key_Escape), false, TAnswer::No, false},
+        {"the close button", [](QWidget& box) { box.close(); }, false, TAnswer::No, false},
     };
-    // Answers the box that comes up next with `c`; one that stays open fails and is closed.
-    auto answerNext = [](const TCase& c) {
-        QTimer::singleShot(0, [&c] {
+    // Answers the box that comes up next with `c`; one that should have closed and stayed open
+    // fails and is closed. A save question that should stay is answered Ne after a while.
+    auto answerNext = [](const TCase& c, bool saveQuestion) {
+        QTimer::singleShot(0, [&c, saveQuestion] {
             QPointer<QWidget> box = QApplication::activeModalWidget();
             ASSERT_NE(box, nullptr);
             box->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(box));
             c.Do(*box);
+            if (saveQuestion && !c.Answers) {
+                QTimer::singleShot(300, [box] {
+                    ASSERT_NE(box, nullptr);
+                    EXPECT_TRUE(box->isVisible()) << "the save question closed unanswered";
+                    QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
+                });
+            }
             QTimer::singleShot(2000, [box] {
                 if (box != nullptr && box->isVisible()) {
                     ADD_FAILURE() << "the box is still open";
@@ -214,16 +223,14 @@ TEST_F(TUiTest, TheRealQuestionsAnswerToTheirAccessKeysAndEscapeWithdraws) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Press);
-        answerNext(c);
+        answerNext(c, true);
         EXPECT_EQ(QtDialogs().Ask(Form.get(), QStringLiteral("?")), c.Ask);
-        if (std::string(c.Press) == "Alt+S")
-            continue; // the question without Storno has no S
-        answerNext(c);
+        answerNext(c, false);
         EXPECT_EQ(QtDialogs().Question(Form.get(), QStringLiteral("?")), c.Question);
     }
     // A notice closes with Alt+O.
-    const TCase ok{"Alt+O", key(Qt::Key_O, Qt::AltModifier), TAnswer::Yes, true};
-    answerNext(ok);
+    const TCase ok{"Alt+O", key(Qt::Key_O, Qt::AltModifier), true, TAnswer::Yes, true};
+    answerNext(ok, false);
     QtDialogs().Message(Form.get(), TMessageKind::Information, QStringLiteral("!"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -465,10 +472,9 @@ TEST_F(TUiTest, CommandsDuringAComputerTurnAreOff) {
     Form->Rychlost1Click(Window().Rychlost1()); // the worker pauses 1.3 s between its clicks
     StartNewGame(2, {0, 1, 0, 0, 0, 0, 0});
     ExpectCommands(*Form, {"computer to move", true, false, false, false, false, false});
-    // Closing now asks to save all the same, and on Ne does not hang on the worker.
+    // Closing now asks nothing and does not hang on the worker.
     Form->close();
-    EXPECT_EQ(Fake.Texts(QStringLiteral("question")),
-              std::vector<QString>{QStringLiteral("Chcete uložit rozehranou partii?")});
+    EXPECT_TRUE(Fake.Texts(QStringLiteral("question")).empty());
     EXPECT_FALSE(Form->isVisible());
 }
 
@@ -492,9 +498,9 @@ std::string WriteStalledGame(const std::string& path) {
     return path;
 }
 
-// Guards against New game, Load and closing replacing or ending an unfinished game unasked
-// while a computer was to move (they followed whether Save was available).
-TEST_F(TUiTest, SaveIsOfferedWhoeverIsToMove) {
+// Guards against New game and Load replacing an unfinished game unasked while a computer was
+// to move (they followed whether Save was available). Closing asks only in a person's turn.
+TEST_F(TUiTest, NewGameAndLoadOfferToSaveWhoeverIsToMove) {
     const std::string stalled =
         WriteStalledGame(Folder.File(QStringLiteral("stalled.sav")).toStdString());
     Form->Rychlost1Click(Window().Rychlost1()); // the worker pauses 1.3 s between its clicks
@@ -517,7 +523,9 @@ TEST_F(TUiTest, SaveIsOfferedWhoeverIsToMove) {
         EXPECT_EQ(Fake.Texts(QStringLiteral("question")), asked) << "Load";
         Fake.Shown.clear();
         Form->close();
-        EXPECT_EQ(Fake.Texts(QStringLiteral("question")), asked) << "closing";
+        EXPECT_EQ(Fake.Texts(QStringLiteral("question")),
+                  computerTurn ? std::vector<QString>{} : asked)
+            << "closing";
         EXPECT_FALSE(Form->isVisible());
         Form.reset();
         MakeWindow(Folder.Path());
@@ -547,9 +555,9 @@ TEST_F(TUiTest, AnoDuringAComputersTurnSavesItWithTheComputerToMove) {
     EXPECT_FALSE(Form->View()->IsInputEnabled()); // the computer's turn is under way
 }
 
-// Closing: Ne, or Ano and a save that worked, close the window. Storno, a cancelled save dialog
-// and a failed save keep it and the game as they were.
-TEST_F(TUiTest, ClosingOffersToSaveAndOnlyNeOrASaveLetItClose) {
+// Closing in a person's turn: the window closes whatever the answer, but for a save that failed,
+// which keeps it and the game as they were.
+TEST_F(TUiTest, ClosingAsksToSaveAndClosesUnlessTheSaveFails) {
     struct TCase {
         const char* Situation;
         TAnswer Answer;
@@ -559,8 +567,7 @@ TEST_F(TUiTest, ClosingOffersToSaveAndOnlyNeOrASaveLetItClose) {
     const TCase cases[] = {
         {"the save fails", TAnswer::Yes, "missing/closing.sav", false},
         {"Ne", TAnswer::No, "", true},
-        {"Storno", TAnswer::Cancel, "", false},
-        {"Ano, then the save dialog is cancelled", TAnswer::Yes, "", false},
+        {"Ano, then the save dialog is cancelled", TAnswer::Yes, "", true},
         {"Ano, and the save succeeds", TAnswer::Yes, "save/closing.sav", true},
     };
     for (const TCase& c : cases) {
@@ -587,11 +594,9 @@ TEST_F(TUiTest, ClosingOffersToSaveAndOnlyNeOrASaveLetItClose) {
             continue;
         // A failed save is shown as such; the game stays as it was.
         const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
-        ASSERT_EQ(errors.size(), *c.File != '\0' ? 1u : 0u);
-        if (!errors.empty()) {
-            EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Hru nelze uložit:\n")))
-                << errors[0].toStdString();
-        }
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Hru nelze uložit:\n")))
+            << errors[0].toStdString();
         EXPECT_EQ(Form->Game(), game);
         EXPECT_EQ(Form->Game()->HistoryCount(), 1);
         EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
@@ -808,8 +813,9 @@ TEST_F(TUiTest, CancelInTheNewGameDialogKeepsTheRunningGame) {
     EXPECT_EQ(Form->Game()->Seat(2), nullptr);
 }
 
-// Guards against a cancelled or failed save after Ano going on to replace the game.
-TEST_F(TUiTest, TheSaveQuestionOfNewGameAndLoadStopsTheCommandUnlessNeOrSaved) {
+// Guards against a failed save after Ano going on to replace the game; a cancelled save dialog
+// goes on with the command.
+TEST_F(TUiTest, TheSaveQuestionOfNewGameAndLoadStopsTheCommandOnlyForAFailedSave) {
     struct TCase {
         const char* Situation;
         TAnswer Answer;
@@ -817,11 +823,11 @@ TEST_F(TUiTest, TheSaveQuestionOfNewGameAndLoadStopsTheCommandUnlessNeOrSaved) {
         bool GoesOn;
     };
     const TCase cases[] = {
-        {"Storno", TAnswer::Cancel, "", false},
-        {"Ano, then the save dialog is cancelled", TAnswer::Yes, "", false},
+        {"Ano, then the save dialog is cancelled", TAnswer::Yes, "", true},
         {"Ano, and the save fails", TAnswer::Yes, "missing/x.sav", false},
         {"Ne", TAnswer::No, "", true},
         {"Ano, and the save succeeds", TAnswer::Yes, "save/x.sav", true},
+        {"the program ends while it asks", TAnswer::Unanswered, "", false},
     };
     for (const bool load : {false, true}) {
         for (const TCase& c : cases) {
