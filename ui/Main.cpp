@@ -146,6 +146,13 @@ void ShowFailure(QWidget* owner, const QString& what, const std::exception& e) {
 
 } // namespace
 
+QString TMainForm::HighStrengthTooSlowNotice(int seats) {
+    return QStringLiteral("Ve hře %1 hráčů by počítač s vysokou obtížností přemýšlel o každém "
+                          "tahu celé hodiny.\nPočítačoví hráči s vysokou obtížností proto budou "
+                          "hrát se střední obtížností.")
+        .arg(seats);
+}
+
 void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) {
     QMetaObject::invokeMethod(this,
                               GuardedSlot(this,
@@ -803,10 +810,10 @@ bool TMainForm::LoadGameData(TSavedGame saved) {
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
     BoardInput_->GameShown(true);
-    // Told as the new-game dialog tells it: once per seat that now plays at medium strength.
-    const std::size_t madeMedium = PlaySession.Game->SeatsMadeMedium().size();
-    for (std::size_t i = 0; i < madeMedium; ++i)
-        Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
+    // Once for the game, however many of its seats now play at medium strength.
+    if (!PlaySession.Game->SeatsMadeMedium().empty())
+        Dialogs().Message(this, TMessageKind::Information,
+                          HighStrengthTooSlowNotice(PlaySession.Game->PresentSeats().Count()));
     return true;
 }
 

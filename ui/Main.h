@@ -121,6 +121,8 @@ public:
     // The board's keys, its drag and drop, and what the screen reader hears of it.
     TBoardInput& BoardInput() { return *BoardInput_; }
 
+    // Told once when a loaded game of `seats` seats plays its high-strength seats at medium.
+    static QString HighStrengthTooSlowNotice(int seats);
     // The status bar's height (its colour panel is 20 pixels wide).
     static constexpr int StatusBarHeight = 19;
     // Shown in the middle of the client area until a game is shown.

@@ -4,6 +4,7 @@
 #include "tests/ui/UiFixture.h"
 
 #include "tests/support/GameTestHost.h"
+#include "tests/support/LiteralDecisions.h"
 
 #include "diagnostics/SystemError.h"
 #include "ui/FileDialog.h"
@@ -924,24 +925,52 @@ TEST_F(TUiTest, ALoadedComputerSeatToMoveStartsItsTurn) {
     ExpectCommands(*Form, {"computer to move", true, false, false, false, false, false});
 }
 
-// A hand-made file could give a larger game high strength, whose look-ahead takes minutes;
-// it is loaded as the new-game dialog sets it up, with the dialog's notice per seat.
-TEST_F(TUiTest, HighStrengthInALoadedLargerGameIsToldOncePerSeat) {
-    TGame made;
-    made.SetWorkersEnabled(false);
-    for (const auto& [seat, type] : {std::pair{1, 0}, {3, 2}, {5, 2}})
-        made.AddPlayer(seat, static_cast<TControl>(type), seat);
-    made.StartGame();
-    const std::string path = Folder.File(QStringLiteral("three.sav")).toStdString();
-    made.SaveGame(path);
+// Guards against a loaded game of three playing its stored high seats at medium: they keep
+// high strength, nothing is told, and the window's computer plays the decisions of the plain
+// reference's look-ahead.
+TEST_F(TUiTest, HighSeatsOfALoadedGameOfThreePlayTheLookAhead) {
+    Window().Rychlost4()->trigger();
+    TSavedGame g = StartPosition({1, 3, 5});
+    g.Seats[1].ControlType = TControl::High;
+    g.Seats[2].ControlType = TControl::High;
+    g.CurrentSeat = 3; // both computers move before the person
+    Randomize(77);
+    const std::vector<testing::TDecision> expected = testing::LiteralDecisions(g, 2);
+    ASSERT_EQ(expected.size(), 2u);
+    const std::string path = WriteSaved(g, "three.sav");
+    Randomize(77);
     Load(path);
     ASSERT_NE(Form->Game(), nullptr);
+    for (int i = 0; i < 1000 && !(Form->Game()->HistoryCount() == 2 && Form->Game()->IsHumanTurn());
+         ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(Fake.Texts(QStringLiteral("information")).empty());
+    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, TControl::High);
+    EXPECT_EQ(Form->Game()->Seat(5)->ControlType, TControl::High);
+    const TMoves played = Form->Game()->HistoryCopy();
+    ASSERT_EQ(played.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TMove& m = played.Items(i);
+        const testing::TDecision& want = expected[static_cast<std::size_t>(i)];
+        EXPECT_EQ((testing::TDecision{m.From->X, m.From->Y, m.To->X, m.To->Y, want[4]}), want)
+            << "decision " << i;
+    }
+}
+
+// A six-seat file could give high strength, whose look-ahead would think for hours: its seats
+// play at medium, told once for the game however many there are.
+TEST_F(TUiTest, HighStrengthInALoadedSixSeatGameIsToldOnceAndPlaysMedium) {
+    TSavedGame g = StartPosition({1, 2, 3, 4, 5, 6});
+    for (const std::size_t i : {1u, 2u, 4u})
+        g.Seats[i].ControlType = TControl::High;
+    Load(WriteSaved(g, "six.sav"));
+    ASSERT_NE(Form->Game(), nullptr);
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")),
-              (std::vector<QString>{HighStrengthNotice(), HighStrengthNotice()}));
-    EXPECT_TRUE(HighStrengthNotice().startsWith(
-        QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.")));
-    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, TControl::Medium);
-    EXPECT_EQ(Form->Game()->Seat(5)->ControlType, TControl::Medium);
+              std::vector<QString>{TMainForm::HighStrengthTooSlowNotice(6)});
+    EXPECT_TRUE(TMainForm::HighStrengthTooSlowNotice(6).startsWith(
+        QStringLiteral("Ve hře 6 hráčů by počítač s vysokou obtížností přemýšlel")));
+    for (const int32_t seat : {2, 3, 5})
+        EXPECT_EQ(Form->Game()->Seat(seat)->ControlType, TControl::Medium) << seat;
 }
 
 TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {
