@@ -483,36 +483,89 @@ void TMainForm::MakeRecovery() {
         if (InUserFolders_)
             MakeUserFolder(RecoveryPath_);
         Recovery_ = std::make_unique<TRecovery>(RecoveryPath_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A folder that cannot be written: the game is played without a recovery copy, as a
-        // log that cannot be written is no reason to stop either.
+        // log that cannot be written is no reason to stop either. The first game tells it.
         Recovery_.reset();
+        NoRecoveryWhy_ = QString::fromStdString(ExceptionText(e));
+        return;
     }
+    // The writer's reports reach the window thread later; the keeper goes before the window.
+    Recovery_->HealthChanged = [this](const std::string& error) {
+        QMetaObject::invokeMethod(
+            this,
+            GuardedSlot(this,
+                        [this, error = QString::fromStdString(error)] {
+                            if (EndingSession_)
+                                return;
+                            if (!error.isEmpty())
+                                Dialogs().Message(this, TMessageKind::Error,
+                                                  RecoveryFailedText(error) +
+                                                      QStringLiteral("\nHra pokračuje a program "
+                                                                     "to zkusí znovu po každém "
+                                                                     "tahu."));
+                            else
+                                Dialogs().Message(this, TMessageKind::Information,
+                                                  RecoveryWorksAgainText());
+                        }),
+            Qt::QueuedConnection);
+    };
+}
+
+QString TMainForm::RecoveryFailedText(const QString& why) {
+    return QStringLiteral("Rozehranou hru nyní nelze průběžně ukládat pro případ, že by program "
+                          "nečekaně skončil:\n%1")
+        .arg(why);
+}
+
+QString TMainForm::RecoveryWorksAgainText() {
+    return QStringLiteral("Rozehraná hra se opět průběžně ukládá pro případ, že by program "
+                          "nečekaně skončil.");
+}
+
+void TMainForm::TellNoRecoveryOnce() {
+    if (NoRecoveryWhy_.isEmpty() || NoRecoveryTold_)
+        return;
+    NoRecoveryTold_ = true;
+    ShowErrorLater(RecoveryFailedText(NoRecoveryWhy_) +
+                   QStringLiteral("\nHra pokračuje bez záchranné kopie."));
 }
 
 void TMainForm::OfferRecovery() {
     const std::optional<TLeftover> leftover = FindLeftover(RecoveryPath_);
     if (!leftover)
         return;
+    // A copy that stays where it is, in a folder that takes no change, is offered again.
+    auto remove = [this, &leftover](QString told) {
+        const std::string error = RemoveLeftover(*leftover);
+        if (!error.empty()) {
+            if (!told.isEmpty())
+                told += QLatin1Char('\n');
+            told += QStringLiteral("Záchrannou kopii nelze odstranit:\n%1\nPři příštím spuštění "
+                                   "bude nabídnuta znovu.")
+                        .arg(QString::fromStdString(error));
+        }
+        if (!told.isEmpty())
+            Dialogs().Message(this, TMessageKind::Error, told);
+    };
     TSavedGame saved;
     try {
         saved = ReadSavedGame(leftover->File);
     } catch (const std::exception& e) {
-        RemoveLeftover(*leftover);
-        ShowFailure(this, QStringLiteral("Rozehranou partii z minulého spuštění nelze obnovit:"),
-                    e);
+        remove(QStringLiteral("Rozehranou partii z minulého spuštění nelze obnovit:\n") +
+               QString::fromStdString(ExceptionText(e)));
         return;
     }
     const bool resume = Dialogs().Question(this, QStringLiteral("Pokračovat v rozehrané partii?"));
     if (EndingSession_)
         return; // the session ended while it asked: the copy stays for the next start
     if (!resume) {
-        RemoveLeftover(*leftover);
+        remove(QString());
         return;
     }
     // This instance's own copy holds the game from here on.
     if (LoadGameData(std::move(saved)))
-        RemoveLeftover(*leftover);
+        remove(QString());
 }
 
 void TMainForm::EndSession() {
@@ -603,6 +656,7 @@ void TMainForm::StartPlay() {
     StatusPanel0->update();
     HelpContext_ = 4;
     BoardInput_->GameShown(true);
+    TellNoRecoveryOnce();
 }
 
 void TMainForm::ReplayFormClosed() {
@@ -810,6 +864,7 @@ bool TMainForm::LoadGameData(TSavedGame saved) {
     SyncWithView(true);
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
     BoardInput_->GameShown(true);
+    TellNoRecoveryOnce();
     // Once for the game, however many of its seats now play at medium strength.
     if (!PlaySession.Game->SeatsMadeMedium().empty())
         Dialogs().Message(this, TMessageKind::Information,

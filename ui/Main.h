@@ -121,6 +121,10 @@ public:
     // The board's keys, its drag and drop, and what the screen reader hears of it.
     TBoardInput& BoardInput() { return *BoardInput_; }
 
+    // That the game in progress cannot be kept safe by the recovery copy, and why; and that it
+    // is again.
+    static QString RecoveryFailedText(const QString& why);
+    static QString RecoveryWorksAgainText();
     // Told once when a loaded game of `seats` seats plays its high-strength seats at medium.
     static QString HighStrengthTooSlowNotice(int seats);
     // The status bar's height (its colour panel is 20 pixels wide).
@@ -169,6 +173,8 @@ private:
     // Replaces the played game by `saved`, as Load game does; false when it failed (shown).
     bool LoadGameData(TSavedGame saved);
     void MakeRecovery();
+    // A folder where no recovery copy can be written is told once, at the first game.
+    void TellNoRecoveryOnce();
     const TSession& Shown() const { return ReplaySession.Empty() ? PlaySession : ReplaySession; }
     std::unique_ptr<TGame> MakeGame() const;
     // A fresh view with its host, not yet shown; a missing picture throws EInOutError.
@@ -246,6 +252,8 @@ private:
 
     std::string RecoveryPath_;            // beside the logs folder
     std::unique_ptr<TRecovery> Recovery_; // none when its folder cannot be used
+    QString NoRecoveryWhy_;               // why there is no Recovery_; empty when there is one
+    bool NoRecoveryTold_ = false;         // that has been said
     bool EndingSession_ = false;
     uint64_t NextViewHostId_ = 1;
     int SavedHelpContext_ = 4;

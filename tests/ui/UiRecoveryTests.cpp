@@ -6,6 +6,7 @@
 #include "tests/ui/UiFixture.h"
 
 #include "game/Recovery.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <QAction>
 #include <QLabel>
@@ -200,6 +201,76 @@ TEST_F(TUiTest, EachWayOutOfAGameLeavesACopyExactlyWhenTheGameWasNotDropped) {
         EXPECT_EQ(Form->Game()->SavedCopy(), left);
         Form.reset();
     }
+}
+
+// Guards against the copy silently falling behind the game (a full disk): the player is told
+// once that the game cannot be kept safe and why, play goes on, every move tries again, and
+// the player is told when it works again.
+TEST_F(TUiTest, ACopyThatCannotBeWrittenIsToldOnceAndAgainWhenItWorks) {
+    StartNewGame(2);
+    ClickHole(1, -5);
+    ClickHole(2, -4);
+    Form->Recovery()->Flush();
+    const QString copy = QString::fromStdString(Form->Recovery()->FileName());
+    // A folder in the copy's place: no file can be written there, as on a full disk.
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QDir().mkdir(copy));
+    Fake.Shown.clear();
+    auto move = [this](int fromX, int fromY, int toX, int toY) {
+        ClickHole(fromX, fromY);
+        ClickHole(toX, toY);
+        Form->Recovery()->Flush();
+        QTest::qWait(50); // the writer's report reaches the window thread
+    };
+    move(-1, 5, -2, 4);
+    move(-1, -5, 0, -4);
+    const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1u) << "told once";
+    EXPECT_TRUE(errors[0].startsWith(TMainForm::RecoveryFailedText(QString())))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(copy)) << "the system's message names the file";
+    EXPECT_EQ(Form->Game()->HistoryCount(), 3) << "play goes on";
+    ASSERT_TRUE(QDir().rmdir(copy));
+    move(1, 5, 0, 4);
+    EXPECT_EQ(Fake.Texts(QStringLiteral("information")),
+              std::vector<QString>{TMainForm::RecoveryWorksAgainText()});
+    EXPECT_EQ(ReadSavedGame(copy.toStdString()), Form->Game()->SavedCopy());
+}
+
+// Guards against a read-only state folder hiding the game that an ended run left there, and
+// leaving the current game without a copy unsaid: the copy is offered and loaded, that it
+// stays is told, and that no copy can be kept is told once.
+TEST_F(TUiTest, AReadOnlyStateFolderOffersTheCopyLeftThereAndTellsWhatItCannotDo) {
+    const TProgramFolder folder;
+    MakeWindow(folder.Path());
+    StartNewGame(2);
+    PlayAndUndo(*Form);
+    const TSavedGame left = Form->Game()->SavedCopy();
+    Form->EndSession();
+    Form.reset();
+    ASSERT_EQ(RecoveryFiles(folder).size(), 1u);
+    const TReadOnlyFolder readOnly(folder.Path().toStdString());
+    if (!readOnly.Active())
+        GTEST_SKIP() << "the file system cannot make the folder read-only";
+    MakeWindow(folder.Path());
+    EXPECT_EQ(Form->Recovery(), nullptr);
+    Fake.Shown.clear();
+    Fake.Answers = {true};
+    Form->OfferRecovery();
+    EXPECT_EQ(Fake.Texts(QStringLiteral("question")), std::vector<QString>{ResumeQuestion});
+    ASSERT_NE(Form->Game(), nullptr);
+    EXPECT_EQ(Form->Game()->SavedCopy(), left);
+    QCoreApplication::processEvents(); // what is told later
+    StartNewGame(2);
+    QCoreApplication::processEvents();
+    const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Záchrannou kopii nelze odstranit:\n")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("Při příštím spuštění bude nabídnuta znovu.")));
+    EXPECT_TRUE(errors[1].startsWith(TMainForm::RecoveryFailedText(QString())))
+        << errors[1].toStdString();
+    EXPECT_EQ(RecoveryFiles(folder).size(), 1u);
 }
 
 // The game as a child process: its standard output line by line.
