@@ -88,6 +88,10 @@ inline constexpr int32_t ClickNothing = 7;
 inline constexpr int32_t ClickWon = 8;
 inline constexpr int32_t ClickSelected = 9;
 
+// What a computer's turn that could not start raises (a std::runtime_error): the system had no
+// thread for it, for lack of memory above all.
+std::string WorkerNotStartedText();
+
 // The most seats whose loaded game keeps high strength: with four, a decision of the look-ahead
 // takes well under a second; with six it would take hours.
 inline constexpr std::size_t MaxHighStrengthSeats = 4;

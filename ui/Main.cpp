@@ -39,6 +39,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 
 namespace orv {
 
@@ -132,16 +133,29 @@ QIcon ProgramIcon(const QString& dataDir) {
                                  .arg(dataDir)
                                  .arg(size)
                                  .arg(QStringLiteral(ORVANTA_APP_ID));
+        // Decoded now: a window made later, an error box when memory has run out above all,
+        // needs no picture decoded for its icon.
         if (QFileInfo(file).isFile())
-            icon.addFile(file, QSize(size, size));
+            icon.addPixmap(QPixmap(file));
     }
     return icon.isNull() ? QIcon(ProgramPicture()) : icon;
 }
 
-// An error box: what failed, then on a line of its own why.
+// An error box: what failed, then on a line of its own why. Where memory ran out, the box is
+// made from the reserve held back for it, and where even that fails the standard error stream
+// gets the reason and the program goes on.
 void ShowFailure(QWidget* owner, const QString& what, const std::exception& e) {
-    Dialogs().Message(owner, TMessageKind::Error,
-                      what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
+    const bool shortage = IsMemoryShortage(e);
+    if (shortage)
+        FreeMemoryReserve();
+    try {
+        Dialogs().Message(owner, TMessageKind::Error,
+                          what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "orvanta: %s\n", e.what());
+    }
+    if (shortage)
+        KeepMemoryReserve();
 }
 
 } // namespace

@@ -28,6 +28,11 @@
 #include <QTextBrowser>
 #include <QTreeView>
 
+#include <cerrno>
+#include <fstream>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace orv::test {
@@ -175,6 +180,31 @@ TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
         ASSERT_EQ(notice->buttons().size(), 1);
         EXPECT_EQ(notice->buttons().first()->text(), QStringLiteral("&OK"));
     }
+}
+
+// Guards against the error box that says memory ran out crashing for want of memory itself: a
+// memory shortage is told from the other failures, and the address space held back for its box
+// is given up before it and taken again after.
+TEST_F(TUiTest, AMemoryShortageIsRecognisedAndItsBoxHasRoomHeldBack) {
+    EXPECT_TRUE(IsMemoryShortage(std::bad_alloc()));
+    EXPECT_TRUE(IsMemoryShortage(std::system_error(ENOMEM, std::generic_category())));
+    EXPECT_TRUE(IsMemoryShortage(std::system_error(EAGAIN, std::generic_category())));
+    EXPECT_TRUE(IsMemoryShortage(std::runtime_error(WorkerNotStartedText())));
+    EXPECT_FALSE(IsMemoryShortage(std::system_error(EACCES, std::generic_category())));
+    EXPECT_FALSE(IsMemoryShortage(EInOutError("hra.sav: Přístup byl odepřen")));
+    auto addressSpaceKb = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                return std::stol(line.substr(7));
+        return 0L;
+    };
+    KeepMemoryReserve();
+    const long held = addressSpaceKb();
+    FreeMemoryReserve();
+    EXPECT_LE(addressSpaceKb(), held - 8 * 1024);
+    KeepMemoryReserve();
+    EXPECT_GE(addressSpaceKb(), held - 1024); // taken again (other threads may move it a little)
 }
 
 // Guards against Escape and the box's close button answering Ne to the save question, which
