@@ -15,10 +15,7 @@
 #include <QWindow>
 
 #include <memory>
-#include <new>
-#include <string_view>
 #include <sys/mman.h>
-#include <system_error>
 
 namespace orv {
 
@@ -207,17 +204,6 @@ void FreeMemoryReserve() noexcept {
         return;
     munmap(Reserve, ReserveBytes);
     Reserve = nullptr;
-}
-
-bool IsMemoryShortage(const std::exception& e) noexcept {
-    if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
-        return true;
-    if (const auto* sys = dynamic_cast<const std::system_error*>(&e); sys != nullptr)
-        return sys->code() == std::errc::not_enough_memory ||
-               sys->code() == std::errc::resource_unavailable_try_again;
-    // The program's own word for it (a computer's turn that found no memory for its thread).
-    constexpr std::string_view said = "Nedostatek paměti";
-    return std::string_view(e.what()).substr(0, said.size()) == said;
 }
 
 IDialogs& Dialogs() {

@@ -6,7 +6,6 @@
 
 #include <QString>
 
-#include <exception>
 #include <memory>
 
 class QDialog;
@@ -68,12 +67,11 @@ void HoldKeyboardWhileShown(QWidget& dialog);
 // Address space held back from the start for the error box that says memory ran out: a box,
 // its window and its icon need a few megabytes, which are not there at that moment otherwise
 // (Qt then draws the box from images it could not make, and crashes). Whoever shows such a box
-// frees the reserve just before and keeps it again afterwards. No memory of its own: only
+// frees the reserve just before and keeps it again afterwards; so does every error box, as the
+// failure it tells may have had memory run out under another name. No memory of its own: only
 // addresses. Window thread only.
 void FreeMemoryReserve() noexcept;
 void KeepMemoryReserve() noexcept;
-// Whether `e` says that memory (or a thread, which needs memory) ran out.
-bool IsMemoryShortage(const std::exception& e) noexcept;
 
 // The boxes that the real implementation shows, built but not shown: caption "Orvanta", the
 // kind's icon, Czech button texts with their access keys (tests check them). Escape and the close

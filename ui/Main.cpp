@@ -141,21 +141,18 @@ QIcon ProgramIcon(const QString& dataDir) {
     return icon.isNull() ? QIcon(ProgramPicture()) : icon;
 }
 
-// An error box: what failed, then on a line of its own why. Where memory ran out, the box is
-// made from the reserve held back for it, and where even that fails the standard error stream
-// gets the reason and the program goes on.
+// An error box: what failed, then on a line of its own why. Memory may have run out: the box
+// is made from the reserve held back for it, and where even that fails the standard error
+// stream gets the reason and the program goes on.
 void ShowFailure(QWidget* owner, const QString& what, const std::exception& e) {
-    const bool shortage = IsMemoryShortage(e);
-    if (shortage)
-        FreeMemoryReserve();
+    FreeMemoryReserve();
     try {
         Dialogs().Message(owner, TMessageKind::Error,
                           what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
     } catch (const std::exception&) {
         std::fprintf(stderr, "orvanta: %s\n", e.what());
     }
-    if (shortage)
-        KeepMemoryReserve();
+    KeepMemoryReserve();
 }
 
 } // namespace

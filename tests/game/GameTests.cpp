@@ -10,6 +10,7 @@
 
 #include <array>
 #include <fstream>
+#include <pthread.h>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -480,9 +481,14 @@ TEST(Memory, AComputersTurnWithoutMemoryForItsThreadFailsSayingSo) {
         for (std::string line; std::getline(status, line);)
             if (line.rfind("VmSize:", 0) == 0)
                 kb = std::stol(line.substr(7));
-        // Room for the load, none for a thread's stack of 8 MB.
-        const rlimit cap{static_cast<rlim_t>(kb + 4096) * 1024,
-                         static_cast<rlim_t>(kb + 4096) * 1024};
+        // Threads get stacks of 64 MB (none of the stacks that ended threads left for reuse
+        // is that large); the cap leaves room for the load, none for such a stack.
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, 64u << 20) != 0 ||
+            pthread_setattr_default_np(&attr) != 0)
+            ::_exit(2);
+        const rlimit cap{static_cast<rlim_t>(kb + 16384) * 1024,
+                         static_cast<rlim_t>(kb + 16384) * 1024};
         if (kb == 0 || ::setrlimit(RLIMIT_AS, &cap) != 0)
             ::_exit(2);
         try {

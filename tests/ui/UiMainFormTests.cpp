@@ -182,16 +182,9 @@ TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
     }
 }
 
-// Guards against the error box that says memory ran out crashing for want of memory itself: a
-// memory shortage is told from the other failures, and the address space held back for its box
-// is given up before it and taken again after.
-TEST_F(TUiTest, AMemoryShortageIsRecognisedAndItsBoxHasRoomHeldBack) {
-    EXPECT_TRUE(IsMemoryShortage(std::bad_alloc()));
-    EXPECT_TRUE(IsMemoryShortage(std::system_error(ENOMEM, std::generic_category())));
-    EXPECT_TRUE(IsMemoryShortage(std::system_error(EAGAIN, std::generic_category())));
-    EXPECT_TRUE(IsMemoryShortage(std::runtime_error(WorkerNotStartedText())));
-    EXPECT_FALSE(IsMemoryShortage(std::system_error(EACCES, std::generic_category())));
-    EXPECT_FALSE(IsMemoryShortage(EInOutError("hra.sav: Přístup byl odepřen")));
+// Guards against the error box that says memory ran out crashing for want of memory itself:
+// the address space held back for it is given up before it and taken again after.
+TEST_F(TUiTest, TheErrorBoxHasRoomHeldBackForWhenMemoryRunsOut) {
     auto addressSpaceKb = [] {
         std::ifstream status("/proc/self/status");
         for (std::string line; std::getline(status, line);)
