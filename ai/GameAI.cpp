@@ -74,11 +74,11 @@ void FillMoves(TPlayer& seat, const TPosition& pos, const TBoard& board) {
 // - the position of the last closing ChooseMove is kept, so that the root seat's own move
 //   list can be left as that ChooseMove leaves it.
 //
-// A deep search (Deep: two cycles or more) also looks subtrees up in a transposition table
-// (ai/Transpositions.h), with three cycles closing choices too (in a memory of their own), and
-// leaves the last closing position to FindLastClosing, which follows the search's last
-// explored way once the values are known; the replies to the root's moves are shared out
-// among threads, each with its own TSearch.
+// A deep search (Deep: two cycles or more, or one with three seats or more) also looks
+// subtrees up in a transposition table (ai/Transpositions.h), with three cycles closing choices
+// too (in a memory of their own), and leaves the last closing position to FindLastClosing,
+// which follows the search's last explored way once the values are known; the replies to the
+// root's moves are shared out among threads, each with its own TSearch.
 class TSearch {
     struct TPieceScores;
 
@@ -593,12 +593,12 @@ unsigned TableBitsFor(int32_t depth) {
 // distinct closing positions, of which most repeat soon after they are first met.
 constexpr unsigned ClosingMemoBits = 23;
 
-// SearchMove at the root slot with two cycles or more: the next seat's replies to the root's
-// moves worth more than 10 are taken by the threads one at a time, in list order, each searched
-// by that thread's own TSearch; the answers, the choice and the draws are put together
-// afterwards in list order. The result is
-// that of the plain search: the answers do not depend on which thread found them, the draws are
-// only counted, and the last closing position is found again afterwards.
+// SearchMove at the root slot with two cycles or more, or with one and three seats or more: the
+// next seat's replies to the root's moves worth more than 10 are taken by the threads one at a
+// time, in list order, each searched by that thread's own TSearch; the answers, the choice and
+// the draws are put together afterwards in list order. The result is that of the plain search:
+// the answers do not depend on which thread found them, the draws are only counted, and the
+// last closing position is found again afterwards.
 std::optional<TMove> DeepSearch(const TSeatSlots& seats, int32_t root, int32_t depth, TBoard& board,
                                 const std::atomic<bool>* stop, const TSearchEffort& effort) {
     std::unique_ptr<TTranspositions> table;
@@ -790,7 +790,10 @@ std::optional<TMove> SearchMove(const TSeatSlots& seats, int32_t index, int32_t 
         assert(seats[static_cast<std::size_t>(index)] != nullptr);
         return ChooseMove(*seats[static_cast<std::size_t>(index)]);
     }
-    if (index == root && depth >= 2 && (effort.Threads != 1 || effort.Transpositions))
+    // Two cycles or more, and the single cycle of three seats or more (up to a second in one
+    // pass with four), share the work out among threads.
+    const bool deep = depth >= 2 || (depth == 1 && PresentSeatsOf(seats).Count() > 2);
+    if (index == root && deep && (effort.Threads != 1 || effort.Transpositions))
         return DeepSearch(seats, root, depth, board, stop, effort);
     TSearch search(seats, board, root, stop);
     TSearch::TBest best;

@@ -21,11 +21,12 @@ namespace orv {
 // std::nullopt (the caller decides what happens; nothing is drawn).
 std::optional<TMove> ChooseMove(TPlayer& seat);
 
-// How a look-ahead of two cycles or more from the root slot spends its effort: on how many
-// threads the root's moves are searched (0: one per hardware thread) and whether positions met
-// again are looked up instead of searched again (two seats only). The result, the root seat's
-// move list and the draws are the same whatever is chosen. One thread without the table is
-// the plain search in one pass; so is always a single cycle (the game's high strength).
+// How a look-ahead from the root slot of two cycles or more, or of one cycle with three seats
+// or more, spends its effort: on how many threads the root's moves are searched (0: one per
+// hardware thread) and whether positions met again are looked up instead of searched again
+// (two seats only). The result, the root seat's move list and the draws are the same whatever
+// is chosen. One thread without the table is the plain search in one pass; so is always a
+// single cycle of two seats (the new-game dialog's high strength).
 struct TSearchEffort {
     unsigned Threads = 0;
     bool Transpositions = true;

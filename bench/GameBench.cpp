@@ -1,18 +1,22 @@
-// Whole games through the controller and its workers, and the release of a game during a
-// computer turn.
+// Whole games through the controller and its workers, whole loaded games of three and four
+// high-strength seats with their worst decision, and the release of a game during a computer
+// turn.
 
 #include "ai/Random.h"
 #include "game/BoardState.h"
 #include "game/Game.h"
 #include "game/IViewHost.h"
+#include "game/SaveFormat.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace orv;
 
@@ -117,6 +121,80 @@ void BM_WholeGameTwoHighStrengthSeatsOneThread(benchmark::State& state) {
     state.counters["ms/move"] = 1e3 * seconds / static_cast<double>(moves);
 }
 BENCHMARK(BM_WholeGameTwoHighStrengthSeatsOneThread)->Unit(benchmark::kMillisecond);
+
+// A loaded game of three or four high-strength seats (arg 0), played to its end on the calling
+// thread. The look-ahead breaks no ties, so the seed (arg 1) varies the game through its
+// opening: two rounds of medium-strength moves drawn from it, then saved and loaded with every
+// seat at high. Every decision is timed: a game keeps high strength only while its worst
+// decision stays within a second (game/Game.h, MaxHighStrengthSeats). The signature changes
+// whenever a decision does.
+void BM_WholeLoadedGameHighSeats(benchmark::State& state) {
+    const auto seats = static_cast<std::size_t>(state.range(0));
+    const std::vector<int32_t> numbers =
+        seats == 3 ? std::vector<int32_t>{1, 3, 5} : std::vector<int32_t>{2, 3, 5, 6};
+    TSavedGame start;
+    {
+        Randomize(static_cast<uint64_t>(state.range(1)));
+        TGame made;
+        made.SetWorkersEnabled(false);
+        made.SetLogEnabled(false);
+        for (const int32_t s : numbers)
+            made.AddPlayer(s, TControl::Medium, s);
+        made.StartGame();
+        for (std::size_t ply = 0; ply < 2 * seats; ++ply) {
+            const std::optional<TMove> m = made.ComputeComputerMove();
+            if (!m)
+                break;
+            made.HandleClick(m->From->X, m->From->Y);
+            made.HandleClick(m->To->X, m->To->Y);
+        }
+        start = made.SavedCopy();
+    }
+    for (TSavedSeat& s : start.Seats)
+        s.ControlType = TControl::High;
+    double worst = 0;
+    double total = 0;
+    int64_t decisions = 0;
+    int64_t moves = 0;
+    int32_t winner = 0;
+    uint64_t signature = 0;
+    for (auto _ : state) {
+        TBenchTable t(0);
+        t.Game->SetWorkersEnabled(false);
+        t.Game->LoadSavedGame(start, /*startTurn=*/false);
+        if (!t.Game->SeatsMadeMedium().empty()) {
+            state.SkipWithError("the load made high seats medium");
+            return;
+        }
+        while (t.Game->IsAcceptingInput() && t.Game->HistoryCount() < 3000) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::optional<TMove> m = t.Game->ComputeComputerMove();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
+            if (!m)
+                break;
+            worst = std::max(worst, ms);
+            total += ms;
+            ++decisions;
+            t.Game->HandleClick(m->From->X, m->From->Y);
+            if (t.Game->HandleClick(m->To->X, m->To->Y) == ClickWon)
+                winner = t.Game->CurrentSeat();
+        }
+        moves = t.Game->HistoryCount();
+        signature = Signature(t.Game->HistoryCopy());
+    }
+    state.counters["worst-ms"] = worst;
+    state.counters["mean-ms"] = decisions == 0 ? 0 : total / static_cast<double>(decisions);
+    state.counters["moves"] = static_cast<double>(moves);
+    state.counters["winner"] = winner;
+    state.counters["signature"] = static_cast<double>(signature % 1000000007ULL);
+}
+// One game per seed: a game of four takes some seconds.
+BENCHMARK(BM_WholeLoadedGameHighSeats)
+    ->ArgsProduct({{3, 4}, {1, 2, 3}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Releasing a game while its worker is in a long look-ahead (arg 0: six high-strength seats)
 // or in the pause between its clicks (arg 1: a pause of a minute). Target: well under 100 ms.

@@ -1,10 +1,12 @@
 #include "game/Game.h"
 
+#include "diagnostics/SystemError.h"
 #include "game/BoardState.h"
 #include "rules/MovePath.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <system_error>
 
 namespace orv {
 
@@ -98,8 +100,20 @@ void TGame::StartWorker(TPlayer& player) {
         return;
     ReapFinishedWorkers();
     auto worker = std::make_unique<TAIThread>(*this, player, LogEnabled_, ComputerDelay_.load());
-    worker->Start();
+    try {
+        worker->Start();
+    } catch (const std::system_error& e) {
+        // The system makes no thread when it has no memory for its stack (or no thread left
+        // to give): say so, not "a resource is temporarily unavailable".
+        if (e.code() != std::errc::resource_unavailable_try_again)
+            throw;
+        throw std::runtime_error(WorkerNotStartedText());
+    }
     Workers_.push_back(std::move(worker));
+}
+
+std::string WorkerNotStartedText() {
+    return OutOfMemoryText() + ": počítač nemůže začít svůj tah";
 }
 
 void TGame::ReapFinishedWorkers() {

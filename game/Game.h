@@ -89,6 +89,14 @@ inline constexpr int32_t ClickNothing = 7;
 inline constexpr int32_t ClickWon = 8;
 inline constexpr int32_t ClickSelected = 9;
 
+// What a computer's turn that could not start raises (a std::runtime_error): the system had no
+// thread for it, for lack of memory above all.
+std::string WorkerNotStartedText();
+
+// The most seats whose loaded game keeps high strength: with four, a decision of the look-ahead
+// takes well under a second; with six it would take hours.
+inline constexpr std::size_t MaxHighStrengthSeats = 4;
+
 class TGame : public ITurnHost {
 public:
     TGame();
@@ -130,8 +138,9 @@ public:
     TSavedGame SavedCopy(const std::string& fileName = std::string()) const;
     // Reads a game into this fresh controller. A refused file throws ESaveFormatError (or
     // EInOutError when it cannot be read) and leaves the controller and its view untouched.
-    // The seats are set up as the new-game dialog would: high strength only with two seats,
-    // medium otherwise (SeatsMadeMedium). With startTurn, the turn of the seat to move starts:
+    // The seats keep their stored control types, but for high strength in a game of more than
+    // MaxHighStrengthSeats seats, which plays at medium (SeatsMadeMedium): its look-ahead
+    // would think for hours. With startTurn, the turn of the seat to move starts:
     // a computer seat gets its worker, a seat without any move stalls.
     int32_t LoadGame(const std::string& fileName, bool startTurn = true);
     // The same for a file read and checked already (ReadSavedGame, game/SaveFormat.h).

@@ -96,10 +96,10 @@ int32_t TGame::LoadSavedGame(TSavedGame saved, bool startTurn) {
     assert(CurrentSeat_ == 0 && History_.Count() == 0 && Undone_.Count() == 0);
     assert(std::all_of(Seats_.begin(), Seats_.end(), [](const auto& s) { return s == nullptr; }));
 
-    // The seats with their pieces in file order, and their sprites. The look-ahead of high
-    // strength multiplies with every seat beyond two: the new-game dialog offers it only
-    // for two seats, and a larger game plays it at medium strength.
-    const bool highAllowed = saved.Seats.size() == 2;
+    // The seats with their pieces in file order, and their sprites, with the stored strength.
+    // The look-ahead of high strength multiplies with every seat: with more than
+    // MaxHighStrengthSeats a decision would take hours, so such a game plays it at medium.
+    const bool highAllowed = saved.Seats.size() <= MaxHighStrengthSeats;
     SeatsMadeMedium_.clear();
     for (const TSavedSeat& s : saved.Seats) {
         TControl control = s.ControlType;

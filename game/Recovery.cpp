@@ -30,9 +30,16 @@ bool EndsWith(const std::string& s, const std::string& end) {
 
 // Takes the lock of an instance that has ended (nobody holds it); the descriptor, or -1 while
 // another process holds it. A copy whose lock file is gone gets one made, so that it can be
-// claimed as well.
-int Claim(const std::string& lockFile) {
-    const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+// claimed as well. In a folder that takes no new file (read-only) the lock is taken on what
+// can be read: the lock file, or the copy itself where there is none (no instance runs there
+// then, as every running one holds its lock file).
+int Claim(const std::string& lockFile, const std::string& copyFile) {
+    int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        fd = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0 && errno == ENOENT && !copyFile.empty())
+            fd = open(copyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
     if (fd < 0)
         return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -142,12 +149,20 @@ void TRecovery::Run() {
             if (Written)
                 Written(game);
         } catch (const std::exception& e) {
-            error = e.what();
+            error = ExceptionText(e);
+            if (error.empty())
+                error = InternalErrorText();
         }
         lock.lock();
         Writing_ = false;
-        LastError_ = std::move(error);
+        const bool changed = error.empty() != LastError_.empty();
+        LastError_ = error;
         Changed_.notify_all();
+        if (changed && HealthChanged) {
+            lock.unlock();
+            HealthChanged(error);
+            lock.lock();
+        }
     }
 }
 
@@ -172,7 +187,7 @@ std::optional<TLeftover> FindLeftover(const std::string& folder) {
             if (lstat((folder + stem + CopySuffix).c_str(), &copy) != 0 &&
                 lstat((folder + name).c_str(), &lock) == 0 &&
                 lock.st_mtim.tv_sec + 60 < time(nullptr)) {
-                if (const int fd = Claim(folder + name); fd >= 0) {
+                if (const int fd = Claim(folder + name, std::string()); fd >= 0) {
                     staleLocks.push_back(folder + name);
                     close(fd);
                 }
@@ -190,7 +205,7 @@ std::optional<TLeftover> FindLeftover(const std::string& folder) {
         if (newest && (t.tv_sec < newestTime.tv_sec ||
                        (t.tv_sec == newestTime.tv_sec && t.tv_nsec <= newestTime.tv_nsec)))
             continue;
-        const int fd = Claim(found.LockFile);
+        const int fd = Claim(found.LockFile, found.File);
         if (fd < 0)
             continue;                // its instance runs, or another start has it
         found.Claim = TLockHold(fd); // an older one claimed before is let go
@@ -202,9 +217,12 @@ std::optional<TLeftover> FindLeftover(const std::string& folder) {
     return newest;
 }
 
-void RemoveLeftover(const TLeftover& leftover) {
-    unlink(leftover.File.c_str());
+std::string RemoveLeftover(const TLeftover& leftover) {
+    std::string error;
+    if (unlink(leftover.File.c_str()) != 0 && errno != ENOENT)
+        error = FileErrorText(leftover.File, errno);
     unlink(leftover.LockFile.c_str());
+    return error;
 }
 
 } // namespace orv

@@ -56,12 +56,16 @@ public:
     void Flush();
 
     const std::string& FileName() const { return File_; }
-    // The failure of the last write, empty after a write that worked. Writing goes on with the
-    // next copy: a full disk may have room again by then.
+    // The failure of the last write (its Czech text), empty after a write that worked. Writing
+    // goes on with the next copy: a full disk may have room again by then.
     std::string LastError() const;
     // Called in the writer thread after every write that worked (a benchmark and the tests
     // watch the copies through it); set before the first Keep.
     std::function<void(const TSavedGame&)> Written;
+    // Called in the writer thread, without the keeper's lock, when the copies stop being
+    // written (the failure's text: the first write that fails, or the first after one that
+    // worked) and when they are written again (an empty text); set before the first Keep.
+    std::function<void(const std::string& error)> HealthChanged;
 
 private:
     void Run();
@@ -103,7 +107,8 @@ struct TLeftover {
 // The newest leftover copy in `folder` (by modification time) that no running instance and no
 // other start holds, claimed; none if there is none. Older leftovers stay for a later start.
 std::optional<TLeftover> FindLeftover(const std::string& folder);
-// Removes the copy and its lock file; a file that is gone already is no error.
-void RemoveLeftover(const TLeftover& leftover);
+// Removes the copy and its lock file; a file that is gone already is no error. The text of the
+// failure when the copy stays (a read-only folder): it is offered again at the next start.
+std::string RemoveLeftover(const TLeftover& leftover);
 
 } // namespace orv

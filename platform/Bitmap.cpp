@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <new>
 
 namespace orv {
 
@@ -76,11 +77,21 @@ void TBitmap::LoadFromFile(const std::string& fileName) {
     if (!QFileInfo(name).isFile())
         throw EInOutError("Soubor obrázku nebyl nalezen: " + fileName);
     QImageReader reader(name, "bmp");
+    // From the header, before the picture: a second reader might find no memory inside Qt,
+    // whose code does not unwind (it would leave a lock of Qt's held).
+    const QSize size = reader.size();
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull()) {
+        // A picture that the reader can size but that finds no memory: memory ran out, the file
+        // is fine.
+        if (size.isValid() && QImage(size, QImage::Format_RGB32).isNull())
+            throw std::bad_alloc();
         throw EInOutError("Soubor obrázku nelze přečíst jako bitmapu: " + fileName + " (" +
                           ReaderErrorText(reader.error()) + ")");
+    }
     Image_ = ToDrawingFormat(image);
+    if (Image_.isNull())
+        throw std::bad_alloc(); // no memory for the copy in the drawing format
     Measure();
 }
 

@@ -1,6 +1,6 @@
-// The look-ahead of two and three cycles on several threads and with its transposition table
-// against the plain search in one pass: the same move and value, the same root move list and
-// the same number of draws, from positions of the signature game.
+// The look-ahead of two and three cycles on several threads and with its transposition table,
+// and the single cycle of three and four seats on several threads, against the plain search in
+// one pass: the same move and value, the same root move list and the same number of draws.
 
 #include "tests/support/AiDifferential.h"
 #include "tests/support/AiSignature.h"
@@ -9,7 +9,9 @@
 
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace orv;
 using namespace orv::testing;
@@ -80,5 +82,25 @@ TEST(SearchEffort, SignatureGamePositionsGiveThePlainResult) {
         SetSignaturePosition(t, game.Positions[c.Ply]);
         ExpectSameAsPlain(t, game.ToMove[c.Ply], c.Depth,
                           "ply " + std::to_string(c.Ply) + ", depth " + std::to_string(c.Depth));
+    }
+}
+
+// The game's high strength with three and four seats shares its single cycle out among threads:
+// the plain one-pass result, in positions from the start to the run-in.
+TEST(SearchEffort, OneCycleOfThreeAndFourSeatsGivesThePlainResult) {
+    std::mt19937 rng(2611);
+    for (const std::vector<int>& seats :
+         {std::vector<int>{1, 3, 5}, std::vector<int>{2, 3, 5, 6}}) {
+        TTable t(seats, std::vector<uint8_t>(seats.size(), 2));
+        int toMove = seats.front();
+        for (int ply = 0; ply <= 120; ++ply) {
+            if (ply % 30 == 0)
+                ExpectSameAsPlain(t, toMove, 1,
+                                  std::to_string(seats.size()) + " seats, ply " +
+                                      std::to_string(ply));
+            if (!t.PlayRandom(toMove, rng))
+                break;
+            toMove = t.NextSeat(toMove);
+        }
     }
 }

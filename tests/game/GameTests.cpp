@@ -4,10 +4,18 @@
 #include "tests/support/GameTestHost.h"
 
 #include "ai/Random.h"
+#include "tests/support/StartLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <pthread.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -455,3 +463,45 @@ TEST(Setup, AddPlayerRefusesANumberThatIsNoFreeSeat) {
     EXPECT_EQ(TGame::TLocked(*t.Game).Board().NodeAt(0, -8)->Occupant(),
               t.Game->Seat(1)->PieceAt(1));
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Guards against a load that runs out of memory saying "a resource is temporarily unavailable":
+// with the address space used up, no thread for the computer's turn can be made, and the load
+// fails saying that memory ran out. In a child process whose address space is capped.
+TEST(Memory, AComputersTurnWithoutMemoryForItsThreadFailsSayingSo) {
+    TSavedGame saved = StartPosition({1, 4});
+    saved.Seats[1].ControlType = TControl::Medium;
+    saved.CurrentSeat = 4;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TGame game;
+        game.SetLogEnabled(false);
+        long kb = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                kb = std::stol(line.substr(7));
+        // Threads get stacks of 64 MB (none of the stacks that ended threads left for reuse
+        // is that large); the cap leaves room for the load, none for such a stack.
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, 64u << 20) != 0 ||
+            pthread_setattr_default_np(&attr) != 0)
+            ::_exit(2);
+        const rlimit cap{static_cast<rlim_t>(kb + 16384) * 1024,
+                         static_cast<rlim_t>(kb + 16384) * 1024};
+        if (kb == 0 || ::setrlimit(RLIMIT_AS, &cap) != 0)
+            ::_exit(2);
+        try {
+            game.LoadSavedGame(saved);
+        } catch (const std::runtime_error& e) {
+            ::_exit(std::string(e.what()) == WorkerNotStartedText() ? 0 : 3);
+        }
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no cap, 3: another message, 4: no failure";
+    EXPECT_EQ(WorkerNotStartedText(), "Nedostatek paměti: počítač nemůže začít svůj tah");
+}
+#endif

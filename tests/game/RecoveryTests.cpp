@@ -4,8 +4,10 @@
 
 #include "game/Recovery.h"
 
+#include "diagnostics/InOutError.h"
 #include "game/Game.h"
 #include "game/SaveFormat.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/StartLayout.h"
 
 #include <gtest/gtest.h>
@@ -236,21 +238,79 @@ TEST_F(RecoveryTest, ACopyBeingWrittenWhenTheGameEndsIsNotLeftBehind) {
     EXPECT_FALSE(fs::exists(recovery.FileName()));
 }
 
-TEST_F(RecoveryTest, AWriteThatFailsIsToldAndTheNextOneWorksAgain) {
+// Guards against copies that silently stop being written (a full disk): the change is told
+// once when it stops and once when it works again, and every copy handed over is tried.
+TEST_F(RecoveryTest, AWriteThatFailsIsToldOnceAndTheNextOneThatWorksToo) {
     TRecovery recovery(Dir);
+    std::mutex lock;
+    std::vector<std::string> told;
+    recovery.HealthChanged = [&](const std::string& error) {
+        const std::lock_guard<std::mutex> guard(lock);
+        told.push_back(error);
+    };
+    // The report follows the write that Flush waited for: up to `n` of them, a while.
+    auto toldSoFar = [&](std::size_t n) {
+        for (int i = 0; i < 40; ++i) {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (told.size() >= n)
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::lock_guard<std::mutex> guard(lock);
+        return told;
+    };
     const std::unique_ptr<TGame> game = PlayedGame(&recovery, 1);
     recovery.Flush();
+    EXPECT_TRUE(toldSoFar(1).empty()) << "nothing to tell while it works";
     // The copy's name taken by a folder: no plain file can be written there.
     fs::remove(recovery.FileName());
     fs::create_directory(recovery.FileName());
-    recovery.Keep(game->SavedCopy());
-    recovery.Flush();
+    for (int i = 0; i < 2; ++i) {
+        recovery.Keep(game->SavedCopy());
+        recovery.Flush();
+    }
     EXPECT_FALSE(recovery.LastError().empty());
+    const std::vector<std::string> failed = toldSoFar(2);
+    ASSERT_EQ(failed.size(), 1u) << "told once";
+    EXPECT_EQ(failed[0], recovery.LastError());
+    EXPECT_EQ(failed[0].rfind(recovery.FileName(), 0), 0u) << failed[0];
     fs::remove(recovery.FileName());
     recovery.Keep(game->SavedCopy());
     recovery.Flush();
     EXPECT_TRUE(recovery.LastError().empty());
+    const std::vector<std::string> again = toldSoFar(2);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_TRUE(again[1].empty());
     EXPECT_EQ(ReadSavedGame(recovery.FileName()), game->SavedCopy());
+}
+
+// Guards against a read-only state folder hiding the game that an ended run left there: its
+// copy is offered, the failure to remove it afterwards is told, and no keeper starts there.
+TEST_F(RecoveryTest, AReadOnlyFolderOffersTheCopyLeftThereAndTellsWhatCannotBeDone) {
+    std::string file;
+    TSavedGame left;
+    {
+        TRecovery ended(Dir);
+        const std::unique_ptr<TGame> game = PlayedGame(&ended, 3);
+        ended.Flush();
+        file = ended.FileName();
+        left = game->SavedCopy();
+    } // its lock file goes, the copy stays
+    const test::TReadOnlyFolder readOnly(Dir);
+    if (!readOnly.Active())
+        GTEST_SKIP() << "the file system cannot make the folder read-only";
+    EXPECT_THROW(TRecovery{Dir}, EInOutError);
+    std::optional<TLeftover> found = FindLeftover(Dir);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->File, file);
+    EXPECT_EQ(ReadSavedGame(found->File), left);
+    // A second start meanwhile does not get it as well.
+    EXPECT_FALSE(FindLeftover(Dir).has_value());
+    const std::string error = RemoveLeftover(*found);
+    EXPECT_EQ(error.rfind(file + ": ", 0), 0u) << error;
+    EXPECT_TRUE(fs::exists(file));
 }
 
 } // namespace

@@ -275,16 +275,18 @@ TEST_F(SaveLoadGame, AWonGameIsNotSaved) {
 
 } // namespace
 
-// High strength looks ahead over every further seat (one six-seat decision took 216 s); the
-// new-game dialog offers it only for two seats, and a hand-made file must not get it either.
-TEST_F(SaveLoadGame, HighStrengthBeyondTwoSeatsIsLoadedAsMedium) {
+// A loaded game keeps its stored strengths; only high strength beyond four seats, whose
+// look-ahead would think for hours (one six-seat decision took 216 s), is played at medium.
+TEST_F(SaveLoadGame, HighStrengthIsKeptUpToFourSeatsAndPlayedAsMediumBeyond) {
     struct TCase {
         std::initializer_list<std::pair<int32_t, uint8_t>> Seats;
         std::vector<int32_t> MadeMedium;
     };
     const TCase cases[] = {
         {{{1, 2}, {4, 2}}, {}},
-        {{{1, 0}, {3, 2}, {5, 2}}, {3, 5}},
+        {{{1, 0}, {3, 2}, {5, 2}}, {}},
+        {{{2, 2}, {3, 2}, {5, 1}, {6, 2}}, {}},
+        {{{1, 2}, {2, 0}, {3, 2}, {4, 0}, {5, 1}}, {1, 3}},
         {{{1, 2}, {2, 2}, {3, 1}, {4, 2}, {5, 0}, {6, 2}}, {1, 2, 4, 6}},
     };
     for (const TCase& c : cases) {

@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <new>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace orv {
@@ -68,6 +73,43 @@ TEST(PlatformBitmap, AMissingOrForeignFileFailsNamingItAndKeepsThePicture) {
         EXPECT_EQ(b.Pixel(1, 1), 0x0000ffu);
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Guards against a picture that found no memory being called a file that is no bitmap: with
+// the address space used up, the load fails as memory running out. In a child process whose
+// address space is capped.
+TEST(PlatformBitmap, APictureWithoutMemoryFailsAsMemoryRunningOut) {
+    const QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/big.bmp";
+    ASSERT_TRUE(QImage(3000, 3000, QImage::Format_RGB32).save(QString::fromStdString(path), "BMP"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        long kb = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                kb = std::stol(line.substr(7));
+        // Room for the reader, none for a picture of 36 MB.
+        const rlimit cap{static_cast<rlim_t>(kb + 16384) * 1024,
+                         static_cast<rlim_t>(kb + 16384) * 1024};
+        if (kb == 0 || ::setrlimit(RLIMIT_AS, &cap) != 0)
+            ::_exit(2);
+        TBitmap b;
+        try {
+            b.LoadFromFile(path);
+        } catch (const std::bad_alloc&) {
+            ::_exit(0);
+        } catch (const EInOutError&) {
+            ::_exit(3);
+        }
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no cap, 3: told as a file error, 4: loaded";
+}
+#endif
 
 TEST(PlatformBitmap, AnEllipseFillsThePixelsWhoseCentresLieInside) {
     TBitmap b(8, 8, 0);

@@ -3,6 +3,7 @@
 #include "game/BoardState.h"
 #include "game/Game.h"
 #include "game/SaveFormat.h"
+#include "tests/support/LiteralDecisions.h"
 #include "tests/support/StartLayout.h"
 #include "tools/Cli.h"
 
@@ -157,12 +158,17 @@ TEST_F(CliTest, CheckReportsWhatSaveGameWrote) {
          5,
          2,
          "ok seats 2:1,3:0,5:1 to-move 2 history 3 undone 2\n"},
-        // High strength only with two seats: a larger game plays it at medium strength.
+        // High strength as stored up to four seats; beyond, played at medium strength.
         {"high.sav",
          {{1, 0}, {3, 2}, {5, 2}},
          0,
          0,
-         "ok seats 1:0,3:1,5:1 to-move 1 history 0 undone 0\n"},
+         "ok seats 1:0,3:2,5:2 to-move 1 history 0 undone 0\n"},
+        {"high6.sav",
+         {{1, 2}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 2}},
+         0,
+         0,
+         "ok seats 1:1,2:0,3:0,4:0,5:0,6:1 to-move 1 history 0 undone 0\n"},
     };
     for (const TCase& c : cases) {
         const TRun r = Cli({"check", Save(c.Name, c.Seats, c.Played, c.Undone)});
@@ -259,12 +265,28 @@ TEST_F(CliTest, SearchUsesTheSeatsDepthUnlessGiven) {
         listed = listed || (m[0] == n[0] && m[1] == n[1] && m[2] == n[2] && m[3] == n[3]);
     }
     EXPECT_TRUE(listed) << own.Out;
+}
 
-    // In a game of three, high strength decides at medium depth.
-    const std::string three = Save("high3.sav", {{1, 2}, {3, 0}, {5, 0}});
-    for (const std::string seed : {"1", "2", "3"})
-        EXPECT_EQ(Cli({"search", three, "--seed", seed}).Out,
-                  Cli({"search", three, "--depth", "0", "--seed", seed}).Out);
+// Guards against a loaded game of three playing its high seats at medium strength: the tool
+// decides as the plain reference's look-ahead does, at the stored seat's depth.
+TEST_F(CliTest, SearchInAGameOfThreeLooksAheadAsTheReferenceDoes) {
+    for (const int played : {0, 7, 30, 61}) {
+        SCOPED_TRACE(played);
+        const std::string three =
+            Save("high3-" + std::to_string(played) + ".sav", {{1, 2}, {3, 2}, {5, 2}}, played);
+        const TSavedGame saved = ReadSavedGame(three);
+        for (const uint64_t seed : {1u, 2u}) {
+            const TRun own = Cli({"search", three, "--seed", std::to_string(seed)});
+            ASSERT_EQ(own.Code, CliOk) << own.Err;
+            Randomize(seed);
+            const std::vector<testing::TDecision> plain = testing::LiteralDecisions(saved, 1);
+            ASSERT_EQ(plain.size(), 1u);
+            const std::vector<int32_t> n = Numbers(own.Out);
+            EXPECT_EQ(std::vector<int32_t>(plain[0].begin(), plain[0].end()), n) << own.Out;
+            EXPECT_EQ(Cli({"search", three, "--depth", "1", "--seed", std::to_string(seed)}).Out,
+                      own.Out);
+        }
+    }
 }
 
 TEST_F(CliTest, SelfPlayIsRepeatableAndEndsWithAWinner) {

@@ -5,10 +5,10 @@
 // for every recovery copy written.
 //
 //   recovery_child FOLDER MODE SEED
-// MODE "wait": runs until a signal ends it. "asking": after the second person's move it closes,
-// and the save question stays open (a loop of its own) until a signal ends it. "throw": after
-// the second person's move, an error escapes a thread at a random moment of the computer's turn
-// (the program crashes).
+// MODE "wait": runs until a signal ends it. "asking": once the person is to move after their
+// second move it closes, and the save question stays open (a loop of its own) until a signal
+// ends it. "throw": after the second person's move, an error escapes a thread at a random
+// moment of the computer's turn (the program crashes).
 
 #include "game/SaveFormat.h"
 #include "tests/ui/WindowProbe.h"
@@ -34,7 +34,7 @@
 
 namespace {
 
-// Nobody answers: Ne, nothing chosen; or, with Waits, the question with Storno stays open.
+// Nobody answers: Ne, nothing chosen; or, with Waits, the save question stays open.
 class TNobody final : public orv::IDialogs {
 public:
     bool Question(QWidget*, const QString&) override { return false; }
@@ -45,7 +45,7 @@ public:
         std::fflush(stdout);
         QEventLoop open;
         open.exec();
-        return orv::TAnswer::Cancel; // as a box that the loop's end closed
+        return orv::TAnswer::Unanswered; // as a box that the loop's end closed
     }
     void Message(QWidget*, orv::TMessageKind, const QString& text) override {
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
@@ -102,6 +102,12 @@ int main(int argc, char** argv) {
         orv::TGame* game = form.Game();
         if (game == nullptr || !game->IsHumanTurn() || !form.View()->IsInputEnabled())
             return;
+        // Closing asks only in a person's turn.
+        if (mode == "asking" && personMoves == 2) {
+            play.stop();
+            QTimer::singleShot(0, &form, [&form] { form.HraKonecClick(); });
+            return;
+        }
         if (personMoves == 3 && !undone) {
             undone = true;
             form.MoznostiZpetClick();
@@ -115,10 +121,6 @@ int main(int argc, char** argv) {
         ++personMoves;
         std::printf("T\n");
         std::fflush(stdout);
-        if (mode == "asking" && personMoves == 2) {
-            play.stop();
-            QTimer::singleShot(0, &form, [&form] { form.HraKonecClick(); });
-        }
         if (mode == "throw" && personMoves == 2) {
             const int after = std::uniform_int_distribution<int>(0, 350)(random);
             std::thread([after] {

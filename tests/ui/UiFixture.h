@@ -38,7 +38,7 @@
 namespace orv::test {
 
 // Records every message and dialog; answers questions, file dialogs and modal showings from
-// scripts (no answer: "Ne", cancel, reject). A question with Storno takes its answer from Asks,
+// scripts (no answer: "Ne", cancel, reject). The save question (Ask) takes its answer from Asks,
 // else from Answers.
 class TFakeDialogs final : public IDialogs {
 public:

@@ -4,6 +4,7 @@
 #include "tests/ui/UiFixture.h"
 
 #include "tests/support/GameTestHost.h"
+#include "tests/support/LiteralDecisions.h"
 
 #include "diagnostics/SystemError.h"
 #include "ui/shared/FileDialog.h"
@@ -30,7 +31,12 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
 #include <iterator>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace orv::test {
@@ -183,10 +189,11 @@ TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
     EXPECT_EQ(question->button(QMessageBox::Yes)->text(), QStringLiteral("&Ano"));
     EXPECT_EQ(question->button(QMessageBox::No)->text(), QStringLiteral("&Ne"));
     EXPECT_EQ(question->buttons().size(), 2);
-    const auto withCancel = MakeQuestionBox(nullptr, QStringLiteral("?"), true);
-    ASSERT_EQ(withCancel->buttons().size(), 3);
-    EXPECT_EQ(withCancel->button(QMessageBox::Cancel)->text(), QStringLiteral("&Storno"));
-    EXPECT_EQ(withCancel->escapeButton(), withCancel->button(QMessageBox::Cancel));
+    // The save question: the same two buttons, no third.
+    const auto mustAnswer = MakeQuestionBox(nullptr, QStringLiteral("?"), true);
+    EXPECT_EQ(mustAnswer->buttons().size(), 2);
+    EXPECT_EQ(mustAnswer->button(QMessageBox::Yes)->text(), QStringLiteral("&Ano"));
+    EXPECT_EQ(mustAnswer->button(QMessageBox::No)->text(), QStringLiteral("&Ne"));
     for (const TMessageKind kind : {TMessageKind::Information, TMessageKind::Error}) {
         const auto notice = MakeMessageBox(nullptr, kind, QStringLiteral("!"));
         EXPECT_EQ(notice->windowTitle(), QStringLiteral("Orvanta"));
@@ -197,35 +204,61 @@ TEST_F(TUiTest, MessageBoxesAreCaptionedOrvantaWithCzechButtons) {
     }
 }
 
+// Guards against the error box that says memory ran out crashing for want of memory itself:
+// the address space held back for it is given up before it and taken again after.
+TEST_F(TUiTest, TheErrorBoxHasRoomHeldBackForWhenMemoryRunsOut) {
+    auto addressSpaceKb = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                return std::stol(line.substr(7));
+        return 0L;
+    };
+    KeepMemoryReserve();
+    const long held = addressSpaceKb();
+    FreeMemoryReserve();
+    EXPECT_LE(addressSpaceKb(), held - 8 * 1024);
+    KeepMemoryReserve();
+    EXPECT_GE(addressSpaceKb(), held - 1024); // taken again (other threads may move it a little)
+}
+
 // Guards against Escape and the box's close button answering Ne to the save question, which
-// went on to end the game: they withdraw the command. Every button answers to Alt and its
-// letter.
-TEST_F(TUiTest, TheRealQuestionsAnswerToTheirAccessKeysAndEscapeWithdraws) {
+// went on to end the game: the question stays open until Ano or Ne. Every button answers to
+// Alt and its letter; the other questions take Escape as Ne.
+TEST_F(TUiTest, TheRealQuestionsAnswerToTheirAccessKeysAndTheSaveQuestionOnlyToThem) {
     struct TCase {
         const char* Press;
         std::function<void(QWidget&)> Do;
-        TAnswer Ask;   // of the question with Storno
-        bool Question; // of the question without it
+        bool Answers;  // the save question is answered, and closes
+        TAnswer Ask;   // the save question's answer
+        bool Question; // of a plain question
     };
     auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         return [k, m](QWidget& box) { QTest::keyClick(&box, k, m); };
     };
     const TCase cases[] = {
-        {"Alt+A", key(Qt::Key_A, Qt::AltModifier), TAnswer::Yes, true},
-        {"Alt+N", key(Qt::Key_N, Qt::AltModifier), TAnswer::No, false},
-        {"Alt+S", key(Qt::Key_S, Qt::AltModifier), TAnswer::Cancel, false},
-        {"Enter", key(Qt::Key_Return), TAnswer::Yes, true},
-        {"Escape", key(Qt::Key_Escape), TAnswer::Cancel, false},
-        {"the close button", [](QWidget& box) { box.close(); }, TAnswer::Cancel, false},
+        {"Alt+A", key(Qt::Key_A, Qt::AltModifier), true, TAnswer::Yes, true},
+        {"Alt+N", key(Qt::Key_N, Qt::AltModifier), true, TAnswer::No, false},
+        {"Enter", key(Qt::Key_Return), true, TAnswer::Yes, true},
+        {"Escape", key(Qt::Key_Escape), false, TAnswer::No, false},
+        {"the close button", [](QWidget& box) { box.close(); }, false, TAnswer::No, false},
     };
-    // Answers the box that comes up next with `c`; one that stays open fails and is closed.
-    auto answerNext = [](const TCase& c) {
-        QTimer::singleShot(0, [&c] {
+    // Answers the box that comes up next with `c`; one that should have closed and stayed open
+    // fails and is closed. A save question that should stay is answered Ne after a while.
+    auto answerNext = [](const TCase& c, bool saveQuestion) {
+        QTimer::singleShot(0, [&c, saveQuestion] {
             QPointer<QWidget> box = QApplication::activeModalWidget();
             ASSERT_NE(box, nullptr);
             box->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(box));
             c.Do(*box);
+            if (saveQuestion && !c.Answers) {
+                QTimer::singleShot(300, [box] {
+                    ASSERT_NE(box, nullptr);
+                    EXPECT_TRUE(box->isVisible()) << "the save question closed unanswered";
+                    QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
+                });
+            }
             QTimer::singleShot(2000, [box] {
                 if (box != nullptr && box->isVisible()) {
                     ADD_FAILURE() << "the box is still open";
@@ -236,16 +269,14 @@ TEST_F(TUiTest, TheRealQuestionsAnswerToTheirAccessKeysAndEscapeWithdraws) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Press);
-        answerNext(c);
+        answerNext(c, true);
         EXPECT_EQ(QtDialogs().Ask(Form.get(), QStringLiteral("?")), c.Ask);
-        if (std::string(c.Press) == "Alt+S")
-            continue; // the question without Storno has no S
-        answerNext(c);
+        answerNext(c, false);
         EXPECT_EQ(QtDialogs().Question(Form.get(), QStringLiteral("?")), c.Question);
     }
     // A notice closes with Alt+O.
-    const TCase ok{"Alt+O", key(Qt::Key_O, Qt::AltModifier), TAnswer::Yes, true};
-    answerNext(ok);
+    const TCase ok{"Alt+O", key(Qt::Key_O, Qt::AltModifier), true, TAnswer::Yes, true};
+    answerNext(ok, false);
     QtDialogs().Message(Form.get(), TMessageKind::Information, QStringLiteral("!"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -520,10 +551,9 @@ TEST_F(TUiTest, CommandsDuringAComputerTurnAreOff) {
     Form->Rychlost1Click(Window().Rychlost1()); // the worker pauses 1.3 s between its clicks
     StartNewGame(2, {0, 1, 0, 0, 0, 0, 0});
     ExpectCommands(*Form, {"computer to move", true, false, false, false, false, false});
-    // Closing now asks to save all the same, and on Ne does not hang on the worker.
+    // Closing now asks nothing and does not hang on the worker.
     Form->close();
-    EXPECT_EQ(Fake.Texts(QStringLiteral("question")),
-              std::vector<QString>{QStringLiteral("Chcete uložit rozehranou partii?")});
+    EXPECT_TRUE(Fake.Texts(QStringLiteral("question")).empty());
     EXPECT_FALSE(Form->isVisible());
 }
 
@@ -547,9 +577,9 @@ std::string WriteStalledGame(const std::string& path) {
     return path;
 }
 
-// Guards against New game, Load and closing replacing or ending an unfinished game unasked
-// while a computer was to move (they followed whether Save was available).
-TEST_F(TUiTest, SaveIsOfferedWhoeverIsToMove) {
+// Guards against New game and Load replacing an unfinished game unasked while a computer was
+// to move (they followed whether Save was available). Closing asks only in a person's turn.
+TEST_F(TUiTest, NewGameAndLoadOfferToSaveWhoeverIsToMove) {
     const std::string stalled =
         WriteStalledGame(Folder.File(QStringLiteral("stalled.sav")).toStdString());
     Form->Rychlost1Click(Window().Rychlost1()); // the worker pauses 1.3 s between its clicks
@@ -572,7 +602,9 @@ TEST_F(TUiTest, SaveIsOfferedWhoeverIsToMove) {
         EXPECT_EQ(Fake.Texts(QStringLiteral("question")), asked) << "Load";
         Fake.Shown.clear();
         Form->close();
-        EXPECT_EQ(Fake.Texts(QStringLiteral("question")), asked) << "closing";
+        EXPECT_EQ(Fake.Texts(QStringLiteral("question")),
+                  computerTurn ? std::vector<QString>{} : asked)
+            << "closing";
         EXPECT_FALSE(Form->isVisible());
         Form.reset();
         MakeWindow(Folder.Path());
@@ -602,9 +634,9 @@ TEST_F(TUiTest, AnoDuringAComputersTurnSavesItWithTheComputerToMove) {
     EXPECT_FALSE(Form->View()->IsInputEnabled()); // the computer's turn is under way
 }
 
-// Closing: Ne, or Ano and a save that worked, close the window. Storno, a cancelled save dialog
-// and a failed save keep it and the game as they were.
-TEST_F(TUiTest, ClosingOffersToSaveAndOnlyNeOrASaveLetItClose) {
+// Closing in a person's turn: the window closes whatever the answer, but for a save that failed,
+// which keeps it and the game as they were.
+TEST_F(TUiTest, ClosingAsksToSaveAndClosesUnlessTheSaveFails) {
     struct TCase {
         const char* Situation;
         TAnswer Answer;
@@ -614,8 +646,7 @@ TEST_F(TUiTest, ClosingOffersToSaveAndOnlyNeOrASaveLetItClose) {
     const TCase cases[] = {
         {"the save fails", TAnswer::Yes, "missing/closing.sav", false},
         {"Ne", TAnswer::No, "", true},
-        {"Storno", TAnswer::Cancel, "", false},
-        {"Ano, then the save dialog is cancelled", TAnswer::Yes, "", false},
+        {"Ano, then the save dialog is cancelled", TAnswer::Yes, "", true},
         {"Ano, and the save succeeds", TAnswer::Yes, "save/closing.sav", true},
     };
     for (const TCase& c : cases) {
@@ -642,11 +673,9 @@ TEST_F(TUiTest, ClosingOffersToSaveAndOnlyNeOrASaveLetItClose) {
             continue;
         // A failed save is shown as such; the game stays as it was.
         const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
-        ASSERT_EQ(errors.size(), *c.File != '\0' ? 1u : 0u);
-        if (!errors.empty()) {
-            EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Hru nelze uložit:\n")))
-                << errors[0].toStdString();
-        }
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Hru nelze uložit:\n")))
+            << errors[0].toStdString();
         EXPECT_EQ(Form->Game(), game);
         EXPECT_EQ(Form->Game()->HistoryCount(), 1);
         EXPECT_EQ(Form->Game()->CurrentSeat(), 4);
@@ -909,8 +938,9 @@ TEST_F(TUiTest, CancelInTheNewGameDialogKeepsTheRunningGame) {
     EXPECT_EQ(Form->Game()->Seat(2), nullptr);
 }
 
-// Guards against a cancelled or failed save after Ano going on to replace the game.
-TEST_F(TUiTest, TheSaveQuestionOfNewGameAndLoadStopsTheCommandUnlessNeOrSaved) {
+// Guards against a failed save after Ano going on to replace the game; a cancelled save dialog
+// goes on with the command.
+TEST_F(TUiTest, TheSaveQuestionOfNewGameAndLoadStopsTheCommandOnlyForAFailedSave) {
     struct TCase {
         const char* Situation;
         TAnswer Answer;
@@ -918,11 +948,11 @@ TEST_F(TUiTest, TheSaveQuestionOfNewGameAndLoadStopsTheCommandUnlessNeOrSaved) {
         bool GoesOn;
     };
     const TCase cases[] = {
-        {"Storno", TAnswer::Cancel, "", false},
-        {"Ano, then the save dialog is cancelled", TAnswer::Yes, "", false},
+        {"Ano, then the save dialog is cancelled", TAnswer::Yes, "", true},
         {"Ano, and the save fails", TAnswer::Yes, "missing/x.sav", false},
         {"Ne", TAnswer::No, "", true},
         {"Ano, and the save succeeds", TAnswer::Yes, "save/x.sav", true},
+        {"the program ends while it asks", TAnswer::Unanswered, "", false},
     };
     for (const bool load : {false, true}) {
         for (const TCase& c : cases) {
@@ -1019,24 +1049,52 @@ TEST_F(TUiTest, ALoadedComputerSeatToMoveStartsItsTurn) {
     ExpectCommands(*Form, {"computer to move", true, false, false, false, false, false});
 }
 
-// A hand-made file could give a larger game high strength, whose look-ahead takes minutes;
-// it is loaded as the new-game dialog sets it up, with the dialog's notice per seat.
-TEST_F(TUiTest, HighStrengthInALoadedLargerGameIsToldOncePerSeat) {
-    TGame made;
-    made.SetWorkersEnabled(false);
-    for (const auto& [seat, type] : {std::pair{1, 0}, {3, 2}, {5, 2}})
-        made.AddPlayer(seat, static_cast<TControl>(type), seat);
-    made.StartGame();
-    const std::string path = Folder.File(QStringLiteral("three.sav")).toStdString();
-    made.SaveGame(path);
+// Guards against a loaded game of three playing its stored high seats at medium: they keep
+// high strength, nothing is told, and the window's computer plays the decisions of the plain
+// reference's look-ahead.
+TEST_F(TUiTest, HighSeatsOfALoadedGameOfThreePlayTheLookAhead) {
+    Window().Rychlost4()->trigger();
+    TSavedGame g = StartPosition({1, 3, 5});
+    g.Seats[1].ControlType = TControl::High;
+    g.Seats[2].ControlType = TControl::High;
+    g.CurrentSeat = 3; // both computers move before the person
+    Randomize(77);
+    const std::vector<testing::TDecision> expected = testing::LiteralDecisions(g, 2);
+    ASSERT_EQ(expected.size(), 2u);
+    const std::string path = WriteSaved(g, "three.sav");
+    Randomize(77);
     Load(path);
     ASSERT_NE(Form->Game(), nullptr);
+    for (int i = 0; i < 1000 && !(Form->Game()->HistoryCount() == 2 && Form->Game()->IsHumanTurn());
+         ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(Fake.Texts(QStringLiteral("information")).empty());
+    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, TControl::High);
+    EXPECT_EQ(Form->Game()->Seat(5)->ControlType, TControl::High);
+    const TMoves played = Form->Game()->HistoryCopy();
+    ASSERT_EQ(played.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TMove& m = played.Items(i);
+        const testing::TDecision& want = expected[static_cast<std::size_t>(i)];
+        EXPECT_EQ((testing::TDecision{m.From->X, m.From->Y, m.To->X, m.To->Y, want[4]}), want)
+            << "decision " << i;
+    }
+}
+
+// A six-seat file could give high strength, whose look-ahead would think for hours: its seats
+// play at medium, told once for the game however many there are.
+TEST_F(TUiTest, HighStrengthInALoadedSixSeatGameIsToldOnceAndPlaysMedium) {
+    TSavedGame g = StartPosition({1, 2, 3, 4, 5, 6});
+    for (const std::size_t i : {1u, 2u, 4u})
+        g.Seats[i].ControlType = TControl::High;
+    Load(WriteSaved(g, "six.sav"));
+    ASSERT_NE(Form->Game(), nullptr);
     EXPECT_EQ(Fake.Texts(QStringLiteral("information")),
-              (std::vector<QString>{HighStrengthNotice(), HighStrengthNotice()}));
-    EXPECT_TRUE(HighStrengthNotice().startsWith(
-        QStringLiteral("Vysoká obtížnost je dostupná jen při hře 2 hráčů.")));
-    EXPECT_EQ(Form->Game()->Seat(3)->ControlType, TControl::Medium);
-    EXPECT_EQ(Form->Game()->Seat(5)->ControlType, TControl::Medium);
+              std::vector<QString>{TMainForm::HighStrengthTooSlowNotice(6)});
+    EXPECT_TRUE(TMainForm::HighStrengthTooSlowNotice(6).startsWith(
+        QStringLiteral("Ve hře 6 hráčů by počítač s vysokou obtížností přemýšlel")));
+    for (const int32_t seat : {2, 3, 5})
+        EXPECT_EQ(Form->Game()->Seat(seat)->ControlType, TControl::Medium) << seat;
 }
 
 TEST_F(TUiTest, AFailedLoadKeepsTheRunningGame) {

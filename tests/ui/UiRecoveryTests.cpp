@@ -1,11 +1,12 @@
 // The recovery copy as a player meets it: a game that an earlier run left unfinished is offered
 // once at the start and comes back as it was, with its undo list; a damaged copy is told once and
-// removed; a game left by an answered question, won or replaced leaves no copy. The game as a
-// child process ended by SIGTERM, SIGKILL and a crash at a random moment of a computer's turn.
+// removed; each way out of a game leaves a copy exactly when the game was not dropped. The game as
+// a child process ended by SIGTERM, SIGKILL and a crash at a random moment of a computer's turn.
 
 #include "tests/ui/UiFixture.h"
 
 #include "game/Recovery.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <QAction>
 #include <QLabel>
@@ -121,49 +122,155 @@ TEST_F(TUiTest, ADamagedCopyIsToldOnceAndRemovedAndTheStartGoesOn) {
     EXPECT_NE(Form->Game(), nullptr);
 }
 
-// Guards against a copy outliving a game that the person left on purpose, or that has ended.
-TEST_F(TUiTest, AGameLeftOnPurposeWonOrReplacedLeavesNoCopy) {
+// Every way out of a running game: those that the person did not choose to drop the game by
+// leave the copy, and the next start offers that very position with its undo list; Ne, a save
+// that the question led to, a win and a new game leave none. Guards against a copy outliving a
+// game left on purpose, and against losing one that the person meant to keep.
+TEST_F(TUiTest, EachWayOutOfAGameLeavesACopyExactlyWhenTheGameWasNotDropped) {
     struct TCase {
         const char* Situation;
-        std::function<void()> Leave;
+        bool ComputerToMove; // a person (seat 1) against the computer (seat 4), its turn begun
+        std::function<void(const TProgramFolder&)> Leave;
+        bool KeepsCopy;
     };
-    const QString saved = Folder.File(QStringLiteral("save/kept.sav"));
     const TCase cases[] = {
-        {"closed with Ne",
-         [this] {
+        {"closed with Ne", false,
+         [this](const TProgramFolder&) {
              Fake.Asks = {TAnswer::No};
              Form->close();
-         }},
-        {"closed after a save",
-         [this, saved] {
+         },
+         false},
+        {"closed after Ano and a save", false,
+         [this](const TProgramFolder& folder) {
              Fake.Asks = {TAnswer::Yes};
-             Fake.Files = {saved};
+             Fake.Files = {folder.File(QStringLiteral("save/kept.sav"))};
              Form->close();
-         }},
-        {"a new game", [this] { StartNewGame(3); }},
-        {"won",
-         [this] {
+         },
+         false},
+        {"closed after Ano and a cancelled save dialog", false,
+         [this](const TProgramFolder&) {
+             Fake.Asks = {TAnswer::Yes};
+             Form->close();
+         },
+         true},
+        {"closed during a computer's turn", true, [this](const TProgramFolder&) { Form->close(); },
+         true},
+        {"the session's end", false, [this](const TProgramFolder&) { Form->EndSession(); }, true},
+        {"a new game", false, [this](const TProgramFolder&) { StartNewGame(3); }, false},
+        {"won", false,
+         [this](const TProgramFolder&) {
              Load(WriteSaved(NearlyWonGame()));
              Form->Recovery()->Flush();
              ClickHole(4, 4);
              ClickHole(3, 5);
              ASSERT_EQ(Winner(), 1);
-         }},
+         },
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Situation);
-        MakeWindow(Folder.Path());
-        StartNewGame(2);
-        ClickHole(1, -5);
-        ClickHole(2, -4);
-        Form->Recovery()->Flush();
-        ASSERT_TRUE(QFile::exists(QString::fromStdString(Form->Recovery()->FileName())));
-        c.Leave();
-        Form->Recovery()->Flush();
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(Form->Recovery()->FileName())));
+        const TProgramFolder folder;
+        MakeWindow(folder.Path());
+        if (c.ComputerToMove) {
+            Form->Rychlost1Click(Window().Rychlost1()); // 1.3 s between the computer's clicks
+            StartNewGame(2, {0, 0, 0, 0, 1, 0, 0});
+            ClickHole(1, -5);
+            ClickHole(2, -4);
+            ASSERT_FALSE(Form->Game()->IsHumanTurn());
+        } else {
+            StartNewGame(2);
+            PlayAndUndo(*Form);
+        }
+        const TSavedGame left = Form->Game()->SavedCopy();
+        Fake.Shown.clear();
+        c.Leave(folder);
+        if (c.ComputerToMove) {
+            EXPECT_TRUE(Fake.Texts(QStringLiteral("question")).empty());
+            EXPECT_FALSE(Form->isVisible());
+        }
         Form.reset();
-        EXPECT_TRUE(RecoveryFiles(Folder).empty());
+        ASSERT_EQ(RecoveryFiles(folder).size(), c.KeepsCopy ? 1u : 0u);
+        if (!c.KeepsCopy)
+            continue;
+        MakeWindow(folder.Path());
+        Fake.Shown.clear();
+        Fake.Answers = {true};
+        Form->OfferRecovery();
+        EXPECT_EQ(Fake.Texts(QStringLiteral("question")), std::vector<QString>{ResumeQuestion});
+        ASSERT_NE(Form->Game(), nullptr);
+        EXPECT_EQ(Form->Game()->SavedCopy(), left);
+        Form.reset();
     }
+}
+
+// Guards against the copy silently falling behind the game (a full disk): the player is told
+// once that the game cannot be kept safe and why, play goes on, every move tries again, and
+// the player is told when it works again.
+TEST_F(TUiTest, ACopyThatCannotBeWrittenIsToldOnceAndAgainWhenItWorks) {
+    StartNewGame(2);
+    ClickHole(1, -5);
+    ClickHole(2, -4);
+    Form->Recovery()->Flush();
+    const QString copy = QString::fromStdString(Form->Recovery()->FileName());
+    // A folder in the copy's place: no file can be written there, as on a full disk.
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QDir().mkdir(copy));
+    Fake.Shown.clear();
+    auto move = [this](int fromX, int fromY, int toX, int toY) {
+        ClickHole(fromX, fromY);
+        ClickHole(toX, toY);
+        Form->Recovery()->Flush();
+        QTest::qWait(50); // the writer's report reaches the window thread
+    };
+    move(-1, 5, -2, 4);
+    move(-1, -5, 0, -4);
+    const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1u) << "told once";
+    EXPECT_TRUE(errors[0].startsWith(TMainForm::RecoveryFailedText(QString())))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(copy)) << "the system's message names the file";
+    EXPECT_EQ(Form->Game()->HistoryCount(), 3) << "play goes on";
+    ASSERT_TRUE(QDir().rmdir(copy));
+    move(1, 5, 0, 4);
+    EXPECT_EQ(Fake.Texts(QStringLiteral("information")),
+              std::vector<QString>{TMainForm::RecoveryWorksAgainText()});
+    EXPECT_EQ(ReadSavedGame(copy.toStdString()), Form->Game()->SavedCopy());
+}
+
+// Guards against a read-only state folder hiding the game that an ended run left there, and
+// leaving the current game without a copy unsaid: the copy is offered and loaded, that it
+// stays is told, and that no copy can be kept is told once.
+TEST_F(TUiTest, AReadOnlyStateFolderOffersTheCopyLeftThereAndTellsWhatItCannotDo) {
+    const TProgramFolder folder;
+    MakeWindow(folder.Path());
+    StartNewGame(2);
+    PlayAndUndo(*Form);
+    const TSavedGame left = Form->Game()->SavedCopy();
+    Form->EndSession();
+    Form.reset();
+    ASSERT_EQ(RecoveryFiles(folder).size(), 1u);
+    const TReadOnlyFolder readOnly(folder.Path().toStdString());
+    if (!readOnly.Active())
+        GTEST_SKIP() << "the file system cannot make the folder read-only";
+    MakeWindow(folder.Path());
+    EXPECT_EQ(Form->Recovery(), nullptr);
+    Fake.Shown.clear();
+    Fake.Answers = {true};
+    Form->OfferRecovery();
+    EXPECT_EQ(Fake.Texts(QStringLiteral("question")), std::vector<QString>{ResumeQuestion});
+    ASSERT_NE(Form->Game(), nullptr);
+    EXPECT_EQ(Form->Game()->SavedCopy(), left);
+    QCoreApplication::processEvents(); // what is told later
+    StartNewGame(2);
+    QCoreApplication::processEvents();
+    const std::vector<QString> errors = Fake.Texts(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Záchrannou kopii nelze odstranit:\n")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("Při příštím spuštění bude nabídnuta znovu.")));
+    EXPECT_TRUE(errors[1].startsWith(TMainForm::RecoveryFailedText(QString())))
+        << errors[1].toStdString();
+    EXPECT_EQ(RecoveryFiles(folder).size(), 1u);
 }
 
 // The game as a child process: its standard output line by line.
@@ -237,19 +344,25 @@ std::vector<unsigned char> FromHex(const std::string& hex) {
     return bytes;
 }
 
-// Guards against losing the unfinished game to a logout (SIGTERM), a kill and a crash in the
-// middle of a computer's turn.
-TEST_F(TUiTest, AGameEndedBySigtermSigkillOrACrashDuringAComputersTurnIsOfferedAtTheNextStart) {
+// Guards against losing the unfinished game to a logout (SIGTERM), a hang-up, Ctrl+C, a kill
+// and a crash in the middle of a computer's turn, and against a second signal while the program
+// ends killing it before the copy is written and its lock file gone.
+TEST_F(TUiTest, AGameEndedByASignalOrACrashDuringAComputersTurnIsOfferedAtTheNextStart) {
     struct TCase {
         const char* Situation;
         const char* Mode;
         int Signal; // sent by the test; 0: the child crashes by itself
+        bool Twice; // sent again 0 to 50 ms later
     };
     const TCase cases[] = {
-        {"SIGTERM", "wait", SIGTERM},
-        {"SIGTERM while the save question is open", "asking", SIGTERM},
-        {"SIGKILL", "wait", SIGKILL},
-        {"a thrown error", "throw", 0},
+        {"SIGTERM", "wait", SIGTERM, false},
+        {"SIGTERM twice", "wait", SIGTERM, true},
+        {"SIGINT twice", "wait", SIGINT, true},
+        {"SIGHUP", "wait", SIGHUP, false},
+        {"SIGTERM while the save question is open", "asking", SIGTERM, false},
+        {"SIGTERM twice while the save question is open", "asking", SIGTERM, true},
+        {"SIGKILL", "wait", SIGKILL, false},
+        {"a thrown error", "throw", 0, false},
     };
     const unsigned seed = static_cast<unsigned>(
         std::chrono::steady_clock::now().time_since_epoch().count() & 0xffffff);
@@ -284,13 +397,23 @@ TEST_F(TUiTest, AGameEndedBySigtermSigkillOrACrashDuringAComputersTurnIsOfferedA
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
             kill(child.Pid, c.Signal);
+            if (c.Twice) {
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 50)(random)));
+                kill(child.Pid, c.Signal);
+            }
         }
         while (const std::optional<std::string> line = child.Line())
             if (line->rfind("W ", 0) == 0)
                 lastWritten = line->substr(2);
         const int status = child.Wait();
-        if (c.Signal == SIGTERM) {
+        const bool ended = c.Signal != 0 && c.Signal != SIGKILL; // by the program itself
+        if (ended) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_TRUE(QDir(folder.Path())
+                            .entryList({QStringLiteral("recovery-*.lock")}, QDir::Files)
+                            .isEmpty())
+                << "the lock file went with the program";
         } else {
             EXPECT_TRUE(WIFSIGNALED(status)) << status;
             EXPECT_EQ(WTERMSIG(status), c.Signal != 0 ? c.Signal : SIGABRT);
@@ -304,7 +427,7 @@ TEST_F(TUiTest, AGameEndedBySigtermSigkillOrACrashDuringAComputersTurnIsOfferedA
             return leftover ? ReadSavedGame(leftover->File) : TSavedGame();
         }(); // let go of, so that the start below may claim it
         ASSERT_FALSE(copy.Seats.empty());
-        if (c.Signal == SIGTERM) {
+        if (ended) {
             EXPECT_EQ(copy, written) << "brought up to date before the end";
         } else if (copy != written) {
             // Killed between the write and its report: one move further, the same before it.

@@ -425,21 +425,34 @@ TEST_F(TWmKeyboardTest, EveryMessageBoxTakesTheKeyboardWhateverOtherWindowIsOpen
 }
 
 // Guards against Escape at the save question ending the program and the game with it: under
-// the window manager, Escape and Alt+S keep the window, Alt+N lets it close.
-TEST_F(TWmKeyboardTest, TheSaveQuestionAtClosingAnswersItsKeys) {
+// the window manager, Escape leaves the question open, and Alt+N answers it and lets the window
+// close.
+TEST_F(TWmKeyboardTest, TheSaveQuestionAtClosingAnswersOnlyItsButtons) {
     StartNewGame(2);
     const TScopedDialogs real(QtDialogs());
-    const std::pair<const char*, bool> keys[] = {
-        {"Escape", false}, {"alt+s", false}, {"alt+n", true}};
-    for (const auto& [key, closes] : keys) {
-        SCOPED_TRACE(key);
-        std::string outcome = "not shown";
-        QTimer::singleShot(0, Form.get(), [&, key = key] { outcome = PressOnTheBox(key); });
-        Form->close();
-        EXPECT_EQ(outcome, "");
-        EXPECT_EQ(Form->isVisible(), !closes);
-        EXPECT_NE(Form->Game(), nullptr);
-    }
+    bool stayedOpen = false;
+    std::string answer = "not shown";
+    QTimer::singleShot(0, Form.get(), [&] {
+        QPointer<QMessageBox> box;
+        if (!WaitFor(
+                [&] {
+                    box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    return box != nullptr && box->isVisible() && FocusedWindow() == box->winId();
+                },
+                5000)) {
+            answer = "the box never had the keyboard";
+            if (box != nullptr)
+                box->button(QMessageBox::No)->click();
+            return;
+        }
+        XKey("Escape");
+        stayedOpen = !WaitFor([&] { return box == nullptr || !box->isVisible(); }, 1000);
+        answer = PressOnTheBox("alt+n");
+    });
+    Form->close();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(answer, "");
+    EXPECT_FALSE(Form->isVisible());
 }
 
 } // namespace

@@ -38,7 +38,8 @@ void EndNow(TMainForm& form) {
 } // namespace
 
 TSessionEnd::TSessionEnd(TMainForm& form) {
-    if (pipe2(Pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    // The pipe lives as long as the process: see the destructor.
+    if (Pipe[0] >= 0 || pipe2(Pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         Notifier_ = std::make_unique<QSocketNotifier>(Pipe[0], QSocketNotifier::Read);
         connect(Notifier_.get(), &QSocketNotifier::activated, this, GuardedSlot(&form, [&form] {
                     char bytes[16];
@@ -59,14 +60,11 @@ TSessionEnd::TSessionEnd(TMainForm& form) {
 }
 
 TSessionEnd::~TSessionEnd() {
-    if (Notifier_ == nullptr)
-        return;
-    for (const int s : Signals)
-        signal(s, SIG_DFL);
+    // The handler stays, and so does its pipe, which nobody reads from here on: a second signal
+    // (a double Ctrl+C, a session manager that signals twice) while the program is still ending
+    // changes nothing, where the default action would kill it before the recovery copy is
+    // written and its lock file gone. The process's end closes the pipe.
     Notifier_.reset();
-    close(Pipe[0]);
-    close(Pipe[1]);
-    Pipe[0] = Pipe[1] = -1;
 }
 
 } // namespace orv

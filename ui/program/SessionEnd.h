@@ -21,7 +21,8 @@ class TSessionEnd final : public QObject {
 public:
     // Installs the handlers for `form`, which must outlive this object. Window thread, once.
     explicit TSessionEnd(TMainForm& form);
-    // Restores the signals' default actions.
+    // Stops hearing the signals; their handler stays installed until the process has ended, so
+    // that a signal while the program ends changes nothing.
     ~TSessionEnd() override;
     TSessionEnd(const TSessionEnd&) = delete;
     TSessionEnd& operator=(const TSessionEnd&) = delete;

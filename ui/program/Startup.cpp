@@ -56,6 +56,8 @@ int RunProgram(int argc, char** argv) {
     // Ties the windows to the desktop entry, whose icon the desktop then shows for them.
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTA_APP_ID));
     InstallCzechTranslations(app);
+    // The room for the error box that says memory ran out (ui/shared/Dialogs.h).
+    KeepMemoryReserve();
     // 2. The main window first: it is the application's main window.
     TMainForm mainForm;
     // 3. The new-game dialog, hidden until New game is chosen.

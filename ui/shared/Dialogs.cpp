@@ -1,10 +1,12 @@
 #include "ui/shared/Dialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -13,6 +15,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <sys/mman.h>
 
 namespace orv {
 
@@ -83,7 +86,7 @@ public:
             return TAnswer::Yes;
         if (box->clickedButton() == box->button(QMessageBox::No))
             return TAnswer::No;
-        return TAnswer::Cancel;
+        return TAnswer::Unanswered;
     }
 
     void Message(QWidget* owner, TMessageKind kind, const QString& text) override {
@@ -153,10 +156,55 @@ QString FitToScreen(const QString& text, const QWidget& box) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// A question that only its buttons answer: Escape and a close request (the title bar's button,
+// the window manager's Alt+F4) leave it open. Qt would otherwise pick Ne as the escape button.
+class TMustAnswerBox final : public QMessageBox {
+public:
+    explicit TMustAnswerBox(QWidget* owner) : QMessageBox(owner) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (clickedButton() == nullptr) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
+
 TQtDialogs RealDialogs;
 IDialogs* Current = &RealDialogs;
 
 } // namespace
+
+namespace {
+
+constexpr std::size_t ReserveBytes = std::size_t{8} << 20;
+void* Reserve = nullptr;
+
+} // namespace
+
+void KeepMemoryReserve() noexcept {
+    if (Reserve != nullptr)
+        return;
+    void* p =
+        mmap(nullptr, ReserveBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    Reserve = p == MAP_FAILED ? nullptr : p;
+}
+
+void FreeMemoryReserve() noexcept {
+    if (Reserve == nullptr)
+        return;
+    munmap(Reserve, ReserveBytes);
+    Reserve = nullptr;
+}
 
 IDialogs& Dialogs() {
     return *Current;
@@ -194,23 +242,18 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, TMessageKind kind,
     return box;
 }
 
-std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& text, bool cancel) {
-    auto box = std::make_unique<QMessageBox>(owner);
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& text, bool mustAnswer) {
+    std::unique_ptr<QMessageBox> box =
+        mustAnswer ? std::make_unique<TMustAnswerBox>(owner) : std::make_unique<QMessageBox>(owner);
     HoldKeyboardWhileShown(*box);
     box->setObjectName(QStringLiteral("MessageBox"));
     box->setWindowTitle(QStringLiteral("Orvanta"));
     box->setIcon(QMessageBox::Question);
     box->setText(FitToScreen(text, *box));
-    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No |
-                            (cancel ? QMessageBox::Cancel : QMessageBox::NoButton));
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box->button(QMessageBox::Yes)->setText(QStringLiteral("&Ano"));
     box->button(QMessageBox::No)->setText(QStringLiteral("&Ne"));
-    if (cancel) {
-        box->button(QMessageBox::Cancel)->setText(QStringLiteral("&Storno"));
-        box->setEscapeButton(QMessageBox::Cancel);
-    } else {
-        box->setEscapeButton(QMessageBox::No);
-    }
+    box->setEscapeButton(QMessageBox::No); // the box that must be answered ignores it
     box->setDefaultButton(QMessageBox::Yes);
     return box;
 }

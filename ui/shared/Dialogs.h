@@ -17,16 +17,17 @@ namespace orv {
 
 enum class TMessageKind { Information, Error };
 
-// The answer to a question that can be withdrawn: Storno, Escape and the box's own close button
-// all give Cancel.
-enum class TAnswer { Yes, No, Cancel };
+// The answer to a question that only its two buttons answer. Unanswered only when the box was
+// ended from outside (the program ends while it asks).
+enum class TAnswer { Yes, No, Unanswered };
 
 class IDialogs {
 public:
     virtual ~IDialogs() = default;
     // A question captioned "Orvanta" with the buttons "Ano" and "Ne"; true for "Ano".
     virtual bool Question(QWidget* owner, const QString& text) = 0;
-    // A question with the buttons "Ano", "Ne" and "Storno".
+    // A question with the buttons "Ano" and "Ne" that Escape and the box's own close button leave
+    // open: a reflex key must not answer it (Ne would drop the game).
     virtual TAnswer Ask(QWidget* owner, const QString& text) = 0;
     // A notice captioned "Orvanta" with an "OK" button; returns when it has been closed.
     virtual void Message(QWidget* owner, TMessageKind kind, const QString& text) = 0;
@@ -63,11 +64,20 @@ private:
 // and dialog that the real implementation shows has it.
 void HoldKeyboardWhileShown(QWidget& dialog);
 
+// Address space held back from the start for the error box that says memory ran out: a box,
+// its window and its icon need a few megabytes, which are not there at that moment otherwise
+// (Qt then draws the box from images it could not make, and crashes). Whoever shows such a box
+// frees the reserve just before and keeps it again afterwards; so does every error box, as the
+// failure it tells may have had memory run out under another name. No memory of its own: only
+// addresses. Window thread only.
+void FreeMemoryReserve() noexcept;
+void KeepMemoryReserve() noexcept;
+
 // The boxes that the real implementation shows, built but not shown: caption "Orvanta", the
-// kind's icon, Czech button texts with their access keys (tests check them). With `cancel` the
-// question has a third button "Storno", which Escape and the box's close button choose too.
+// kind's icon, Czech button texts with their access keys (tests check them). Escape and the close
+// button answer a question Ne, unless `mustAnswer`: then they leave it open.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, TMessageKind kind, const QString& text);
 std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& text,
-                                             bool cancel = false);
+                                             bool mustAnswer = false);
 
 } // namespace orv

@@ -11,12 +11,15 @@
 namespace orv {
 
 void ShowHandlerError(QWidget* owner, const std::exception* e) noexcept {
+    // Memory may have run out: the box is made from the reserve held back for it.
+    FreeMemoryReserve();
     try {
         const std::string text = e != nullptr ? ExceptionText(*e) : std::string("Neznámá chyba");
         Dialogs().Message(owner, TMessageKind::Error, QString::fromStdString(text));
     } catch (...) {
         std::fprintf(stderr, "orvanta: %s\n", e != nullptr ? e->what() : "unknown error");
     }
+    KeepMemoryReserve();
 }
 
 } // namespace orv

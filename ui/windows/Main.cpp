@@ -40,6 +40,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <span>
 
@@ -135,19 +136,36 @@ QIcon ProgramIcon(const QString& dataDir) {
                                  .arg(dataDir)
                                  .arg(size)
                                  .arg(QStringLiteral(ORVANTA_APP_ID));
+        // Decoded now: a window made later, an error box when memory has run out above all,
+        // needs no picture decoded for its icon.
         if (QFileInfo(file).isFile())
-            icon.addFile(file, QSize(size, size));
+            icon.addPixmap(QPixmap(file));
     }
     return icon.isNull() ? QIcon(ProgramPicture()) : icon;
 }
 
-// An error box: what failed, then on a line of its own why.
+// An error box: what failed, then on a line of its own why. Memory may have run out: the box
+// is made from the reserve held back for it, and where even that fails the standard error
+// stream gets the reason and the program goes on.
 void ShowFailure(QWidget* owner, const QString& what, const std::exception& e) {
-    Dialogs().Message(owner, TMessageKind::Error,
-                      what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
+    FreeMemoryReserve();
+    try {
+        Dialogs().Message(owner, TMessageKind::Error,
+                          what + QStringLiteral("\n") + QString::fromStdString(ExceptionText(e)));
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "orvanta: %s\n", e.what());
+    }
+    KeepMemoryReserve();
 }
 
 } // namespace
+
+QString TMainForm::HighStrengthTooSlowNotice(int seats) {
+    return QStringLiteral("Ve hře %1 hráčů by počítač s vysokou obtížností přemýšlel o každém "
+                          "tahu celé hodiny.\nPočítačoví hráči s vysokou obtížností proto budou "
+                          "hrát se střední obtížností.")
+        .arg(seats);
+}
 
 void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) {
     QMetaObject::invokeMethod(this,
@@ -516,36 +534,89 @@ void TMainForm::MakeRecovery() {
         if (InUserFolders_)
             MakeUserFolder(RecoveryPath_);
         Recovery_ = std::make_unique<TRecovery>(RecoveryPath_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A folder that cannot be written: the game is played without a recovery copy, as a
-        // log that cannot be written is no reason to stop either.
+        // log that cannot be written is no reason to stop either. The first game tells it.
         Recovery_.reset();
+        NoRecoveryWhy_ = QString::fromStdString(ExceptionText(e));
+        return;
     }
+    // The writer's reports reach the window thread later; the keeper goes before the window.
+    Recovery_->HealthChanged = [this](const std::string& error) {
+        QMetaObject::invokeMethod(
+            this,
+            GuardedSlot(this,
+                        [this, error = QString::fromStdString(error)] {
+                            if (EndingSession_)
+                                return;
+                            if (!error.isEmpty())
+                                Dialogs().Message(this, TMessageKind::Error,
+                                                  RecoveryFailedText(error) +
+                                                      QStringLiteral("\nHra pokračuje a program "
+                                                                     "to zkusí znovu po každém "
+                                                                     "tahu."));
+                            else
+                                Dialogs().Message(this, TMessageKind::Information,
+                                                  RecoveryWorksAgainText());
+                        }),
+            Qt::QueuedConnection);
+    };
+}
+
+QString TMainForm::RecoveryFailedText(const QString& why) {
+    return QStringLiteral("Rozehranou hru nyní nelze průběžně ukládat pro případ, že by program "
+                          "nečekaně skončil:\n%1")
+        .arg(why);
+}
+
+QString TMainForm::RecoveryWorksAgainText() {
+    return QStringLiteral("Rozehraná hra se opět průběžně ukládá pro případ, že by program "
+                          "nečekaně skončil.");
+}
+
+void TMainForm::TellNoRecoveryOnce() {
+    if (NoRecoveryWhy_.isEmpty() || NoRecoveryTold_)
+        return;
+    NoRecoveryTold_ = true;
+    ShowErrorLater(RecoveryFailedText(NoRecoveryWhy_) +
+                   QStringLiteral("\nHra pokračuje bez záchranné kopie."));
 }
 
 void TMainForm::OfferRecovery() {
     const std::optional<TLeftover> leftover = FindLeftover(RecoveryPath_);
     if (!leftover)
         return;
+    // A copy that stays where it is, in a folder that takes no change, is offered again.
+    auto remove = [this, &leftover](QString told) {
+        const std::string error = RemoveLeftover(*leftover);
+        if (!error.empty()) {
+            if (!told.isEmpty())
+                told += QLatin1Char('\n');
+            told += QStringLiteral("Záchrannou kopii nelze odstranit:\n%1\nPři příštím spuštění "
+                                   "bude nabídnuta znovu.")
+                        .arg(QString::fromStdString(error));
+        }
+        if (!told.isEmpty())
+            Dialogs().Message(this, TMessageKind::Error, told);
+    };
     TSavedGame saved;
     try {
         saved = ReadSavedGame(leftover->File);
     } catch (const std::exception& e) {
-        RemoveLeftover(*leftover);
-        ShowFailure(this, QStringLiteral("Rozehranou partii z minulého spuštění nelze obnovit:"),
-                    e);
+        remove(QStringLiteral("Rozehranou partii z minulého spuštění nelze obnovit:\n") +
+               QString::fromStdString(ExceptionText(e)));
         return;
     }
     const bool resume = Dialogs().Question(this, QStringLiteral("Pokračovat v rozehrané partii?"));
     if (EndingSession_)
         return; // the session ended while it asked: the copy stays for the next start
     if (!resume) {
-        RemoveLeftover(*leftover);
+        remove(QString());
         return;
     }
     // This instance's own copy holds the game from here on.
     if (LoadGameData(std::move(saved)))
-        RemoveLeftover(*leftover);
+        remove(QString());
 }
 
 void TMainForm::EndSession() {
@@ -637,6 +708,7 @@ void TMainForm::StartPlay() {
     HelpContext_ = 4;
     BoardInput_->GameShown(true, true);
     BoardInput_->Started(QStringLiteral("Nová hra."));
+    TellNoRecoveryOnce();
 }
 
 void TMainForm::ReplayFormClosed() {
@@ -713,28 +785,50 @@ void TMainForm::SetBoardSize(int width, int height) {
 // ---- events -------------------------------------------------------------------------------
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    bool close = true;
+    TClosing closing = TClosing::KeepCopy;
     if (!EndingSession_)
-        Guarded(this, [&] { close = FormCloseQuery(); });
-    if (!close) {
+        Guarded(this, [&] { closing = FormCloseQuery(); });
+    if (closing == TClosing::Stay) {
         event->ignore();
         return;
     }
     // Nothing may outlive the main window: the replay window ends here, the help with it.
     RestoreAfterReplay();
     CloseHelp();
-    // The question was answered (saved, or Ne): the game is left and no copy of it stays. Its
-    // worker stops first, so that no later move writes one again.
-    if (!EndingSession_ && Recovery_ != nullptr) {
-        if (PlaySession.Game != nullptr)
-            PlaySession.Game->StopWorkers();
-        Recovery_->Discard();
+    // No move comes after this one: the copy, or its removal, is the game as the window left it.
+    if (PlaySession.Game != nullptr)
+        PlaySession.Game->StopWorkers();
+    if (Recovery_ != nullptr) {
+        // The session may have ended while the question was open: then the copy stays.
+        if (closing == TClosing::DropCopy && !EndingSession_)
+            Recovery_->Discard();
+        else
+            Recovery_->Flush();
     }
     event->accept();
 }
 
-bool TMainForm::FormCloseQuery() {
-    return !SaveOffered() || OfferToSave();
+TMainForm::TClosing TMainForm::FormCloseQuery() {
+    if (!CloseAsks())
+        return TClosing::KeepCopy; // a computer's turn: the next start offers the game back
+    switch (Dialogs().Ask(this, QStringLiteral("Chcete uložit rozehranou partii?"))) {
+    case TAnswer::Yes:
+        switch (SaveWithDialog()) {
+        case TSaveOutcome::Saved:
+            return TClosing::DropCopy;
+        case TSaveOutcome::Cancelled:
+            return TClosing::KeepCopy;
+        case TSaveOutcome::Failed:
+            // The person asked for the game to be kept and it was not: it stays in the window.
+            return TClosing::Stay;
+        }
+        break;
+    case TAnswer::No:
+        return TClosing::DropCopy;
+    case TAnswer::Unanswered:
+        break;
+    }
+    return TClosing::KeepCopy;
 }
 
 bool TMainForm::SaveOffered() const {
@@ -744,15 +838,19 @@ bool TMainForm::SaveOffered() const {
            WinnerOf(*PlaySession.View) == 0;
 }
 
+bool TMainForm::CloseAsks() const {
+    return SaveOffered() && PlaySession.Game->IsHumanTurn();
+}
+
 bool TMainForm::OfferToSave() {
     switch (Dialogs().Ask(this, QStringLiteral("Chcete uložit rozehranou partii?"))) {
     case TAnswer::Yes:
-        // The person asked to keep the game: unless it was saved, the command stops and the
-        // game stays, so that it can be saved elsewhere.
-        return SaveWithDialog() == TSaveOutcome::Saved;
+        // A failed save stops the command, so that the game can be saved elsewhere; a cancelled
+        // save dialog goes on.
+        return SaveWithDialog() != TSaveOutcome::Failed && !EndingSession_;
     case TAnswer::No:
         return true;
-    case TAnswer::Cancel:
+    case TAnswer::Unanswered:
         break;
     }
     return false;
@@ -824,10 +922,11 @@ bool TMainForm::LoadGameData(TSavedGame saved) {
     StatusPanel1->setText(QStringLiteral("Hra byla nahrána."));
     BoardInput_->GameShown(true);
     BoardInput_->Started(StatusPanel1->text());
-    // Told as the new-game dialog tells it: once per seat that now plays at medium strength.
-    const std::size_t madeMedium = PlaySession.Game->SeatsMadeMedium().size();
-    for (std::size_t i = 0; i < madeMedium; ++i)
-        Dialogs().Message(this, TMessageKind::Information, HighStrengthNotice());
+    TellNoRecoveryOnce();
+    // Once for the game, however many of its seats now play at medium strength.
+    if (!PlaySession.Game->SeatsMadeMedium().empty())
+        Dialogs().Message(this, TMessageKind::Information,
+                          HighStrengthTooSlowNotice(PlaySession.Game->PresentSeats().Count()));
     return true;
 }
 

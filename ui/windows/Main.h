@@ -127,6 +127,12 @@ public:
     // The board's keys, its drag and drop, and what the screen reader hears of it.
     TBoardInput& BoardInput() { return *BoardInput_; }
 
+    // That the game in progress cannot be kept safe by the recovery copy, and why; and that it
+    // is again.
+    static QString RecoveryFailedText(const QString& why);
+    static QString RecoveryWorksAgainText();
+    // Told once when a loaded game of `seats` seats plays its high-strength seats at medium.
+    static QString HighStrengthTooSlowNotice(int seats);
     // The status bar's height (its colour panel is 20 pixels wide).
     static constexpr int StatusBarHeight = 19;
     // Shown in the middle of the client area until a game is shown.
@@ -143,9 +149,14 @@ private:
     static TProgramFolders FoldersFor(const QString& baseDir);
     // An error box once the window thread is back in its event loop; callable from any thread.
     void ShowErrorLater(const QString& text);
-    // Whether the window may close: not on Storno, nor when the person asked to save and the
-    // save was cancelled or failed.
-    bool FormCloseQuery();
+    // What closing does with the game. The window closes in every case but Stay.
+    enum class TClosing {
+        KeepCopy, // the recovery copy stays for the next start (no question, or no save made)
+        DropCopy, // the person answered Ne, or the game was saved
+        Stay,     // the person asked for a save that failed: the game stays in the window
+    };
+    // The save question, only while a person is to move in an unfinished played game.
+    TClosing FormCloseQuery();
     enum class TSaveOutcome { Saved, Cancelled, Failed };
     // The save dialog, then the save; a failure has been shown when it returns Failed.
     TSaveOutcome SaveWithDialog();
@@ -161,17 +172,21 @@ private:
     void AddMenuItem(const TMenuItem& row, QMenu& in, QActionGroup* choices);
     // The replay question or the save question of New game and Load game; false to stop.
     bool LeaveCurrentGame();
-    // "Chcete uložit rozehranou partii?" with Storno, and the save on Ano; false to stop the
-    // command (Storno, or a save that was cancelled or failed).
+    // "Chcete uložit rozehranou partii?" and the save on Ano; false to stop the command (a save
+    // that failed, or the program ends meanwhile). A cancelled save dialog goes on.
     bool OfferToSave();
-    // Whether New game, Load game and closing offer to save: a played game without a winner,
-    // whoever is to move.
+    // Whether New game and Load game offer to save: a played game without a winner, whoever is
+    // to move.
     bool SaveOffered() const;
+    // Whether closing asks: the same, and a person is to move.
+    bool CloseAsks() const;
     // The file dialog made afresh (RenewGameFileDialog), shown; the chosen file or empty.
     QString ChooseGameFile(QFileDialog*& dialog);
     // Replaces the played game by `saved`, as Load game does; false when it failed (shown).
     bool LoadGameData(TSavedGame saved);
     void MakeRecovery();
+    // A folder where no recovery copy can be written is told once, at the first game.
+    void TellNoRecoveryOnce();
     const TSession& Shown() const { return ReplaySession.Empty() ? PlaySession : ReplaySession; }
     std::unique_ptr<TGame> MakeGame() const;
     // A fresh view with its host, not yet shown; a missing picture throws EInOutError.
@@ -255,6 +270,8 @@ private:
 
     std::string RecoveryPath_;            // beside the logs folder
     std::unique_ptr<TRecovery> Recovery_; // none when its folder cannot be used
+    QString NoRecoveryWhy_;               // why there is no Recovery_; empty when there is one
+    bool NoRecoveryTold_ = false;         // that has been said
     bool EndingSession_ = false;
     uint64_t NextViewHostId_ = 1;
     int SavedHelpContext_ = 4;
