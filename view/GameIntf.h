@@ -10,11 +10,11 @@
 
 #include "game/BoardState.h"
 #include "game/IViewHost.h"
+#include "game/Texts.h"
 #include "platform/Bitmap.h"
 #include "platform/FramePlan.h"
 #include "rules/HoleGrid.h"
 #include "view/BoardCursor.h"
-#include "view/BoardTexts.h"
 
 #include <array>
 #include <cstdint>

@@ -10,7 +10,7 @@
 //
 // Window thread only.
 
-#include "view/BoardTexts.h"
+#include "game/Texts.h"
 
 #include <QAccessible>
 #include <QRect>

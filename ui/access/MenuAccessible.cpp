@@ -1,6 +1,6 @@
 #include "ui/access/MenuAccessible.h"
 
-#include "view/BoardTexts.h"
+#include "game/Texts.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,12 +1,12 @@
 #include "ui/windows/frmReplay.h"
 
 #include "game/Replay.h"
+#include "game/Texts.h"
 #include "ui/access/BoardAccessible.h"
 #include "ui/shared/Guard.h"
 #include "ui/shared/Help.h"
 #include "ui/shared/Placement.h"
 #include "ui/windows/frameReplay.h"
-#include "view/BoardTexts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

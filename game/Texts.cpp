@@ -1,4 +1,4 @@
-#include "view/BoardTexts.h"
+#include "game/Texts.h"
 
 namespace orv {
 
