@@ -1,6 +1,8 @@
 #pragma once
-// The board in words, for the screen reader and the quick keys: what a hole holds and is, a
-// move, whose turn it is. Czech, short, UTF-8. No Qt, so that tests need no display.
+// The program's words in one place, for a reader or a translator: the board in words for the
+// screen reader and the quick keys (what a hole holds and is, a move, whose turn it is, the
+// replay's steps), and below them the sentences and notices the windows show and say. Czech,
+// short, UTF-8. No Qt, so that the tests need no display and every layer above may use them.
 
 #include "game/BoardState.h"
 
@@ -51,5 +53,91 @@ std::string OptionChangedText(const std::string& caption, bool on);
 enum class TTurnState { NoGame, Person, Computer, Won, Stalled, Replay };
 // Whose turn it is: "Na tahu je hráč č. 1." and the like.
 std::string TurnText(TTurnState state, int32_t seat);
+
+// The program's own sentences, for the windows to show and the screen reader to say. UTF-8;
+// %1, %2, %3 are filled in by the caller (QString::arg) in that order. The captions of the
+// windows, their menus, buttons and fixed messages stay where each window is built.
+namespace Texts {
+
+// What the board answers, from its keys and drops (ui/access/BoardInput) and as an object
+// (ui/access/BoardAccessible).
+inline constexpr char BoardName[] = "Hrací plocha";
+inline constexpr char HintSaid[] = "Nápověda: táhněte z %1 na %2.";
+inline constexpr char SeatColourSaid[] = "Barva hráče na tahu: hráč č. %1";
+inline constexpr char NoSeatColourSaid[] = "Barva hráče na tahu: žádná hra";
+inline constexpr char NoPieceCanMove[] = "Žádná figurka hráče na tahu nemá tah.";
+inline constexpr char NoTargetMarked[] = "Žádný cíl tahu není označen.";
+inline constexpr char NoMoveYet[] = "Zatím nebyl zahrán žádný tah.";
+inline constexpr char LastMoveSaid[] = "Poslední tah: ";
+inline constexpr char SelectedHasNoMove[] = "Vybraná figurka nemá žádný tah.";
+inline constexpr char SelectedWithMoves[] = "Figurka vybrána, možných tahů: %1.";
+inline constexpr char CannotMoveHere[] = "Sem táhnout nelze.";
+inline constexpr char NoOwnPieceHere[] = "Zde není figurka hráče na tahu.";
+
+// What the main window says of play (ui/windows/Main, ui/session/ViewHost).
+inline constexpr char EmptyBoardText[] =
+    "Začněte příkazem Nová hra (F2) nebo nahrajte uloženou hru (Ctrl+L).";
+inline constexpr char NewGameSaid[] = "Nová hra.";
+inline constexpr char MoveStatus[] = "Tah č. %1: hráč č. %2 %3.";
+inline constexpr char UndoneSaid[] = "Vráceno zpět.";
+inline constexpr char RedoneSaid[] = "Zopakováno.";
+inline constexpr char StalledNotice[] = "Hráč č. %1 nemá žádný možný tah. Hra skončila.";
+inline constexpr char HighStrengthTooSlow[] =
+    "Ve hře %1 hráčů by počítač s vysokou obtížností přemýšlel o každém tahu celé "
+    "hodiny.\nPočítačoví hráči s vysokou obtížností proto budou hrát se střední obtížností.";
+
+// Failures and what follows from them; the first line is followed by the reason.
+inline constexpr char UnknownError[] = "Neznámá chyba";
+inline constexpr char WorkerFailedNotice[] = "Tah počítače se nepodařil:\n%1";
+inline constexpr char BoardUncreatable[] = "Hrací plochu nelze vytvořit:";
+inline constexpr char LoadFailed[] = "Hru nelze nahrát:";
+inline constexpr char SaveFailed[] = "Hru nelze uložit:";
+inline constexpr char SaveInterrupted[] =
+    "Ukládání hry do souboru %1 bylo přerušeno a soubor nemusí být celý.\n";
+inline constexpr char PreviousContentLost[] = "Jeho předchozí obsah se nezachoval.";
+inline constexpr char PreviousContentKept[] = "Předchozí obsah souboru je uložen v %1.";
+inline constexpr char HelpUnreadable[] = "Soubor nápovědy nelze otevřít:\n%1";
+inline constexpr char OptionsUnreadable[] = "Uložené možnosti nelze načíst:\n%1\nHra pokračuje s "
+                                            "výchozími možnostmi a jejich změny si nezapamatuje.";
+inline constexpr char OptionsUnsaved[] =
+    "Možnosti nelze uložit:\n%1\nZměna platí jen do ukončení programu.";
+inline constexpr char LogWriteFailed[] = "Zápis do protokolu se nezdařil:\n%1\nProtokolování je "
+                                         "vypnuto až do ukončení programu, hra pokračuje.";
+inline constexpr char LogFlushFailed[] = "Soubory protokolu nelze vyprázdnit:\n%1\nProtokolování "
+                                         "je vypnuto až do ukončení programu, hra pokračuje.";
+
+// The recovery copy of the played game.
+inline constexpr char RecoveryStopped[] =
+    "Rozehranou hru nyní nelze průběžně ukládat pro případ, že by program nečekaně skončil:\n%1";
+inline constexpr char RecoveryRetried[] =
+    "\nHra pokračuje a program to zkusí znovu po každém tahu.";
+inline constexpr char RecoveryResumed[] =
+    "Rozehraná hra se opět průběžně ukládá pro případ, že by program nečekaně skončil.";
+inline constexpr char RecoveryGivenUp[] = "\nHra pokračuje bez záchranné kopie.";
+inline constexpr char RecoveryUndeletable[] =
+    "Záchrannou kopii nelze odstranit:\n%1\nPři příštím spuštění bude nabídnuta znovu.";
+inline constexpr char RecoveryUnreadable[] =
+    "Rozehranou partii z minulého spuštění nelze obnovit:\n";
+inline constexpr char RecoveryQuestion[] = "Pokračovat v rozehrané partii?";
+
+// The file dialogs and the help window (ui/shared).
+inline constexpr char FolderKind[] = "Složka";
+inline constexpr char SavedGameKind[] = "Uložená hra";
+inline constexpr char SavedGamesFilter[] = "Uložené hry (*.sav)";
+inline constexpr char HelpTitle[] = "Orvanta – nápověda";
+
+// The course window (ui/windows/frmCourse).
+inline constexpr char CourseChartName[] = "Graf průběhu partie";
+inline constexpr char CourseTableName[] = "Průběh partie po tazích";
+inline constexpr char CourseMoveNumber[] = "Tah č.";
+inline constexpr char CourseSeat[] = "Hráč";
+inline constexpr char CourseMove[] = "Tah";
+inline constexpr char CourseSeatNumber[] = "Hráč č. %1";
+inline constexpr char CourseAfterHint[] = "Po nápovědě";
+inline constexpr char CourseHint[] = "Nápověda";
+inline constexpr char CourseComputing[] = "Průběh se počítá…";
+inline constexpr char CourseDistanceAxis[] = "Vzdálenost do cíle";
+
+} // namespace Texts
 
 } // namespace orv

@@ -1,4 +1,5 @@
 #include "ui/access/BoardAccessible.h"
+#include "game/Texts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -104,7 +105,7 @@ public:
     }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
-            return QStringLiteral("Hrací plocha");
+            return QString::fromUtf8(Texts::BoardName);
         const TBoardAccessibility* owner = Owner();
         if (t == QAccessible::Description && owner != nullptr)
             return owner->Description(-1);

@@ -1,6 +1,7 @@
 #include "ui/access/BoardInput.h"
 
 #include "game/Game.h"
+#include "game/Texts.h"
 #include "rules/HoleGrid.h"
 #include "rules/Star.h"
 #include "ui/shared/Guard.h"
@@ -122,7 +123,7 @@ void TBoardInput::HintShown() {
     const auto [from, to] = *hint;
     view->MoveCursorTo(from);
     CursorMoved();
-    Say(QStringLiteral("Nápověda: táhněte z %1 na %2.")
+    Say(QString::fromUtf8(Texts::HintSaid)
             .arg(Text(HoleCoordinates(from.X, from.Y)), Text(HoleCoordinates(to.X, to.Y))));
 }
 
@@ -133,9 +134,8 @@ void TBoardInput::SeatShown() {
     int32_t seat = 0;
     if (const TBoardIntf* view = View(); view != nullptr)
         seat = view->Snapshot().CurrentSeat;
-    const QString name = seat >= 1 && seat <= 6
-                             ? QStringLiteral("Barva hráče na tahu: hráč č. %1").arg(seat)
-                             : QStringLiteral("Barva hráče na tahu: žádná hra");
+    const QString name = seat >= 1 && seat <= 6 ? QString::fromUtf8(Texts::SeatColourSaid).arg(seat)
+                                                : QString::fromUtf8(Texts::NoSeatColourSaid);
     if (panel->accessibleName() != name)
         panel->setAccessibleName(name);
 }
@@ -241,20 +241,20 @@ bool TBoardInput::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         TGame* game = Window_.Game();
         const std::vector<TBoardPoint> pieces =
             game != nullptr && view != nullptr ? game->MovablePieces() : std::vector<TBoardPoint>{};
-        ToNext(pieces, backwards, QStringLiteral("Žádná figurka hráče na tahu nemá tah."));
+        ToNext(pieces, backwards, QString::fromUtf8(Texts::NoPieceCanMove));
         break;
     }
     case Qt::Key_C:
         ToNext(view != nullptr ? view->MarkedHoles() : std::vector<TBoardPoint>{}, backwards,
-               QStringLiteral("Žádný cíl tahu není označen."));
+               QString::fromUtf8(Texts::NoTargetMarked));
         break;
     case Qt::Key_L: {
         const TShownMove last = view != nullptr ? view->Snapshot().LastMove : TShownMove{};
         QString move = Text(MoveText(last));
         if (!move.isEmpty())
             move[0] = move[0].toLower(); // "Poslední tah: hráč č. 1 táhl ..."
-        Say(move.isEmpty() ? QStringLiteral("Zatím nebyl zahrán žádný tah.")
-                           : QStringLiteral("Poslední tah: ") + move);
+        Say(move.isEmpty() ? QString::fromUtf8(Texts::NoMoveYet)
+                           : QString::fromUtf8(Texts::LastMoveSaid) + move);
         break;
     }
     case Qt::Key_I:
@@ -313,11 +313,11 @@ void TBoardInput::Answer(int32_t result, bool selectedBefore) {
         Say(TurnSummary());
     } else if (result == ClickSelected) {
         const std::size_t targets = view->MarkedHoles().size();
-        Say(targets == 0 ? QStringLiteral("Vybraná figurka nemá žádný tah.")
-                         : QStringLiteral("Figurka vybrána, možných tahů: %1.").arg(targets));
+        Say(targets == 0 ? QString::fromUtf8(Texts::SelectedHasNoMove)
+                         : QString::fromUtf8(Texts::SelectedWithMoves).arg(targets));
     } else if (result == ClickNothing) {
-        Say(selectedBefore ? QStringLiteral("Sem táhnout nelze.")
-                           : QStringLiteral("Zde není figurka hráče na tahu."));
+        Say(selectedBefore ? QString::fromUtf8(Texts::CannotMoveHere)
+                           : QString::fromUtf8(Texts::NoOwnPieceHere));
     }
     // A move is spoken as it is reported (MoveMade), the computer's the same way.
 }
@@ -483,14 +483,14 @@ bool TBoardInput::BoardMouse(QEvent* event) {
         if (hole && *hole == PressHole_)
             break;
         if (!hole) {
-            Say(QStringLiteral("Sem táhnout nelze."));
+            Say(QString::fromUtf8(Texts::CannotMoveHere));
             break;
         }
         bool marked = false;
         for (const TBoardPoint& m : view->MarkedHoles())
             marked = marked || m == *hole;
         if (!marked) {
-            Say(QStringLiteral("Sem táhnout nelze."));
+            Say(QString::fromUtf8(Texts::CannotMoveHere));
             break;
         }
         view->MoveCursorTo(*hole);

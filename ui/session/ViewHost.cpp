@@ -1,5 +1,6 @@
 #include "ui/session/ViewHost.h"
 
+#include "game/Texts.h"
 #include "ui/shared/Dialogs.h"
 #include "ui/shared/Guard.h"
 
@@ -40,16 +41,15 @@ void TViewHost::SeatChanged(int32_t) {
 void TViewHost::GameStalled(int32_t seat) {
     // Always later: a message box must not open inside an operation of the controller.
     Window_.ReportFromView(Id_, [window = &Window_, seat] {
-        Dialogs().Message(
-            window->Window(), TMessageKind::Information,
-            QStringLiteral("Hráč č. %1 nemá žádný možný tah. Hra skončila.").arg(seat));
+        Dialogs().Message(window->Window(), TMessageKind::Information,
+                          QString::fromUtf8(Texts::StalledNotice).arg(seat));
     });
 }
 
 void TViewHost::WorkerFailed(const std::string& message) {
     Window_.ReportFromView(Id_, [window = &Window_, text = QString::fromStdString(message)] {
         Dialogs().Message(window->Window(), TMessageKind::Error,
-                          QStringLiteral("Tah počítače se nepodařil:\n%1").arg(text));
+                          QString::fromUtf8(Texts::WorkerFailedNotice).arg(text));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "ui/shared/FileDialog.h"
 
+#include "game/Texts.h"
 #include "ui/shared/Placement.h"
 
 #include <QAbstractItemView>
@@ -78,9 +79,9 @@ QString TFileNameIconProvider::type(const QFileInfo& info) const {
     if (info.isRoot())
         return QStringLiteral("Disk");
     if (info.isDir())
-        return QStringLiteral("Složka");
+        return QString::fromUtf8(Texts::FolderKind);
     if (info.suffix().compare(QStringLiteral("sav"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Uložená hra");
+        return QString::fromUtf8(Texts::SavedGameKind);
     // By the name's extension only; never by the contents.
     const QMimeType mime =
         QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
@@ -119,7 +120,7 @@ void SetUpGameFileDialog(QFileDialog& dialog, const char* name) {
     dialog.setIconProvider(&provider);
     dialog.setProxyModel(new TCzechFileDetails(&dialog)); // the dialog owns it
     dialog.setDefaultSuffix(QStringLiteral("sav"));
-    dialog.setNameFilter(QStringLiteral("Uložené hry (*.sav)"));
+    dialog.setNameFilter(QString::fromUtf8(Texts::SavedGamesFilter));
     dialog.setSizeGripEnabled(true);
     dialog.setViewMode(QFileDialog::Detail);
     dialog.resize(760, 460);

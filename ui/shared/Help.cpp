@@ -1,6 +1,7 @@
 #include "ui/shared/Help.h"
 
 #include "diagnostics/PlainFile.h"
+#include "game/Texts.h"
 #include "ui/shared/Dialogs.h"
 #include "ui/shared/Guard.h"
 #include "ui/shared/Placement.h"
@@ -29,7 +30,7 @@ QString ReadHelpFile(QWidget* from) {
         ProbeFile(QFile::encodeName(HelpPath).toStdString()) != TFileState::Plain ||
         !file.open(QIODevice::ReadOnly)) {
         Dialogs().Message(from, TMessageKind::Error,
-                          QStringLiteral("Soubor nápovědy nelze otevřít:\n%1").arg(HelpPath));
+                          QString::fromUtf8(Texts::HelpUnreadable).arg(HelpPath));
         return {};
     }
     return QString::fromUtf8(file.readAll());
@@ -92,7 +93,7 @@ void Show(int context, QWidget* from) {
 
 THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("HelpViewer"));
-    setWindowTitle(QStringLiteral("Orvanta – nápověda"));
+    setWindowTitle(QString::fromUtf8(Texts::HelpTitle));
     resize(Width, 620);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "diagnostics/SystemError.h"
 #include "game/Replay.h"
 #include "game/SaveFormat.h"
+#include "game/Texts.h"
 #include "platform/Folders.h"
 #include "rules/HoleGrid.h"
 #include "ui/access/BoardInput.h"
@@ -161,10 +162,7 @@ void ShowFailure(QWidget* owner, const QString& what, const std::exception& e) {
 } // namespace
 
 QString TMainForm::HighStrengthTooSlowNotice(int seats) {
-    return QStringLiteral("Ve hře %1 hráčů by počítač s vysokou obtížností přemýšlel o každém "
-                          "tahu celé hodiny.\nPočítačoví hráči s vysokou obtížností proto budou "
-                          "hrát se střední obtížností.")
-        .arg(seats);
+    return QString::fromUtf8(Texts::HighStrengthTooSlow).arg(seats);
 }
 
 void TMainForm::ReportFromView(uint64_t id, const std::function<void()>& apply) {
@@ -406,9 +404,8 @@ void TMainForm::BuildMenu() {
     std::string unreadable;
     if (!Options_->Read(unreadable)) {
         OptionsTold_ = true;
-        ShowErrorLater(QStringLiteral("Uložené možnosti nelze načíst:\n%1\nHra pokračuje s "
-                                      "výchozími možnostmi a jejich změny si nezapamatuje.")
-                           .arg(QString::fromStdString(unreadable)));
+        ShowErrorLater(
+            QString::fromUtf8(Texts::OptionsUnreadable).arg(QString::fromStdString(unreadable)));
     }
     std::map<TMenuGroup, QMenu*> menus;
     std::map<TMenuGroup, QActionGroup*> choices;
@@ -488,10 +485,8 @@ void TMainForm::FormCreate() {
     // A log that cannot be written is told once, later: the failing write may be a worker's, or
     // in the middle of a move.
     SetLogFailureHandler(this, [this](const std::exception& e) {
-        const QString text = QStringLiteral("Zápis do protokolu se nezdařil:\n%1\n"
-                                            "Protokolování je vypnuto až do ukončení programu, "
-                                            "hra pokračuje.")
-                                 .arg(QString::fromStdString(ExceptionText(e)));
+        const QString text =
+            QString::fromUtf8(Texts::LogWriteFailed).arg(QString::fromStdString(ExceptionText(e)));
         ShowErrorLater(text);
     });
     SetHelpFile(BaseDir + QStringLiteral("help/orvhelp.hlp"), this);
@@ -501,13 +496,10 @@ void TMainForm::FormCreate() {
     // target's folder takes no new file. A save that a crash cut off is told once.
     SetSaveStateFolder(StateFolderOf(LogsPath_));
     for (const TInterruptedSave& cut : FindInterruptedSaves()) {
-        QString text = QStringLiteral("Ukládání hry do souboru %1 bylo přerušeno a soubor nemusí "
-                                      "být celý.\n")
-                           .arg(QtPath(cut.File));
-        text +=
-            cut.Copy.empty()
-                ? QStringLiteral("Jeho předchozí obsah se nezachoval.")
-                : QStringLiteral("Předchozí obsah souboru je uložen v %1.").arg(QtPath(cut.Copy));
+        QString text = QString::fromUtf8(Texts::SaveInterrupted).arg(QtPath(cut.File));
+        text += cut.Copy.empty()
+                    ? QString::fromUtf8(Texts::PreviousContentLost)
+                    : QString::fromUtf8(Texts::PreviousContentKept).arg(QtPath(cut.Copy));
         ShowErrorLater(text);
     }
     // Empty the logs. The logs are diagnostics: with logging off (the default) a failure says
@@ -520,9 +512,7 @@ void TMainForm::FormCreate() {
     } catch (const EInOutError& e) {
         if (LogEnabledByEnvironment()) {
             SwitchLoggingOff();
-            ShowErrorLater(QStringLiteral("Soubory protokolu nelze vyprázdnit:\n%1\n"
-                                          "Protokolování je vypnuto až do ukončení programu, "
-                                          "hra pokračuje.")
+            ShowErrorLater(QString::fromUtf8(Texts::LogFlushFailed)
                                .arg(QString::fromStdString(ExceptionText(e))));
         }
     }
@@ -552,9 +542,7 @@ void TMainForm::MakeRecovery() {
                             if (!error.isEmpty())
                                 Dialogs().Message(this, TMessageKind::Error,
                                                   RecoveryFailedText(error) +
-                                                      QStringLiteral("\nHra pokračuje a program "
-                                                                     "to zkusí znovu po každém "
-                                                                     "tahu."));
+                                                      QString::fromUtf8(Texts::RecoveryRetried));
                             else
                                 Dialogs().Message(this, TMessageKind::Information,
                                                   RecoveryWorksAgainText());
@@ -564,22 +552,18 @@ void TMainForm::MakeRecovery() {
 }
 
 QString TMainForm::RecoveryFailedText(const QString& why) {
-    return QStringLiteral("Rozehranou hru nyní nelze průběžně ukládat pro případ, že by program "
-                          "nečekaně skončil:\n%1")
-        .arg(why);
+    return QString::fromUtf8(Texts::RecoveryStopped).arg(why);
 }
 
 QString TMainForm::RecoveryWorksAgainText() {
-    return QStringLiteral("Rozehraná hra se opět průběžně ukládá pro případ, že by program "
-                          "nečekaně skončil.");
+    return QString::fromUtf8(Texts::RecoveryResumed);
 }
 
 void TMainForm::TellNoRecoveryOnce() {
     if (NoRecoveryWhy_.isEmpty() || NoRecoveryTold_)
         return;
     NoRecoveryTold_ = true;
-    ShowErrorLater(RecoveryFailedText(NoRecoveryWhy_) +
-                   QStringLiteral("\nHra pokračuje bez záchranné kopie."));
+    ShowErrorLater(RecoveryFailedText(NoRecoveryWhy_) + QString::fromUtf8(Texts::RecoveryGivenUp));
 }
 
 void TMainForm::OfferRecovery() {
@@ -592,9 +576,8 @@ void TMainForm::OfferRecovery() {
         if (!error.empty()) {
             if (!told.isEmpty())
                 told += QLatin1Char('\n');
-            told += QStringLiteral("Záchrannou kopii nelze odstranit:\n%1\nPři příštím spuštění "
-                                   "bude nabídnuta znovu.")
-                        .arg(QString::fromStdString(error));
+            told +=
+                QString::fromUtf8(Texts::RecoveryUndeletable).arg(QString::fromStdString(error));
         }
         if (!told.isEmpty())
             Dialogs().Message(this, TMessageKind::Error, told);
@@ -603,11 +586,11 @@ void TMainForm::OfferRecovery() {
     try {
         saved = ReadSavedGame(leftover->File);
     } catch (const std::exception& e) {
-        remove(QStringLiteral("Rozehranou partii z minulého spuštění nelze obnovit:\n") +
+        remove(QString::fromUtf8(Texts::RecoveryUnreadable) +
                QString::fromStdString(ExceptionText(e)));
         return;
     }
-    const bool resume = Dialogs().Question(this, QStringLiteral("Pokračovat v rozehrané partii?"));
+    const bool resume = Dialogs().Question(this, QString::fromUtf8(Texts::RecoveryQuestion));
     if (EndingSession_)
         return; // the session ended while it asked: the copy stays for the next start
     if (!resume) {
@@ -686,7 +669,7 @@ bool TMainForm::ReplaceGame(QWidget* owner) {
     try {
         CreateBoardView();
     } catch (const std::exception& e) {
-        ShowFailure(owner, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
+        ShowFailure(owner, QString::fromUtf8(Texts::BoardUncreatable), e);
         return false;
     }
     CreateGame();
@@ -707,7 +690,7 @@ void TMainForm::StartPlay() {
     StatusPanel0->update();
     HelpContext_ = 4;
     BoardInput_->GameShown(true, true);
-    BoardInput_->Started(QStringLiteral("Nová hra."));
+    BoardInput_->Started(QString::fromUtf8(Texts::NewGameSaid));
     TellNoRecoveryOnce();
 }
 
@@ -885,7 +868,7 @@ void TMainForm::HraNahratClick() {
     try {
         saved = ReadSavedGame(SystemPath(file));
     } catch (const std::exception& e) {
-        ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
+        ShowFailure(this, QString::fromUtf8(Texts::LoadFailed), e);
         return;
     }
     LoadGameData(std::move(saved));
@@ -897,7 +880,7 @@ bool TMainForm::LoadGameData(TSavedGame saved) {
     try {
         fresh = MakeViewSession();
     } catch (const std::exception& e) {
-        ShowFailure(this, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
+        ShowFailure(this, QString::fromUtf8(Texts::BoardUncreatable), e);
         return false;
     }
     ReplacePlaySession(std::move(fresh));
@@ -910,7 +893,7 @@ bool TMainForm::LoadGameData(TSavedGame saved) {
         // Out of memory, or no thread for the computer's turn.
         ReplacePlaySession(TSession());
         SyncWithView(true);
-        ShowFailure(this, QStringLiteral("Hru nelze nahrát:"), e);
+        ShowFailure(this, QString::fromUtf8(Texts::LoadFailed), e);
         return false;
     }
     // A loaded game announces its winner once, like a new one.
@@ -955,7 +938,7 @@ TMainForm::TSaveOutcome TMainForm::SaveWithDialog() {
     try {
         Game()->SaveGame(SystemPath(file));
     } catch (const std::exception& e) {
-        ShowFailure(this, QStringLiteral("Hru nelze uložit:"), e);
+        ShowFailure(this, QString::fromUtf8(Texts::SaveFailed), e);
         return TSaveOutcome::Failed;
     }
     StatusPanel1->setText(QStringLiteral("Hra byla uložena."));
@@ -972,7 +955,7 @@ void TMainForm::HraPrehratClick() {
     try {
         replay = MakeViewSession();
     } catch (const std::exception& e) {
-        ShowFailure(this, QStringLiteral("Hrací plochu nelze vytvořit:"), e);
+        ShowFailure(this, QString::fromUtf8(Texts::BoardUncreatable), e);
         return;
     }
     auto controller = std::make_unique<TReplay>(*PlaySession.Game);
@@ -1034,7 +1017,7 @@ void TMainForm::CourseMoveChosen(int32_t move) {
     if (course == nullptr || move < 1 || static_cast<std::size_t>(move) > course->Rows.size())
         return;
     const TCourseRow& row = course->Rows[static_cast<std::size_t>(move - 1)];
-    StatusPanel1->setText(QStringLiteral("Tah č. %1: hráč č. %2 %3.")
+    StatusPanel1->setText(QString::fromUtf8(Texts::MoveStatus)
                               .arg(row.Move)
                               .arg(row.Seat)
                               .arg(QString::fromStdString(MoveText(row.Played))));
@@ -1051,7 +1034,7 @@ void TMainForm::MoznostiZpetClick() {
         Game()->Undo();
         // The view holds the commands of the turn that Undo started.
         SyncWithView(false);
-        BoardInput_->Said(QStringLiteral("Vráceno zpět."));
+        BoardInput_->Said(QString::fromUtf8(Texts::UndoneSaid));
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));
@@ -1065,7 +1048,7 @@ void TMainForm::MoznostiOpakovatClick() {
         Game()->Redo();
         // A computer seat to move has its turn now, with the commands off.
         SyncWithView(false);
-        BoardInput_->Said(QStringLiteral("Zopakováno."));
+        BoardInput_->Said(QString::fromUtf8(Texts::RedoneSaid));
     } catch (const EUndoException& e) {
         Dialogs().Message(this, TMessageKind::Information,
                           QString::fromStdString(ExceptionText(e)));
@@ -1104,9 +1087,7 @@ void TMainForm::RememberOption(const QString& key, bool value) {
     // Once: the options hold for the run all the same.
     OptionsTold_ = true;
     Dialogs().Message(this, TMessageKind::Error,
-                      QStringLiteral("Možnosti nelze uložit:\n%1\nZměna platí jen do ukončení "
-                                     "programu.")
-                          .arg(QString::fromStdString(why)));
+                      QString::fromUtf8(Texts::OptionsUnsaved).arg(QString::fromStdString(why)));
 }
 
 void TMainForm::ApplyMoveDisplay() {

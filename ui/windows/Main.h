@@ -11,6 +11,7 @@
 
 #include "game/Game.h"
 #include "game/Recovery.h"
+#include "game/Texts.h"
 #include "platform/Folders.h"
 #include "ui/session/Session.h"
 #include "ui/windows/frmNewGame.h"
@@ -136,10 +137,7 @@ public:
     // The status bar's height (its colour panel is 20 pixels wide).
     static constexpr int StatusBarHeight = 19;
     // Shown in the middle of the client area until a game is shown.
-    static QString EmptyBoardText() {
-        return QStringLiteral(
-            "Začněte příkazem Nová hra (F2) nebo nahrajte uloženou hru (Ctrl+L).");
-    }
+    static QString EmptyBoardText() { return QString::fromUtf8(Texts::EmptyBoardText); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

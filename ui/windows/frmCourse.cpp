@@ -2,6 +2,7 @@
 
 #include "game/CourseWorker.h"
 #include "game/Game.h"
+#include "game/Texts.h"
 #include "ui/access/BoardAccessible.h"
 #include "ui/shared/Guard.h"
 #include "ui/shared/Help.h"
@@ -88,12 +89,12 @@ TCourseForm::TCourseForm(QWidget& mainWindow, std::function<TCourseSource()> sou
     CourseChart = chart;
     CourseChart->setObjectName(QStringLiteral("CourseChart"));
     CourseChart->setMinimumHeight(220);
-    CourseChart->setAccessibleName(QStringLiteral("Graf průběhu partie"));
+    CourseChart->setAccessibleName(QString::fromUtf8(Texts::CourseChartName));
     layout->addWidget(CourseChart, 3);
 
     CourseTable = new QTableWidget(this);
     CourseTable->setObjectName(QStringLiteral("CourseTable"));
-    CourseTable->setAccessibleName(QStringLiteral("Průběh partie po tazích"));
+    CourseTable->setAccessibleName(QString::fromUtf8(Texts::CourseTableName));
     CourseTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CourseTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     CourseTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -213,14 +214,16 @@ void TCourseForm::ShowCourse(std::shared_ptr<const TCourse> course, uint64_t req
 
 void TCourseForm::FillTable() {
     const TCourse& course = *Course_;
-    QStringList headers = {QStringLiteral("Tah č."), QStringLiteral("Hráč"), QStringLiteral("Tah")};
+    QStringList headers = {QString::fromUtf8(Texts::CourseMoveNumber),
+                           QString::fromUtf8(Texts::CourseSeat),
+                           QString::fromUtf8(Texts::CourseMove)};
     std::vector<int32_t> seats;
     for (int32_t n = 1; n <= 6; ++n)
         if (course.Seats.Has(n)) {
             seats.push_back(n);
-            headers << QStringLiteral("Hráč č. %1").arg(n);
+            headers << QString::fromUtf8(Texts::CourseSeatNumber).arg(n);
         }
-    headers << QStringLiteral("Po nápovědě") << QStringLiteral("Nápověda");
+    headers << QString::fromUtf8(Texts::CourseAfterHint) << QString::fromUtf8(Texts::CourseHint);
     const QSignalBlocker quiet(CourseTable);
     CourseTable->setColumnCount(static_cast<int>(headers.size()));
     CourseTable->setHorizontalHeaderLabels(headers);
@@ -238,7 +241,7 @@ void TCourseForm::FillTable() {
     for (int r = 0; r < rows; ++r) {
         const TCourseRow& row = course.Rows[static_cast<std::size_t>(r)];
         put(r, 0, QString::number(row.Move));
-        put(r, 1, QStringLiteral("Hráč č. %1").arg(row.Seat));
+        put(r, 1, QString::fromUtf8(Texts::CourseSeatNumber).arg(row.Seat));
         put(r, 2, QString::fromStdString(MoveText(row.Played)));
         int c = 3;
         for (const int32_t n : seats)
@@ -295,7 +298,7 @@ void TCourseForm::PaintChart(QPainter& painter, const QRect& area, const TCourse
     const QFontMetrics metrics = painter.fontMetrics();
     if (course == nullptr || plot.width() < 10 || plot.height() < 10) {
         painter.setPen(Qt::darkGray);
-        painter.drawText(area, Qt::AlignCenter, QStringLiteral("Průběh se počítá…"));
+        painter.drawText(area, Qt::AlignCenter, QString::fromUtf8(Texts::CourseComputing));
         painter.restore();
         return;
     }
@@ -336,13 +339,13 @@ void TCourseForm::PaintChart(QPainter& painter, const QRect& area, const TCourse
     }
     painter.drawText(
         QRectF(plot.left(), plot.bottom() + 6 + metrics.height(), plot.width(), metrics.height()),
-        Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Tah"));
+        Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(Texts::CourseMove));
     painter.save();
     painter.translate(area.left() + metrics.height() / 2.0 + 2, plot.center().y());
     painter.rotate(-90);
     painter.drawText(
         QRectF(-plot.height() / 2.0, -metrics.height() / 2.0, plot.height(), metrics.height()),
-        Qt::AlignCenter, QStringLiteral("Vzdálenost do cíle"));
+        Qt::AlignCenter, QString::fromUtf8(Texts::CourseDistanceAxis));
     painter.restore();
 
     // 2. The selected move.
@@ -395,7 +398,8 @@ void TCourseForm::PaintChart(QPainter& painter, const QRect& area, const TCourse
     painter.setClipping(false);
 
     // 4. The legend above the plot, LegendColumns seats a row.
-    const double column = 23 + metrics.horizontalAdvance(QStringLiteral("Hráč č. 6")) + 14;
+    const double column =
+        23 + metrics.horizontalAdvance(QString::fromUtf8(Texts::CourseSeatNumber).arg(6)) + 14;
     int entry = 0;
     for (int32_t n = 1; n <= 6; ++n) {
         if (!course->Seats.Has(n))
@@ -409,7 +413,7 @@ void TCourseForm::PaintChart(QPainter& painter, const QRect& area, const TCourse
         painter.drawLine(QPointF(x, y), QPointF(x + 18, y));
         painter.setPen(Qt::black);
         painter.drawText(QPointF(x + 23, y + metrics.ascent() / 2.0 - 1),
-                         QStringLiteral("Hráč č. %1").arg(n));
+                         QString::fromUtf8(Texts::CourseSeatNumber).arg(n));
     }
     painter.restore();
 }
