@@ -4,6 +4,14 @@ namespace orv {
 
 namespace {
 
+const char* PluralOfMoves(int32_t n) {
+    if (n == 1)
+        return "tah";
+    if (n >= 2 && n <= 4)
+        return "tahy";
+    return "tahů";
+}
+
 std::string SeatNumber(int32_t seat) {
     return "č. " + std::to_string(seat);
 }
@@ -103,6 +111,33 @@ std::string TurnText(TTurnState state, int32_t seat) {
         return "Přehrávání partie, na tahu je hráč " + SeatNumber(seat) + ".";
     }
     return {};
+}
+
+std::string MoveText(const TCourseMove& move) {
+    return "z (" + std::to_string(move.From.X) + "," + std::to_string(move.From.Y) + ") na (" +
+           std::to_string(move.To.X) + "," + std::to_string(move.To.Y) + ")";
+}
+
+std::string HintText(const TCourseMove& hint) {
+    return "Nápověda by táhla " + MoveText(hint) + ".";
+}
+
+std::string CourseSummary(const TCourse& course) {
+    std::string text;
+    for (int32_t n = 1; n <= 6; ++n) {
+        const int32_t led = course.Led[static_cast<std::size_t>(n)];
+        if (!course.Seats.Has(n) || led == 0)
+            continue;
+        text += text.empty() ? "Hráč č. " : ", hráč č. ";
+        text += std::to_string(n) + " vedl " + std::to_string(led) + " " + PluralOfMoves(led);
+    }
+    if (text.empty())
+        text = course.Rows.empty() ? "Zatím nepadl žádný tah" : "Žádný hráč nevedl";
+    if (course.Winner != 0)
+        text += "; zvítězil hráč č. " + std::to_string(course.Winner) + ".";
+    else
+        text += "; partie zatím nemá vítěze.";
+    return text;
 }
 
 } // namespace orv

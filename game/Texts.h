@@ -5,6 +5,7 @@
 // short, UTF-8. No Qt, so that the tests need no display and every layer above may use them.
 
 #include "game/BoardState.h"
+#include "game/Course.h"
 
 #include <cstdint>
 #include <string>
@@ -57,6 +58,16 @@ std::string TurnText(TTurnState state, int32_t seat);
 // The program's own sentences, for the windows to show and the screen reader to say. UTF-8;
 // %1, %2, %3 are filled in by the caller (QString::arg) in that order. The captions of the
 // windows, their menus, buttons and fixed messages stay where each window is built.
+// The course of a game in words: the course window's table and what its screen reader hears, and
+// the moves of the course's CSV.
+// "z (x,y) na (x,y)".
+std::string MoveText(const TCourseMove& move);
+// "Nápověda by táhla z (x,y) na (x,y)."
+std::string HintText(const TCourseMove& hint);
+// Who led for how many moves and who won: "Hráč č. 1 vedl 41 tahů, hráč č. 4 vedl 12 tahů;
+// zvítězil hráč č. 4." (UTF-8).
+std::string CourseSummary(const TCourse& course);
+
 namespace Texts {
 
 // What the board answers, from its keys and drops (ui/access/BoardInput) and as an object
