@@ -4,6 +4,7 @@
 #include "ai/Rounding.h"
 #include "ai/ScoreTable.h"
 #include "ai/Transpositions.h"
+#include "diagnostics/Locks.h"
 
 #include <algorithm>
 #include <bit>
@@ -580,18 +581,81 @@ private:
     std::array<int32_t, 6> Next_{};
 };
 
-// The table's size for a search of `depth` cycles: two cycles meet some ten thousand subtrees
-// (a small table: each page first written costs more than the search saves), three in the
-// middle game tens of millions (8 million entries, 384 MB, keeping the larger ones; pages that
-// are never written cost nothing).
-unsigned TableBitsFor(int32_t depth) {
-    return depth <= 2 ? 16 : 23;
+// The table and the memory of closing choices start small and grow with what a search stores
+// (ai/Transpositions.h). Two cycles meet some ten thousand subtrees; three in the middle game
+// tens of millions, of which the table keeps the larger ones, and some 130 million distinct
+// closing positions, most of which repeat soon after they are first met. At their largest the
+// two stay within 256 MB together.
+constexpr unsigned TableMinBits = 14, TableMaxBits = 22;             // 768 KB to 192 MB
+constexpr unsigned ClosingMemoMinBits = 14, ClosingMemoMaxBits = 20; // 512 KB to 32 MB
+
+// The table's size for a search of `depth` cycles with `items` replies to the root's moves:
+// measured on the positions of whole games, two cycles store some 2^5 subtrees per reply and
+// three some 2^3 per pair of replies (of the root's cycle and the next). Starting there spares
+// the doublings on the way, each of which loses half of what the table held.
+unsigned ExpectedTableBits(int32_t depth, std::size_t items) {
+    const auto perCycle = static_cast<unsigned>(std::bit_width(items));
+    return static_cast<unsigned>(depth - 1) * perCycle + (depth == 2 ? 5 : 3);
 }
 
-// The memory of closing choices for three cycles or more (with two, the table keeps nearly
-// every repeated one): 8 million entries, 256 MB; the middle game meets some 130 million
-// distinct closing positions, of which most repeat soon after they are first met.
-constexpr unsigned ClosingMemoBits = 23;
+// The tables of the searches that have ended, kept for the next ones: a long-lived caller (a
+// benchmark, a self-play run) does not map them afresh for every position. A search takes a
+// set of its own, so that searches running at the same time never share one.
+class TTablePool {
+public:
+    struct TTables {
+        std::unique_ptr<TTranspositions> Table;
+        std::unique_ptr<TClosingMemo> Memo;
+    };
+
+    // The tables for one search: the table always, the memory when `memo`.
+    class TLease {
+    public:
+        TLease(TTablePool& pool, bool memo) : Pool_(pool), Tables_(pool.Take()) {
+            // Tables kept from an earlier search are cleared as they are taken again, so
+            // that a process that ends after its search never clears any.
+            if (Tables_.Table != nullptr)
+                Tables_.Table->Clear();
+            if (Tables_.Memo != nullptr)
+                Tables_.Memo->Clear();
+            if (Tables_.Table == nullptr)
+                Tables_.Table = std::make_unique<TTranspositions>(TableMinBits, TableMaxBits);
+            if (memo && Tables_.Memo == nullptr)
+                Tables_.Memo =
+                    std::make_unique<TClosingMemo>(ClosingMemoMinBits, ClosingMemoMaxBits);
+        }
+        ~TLease() { Pool_.Give(std::move(Tables_)); }
+        TLease(const TLease&) = delete;
+        TLease& operator=(const TLease&) = delete;
+        TTranspositions* Table() const { return Tables_.Table.get(); }
+        TClosingMemo* Memo(bool wanted) const { return wanted ? Tables_.Memo.get() : nullptr; }
+
+    private:
+        TTablePool& Pool_;
+        TTables Tables_;
+    };
+
+private:
+    TTables Take() {
+        const TLock<TMutex> guard(Lock_);
+        if (Idle_.empty())
+            return {};
+        TTables t = std::move(Idle_.back());
+        Idle_.pop_back();
+        return t;
+    }
+    void Give(TTables t) {
+        const TLock<TMutex> guard(Lock_);
+        Idle_.push_back(std::move(t));
+    }
+    TMutex Lock_;
+    std::vector<TTables> Idle_ ORV_GUARDED_BY(Lock_);
+};
+
+TTablePool& TablePool() {
+    static TTablePool pool;
+    return pool;
+}
 
 // SearchMove at the root slot with two cycles or more: the next seat's replies to the root's
 // moves worth more than 10 are taken by the threads one at a time, in list order, each searched
@@ -601,13 +665,11 @@ constexpr unsigned ClosingMemoBits = 23;
 // only counted, and the last closing position is found again afterwards.
 std::optional<TMove> DeepSearch(const TSeatSlots& seats, int32_t root, int32_t depth, TBoard& board,
                                 const std::atomic<bool>* stop, const TSearchEffort& effort) {
-    std::unique_ptr<TTranspositions> table;
+    std::optional<TTablePool::TLease> tables;
     if (effort.Transpositions && PresentSeatsOf(seats).Count() == 2)
-        table = std::make_unique<TTranspositions>(TableBitsFor(depth));
-    std::unique_ptr<TClosingMemo> memo;
-    if (table != nullptr && depth >= 3)
-        memo = std::make_unique<TClosingMemo>(ClosingMemoBits);
-    TSearch first(seats, board, root, stop, table.get(), memo.get());
+        tables.emplace(TablePool(), depth >= 3);
+    TSearch first(seats, board, root, stop, tables ? tables->Table() : nullptr,
+                  tables ? tables->Memo(depth >= 3) : nullptr);
     const TScoreTable& scores = ScoreTableOf(*seats[static_cast<std::size_t>(root)]);
 
     struct TRootMove {
@@ -655,6 +717,8 @@ std::optional<TMove> DeepSearch(const TSeatSlots& seats, int32_t root, int32_t d
         }
     }
     const std::size_t items = byReply ? replies.size() : explored.size();
+    if (tables)
+        tables->Table()->Expect(ExpectedTableBits(depth, items));
     std::atomic<std::size_t> taken{0};
     auto work = [&](TSearch& search) {
         for (std::size_t k = taken.fetch_add(1); k < items; k = taken.fetch_add(1)) {

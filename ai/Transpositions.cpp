@@ -1,5 +1,6 @@
 #include "ai/Transpositions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <climits>
@@ -25,9 +26,10 @@ constexpr std::size_t LargePage = std::size_t{2} << 20;
 
 } // namespace
 
-TZeroedMemory::TZeroedMemory(std::size_t bytes) {
+TReservedMemory::TReservedMemory(std::size_t bytes) {
     if (bytes >= 16 * LargePage) {
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it the memory works the same
             Data_ = p;
@@ -40,18 +42,44 @@ TZeroedMemory::TZeroedMemory(std::size_t bytes) {
         throw std::bad_alloc();
 }
 
-TZeroedMemory::~TZeroedMemory() {
+TReservedMemory::~TReservedMemory() {
     if (Mapped_ != 0)
         munmap(Data_, Mapped_);
     else
         std::free(Data_);
 }
 
-TTranspositions::TTranspositions(unsigned bits)
-    : Mask_((std::size_t{1} << (bits - 1)) - 1), Memory_((std::size_t{1} << bits) * sizeof(TEntry)),
+void TReservedMemory::Clear(std::size_t bytes) {
+    std::memset(Data_, 0, bytes);
+}
+
+TTableSize::TTableSize(unsigned minBits, unsigned maxBits)
+    : MinBits_(std::min(minBits, maxBits)), MaxBits_(maxBits), Bits_(MinBits_) {}
+
+void TTableSize::Grow() {
+    const uint64_t sampled = Sampled_.fetch_add(1, std::memory_order_relaxed) + 1;
+    unsigned bits = Bits_.load(std::memory_order_relaxed);
+    // Three quarters full: twice the entries. Only one thread doubles from a given size.
+    if (bits < MaxBits_ && 4 * sampled * SampleRate > 3 * (uint64_t{1} << bits))
+        Bits_.compare_exchange_strong(bits, bits + 1, std::memory_order_relaxed);
+}
+
+std::size_t TTableSize::Reset() {
+    const std::size_t used = Entries();
+    Bits_.store(MinBits_, std::memory_order_relaxed);
+    Sampled_.store(0, std::memory_order_relaxed);
+    return used;
+}
+
+TTranspositions::TTranspositions(unsigned minBits, unsigned maxBits)
+    : Size_(minBits, maxBits), Memory_((std::size_t{1} << maxBits) * sizeof(TEntry)),
       Entries_(static_cast<TEntry*>(Memory_.Data())),
       Locks_(std::make_unique<std::mutex[]>(LockCount)) {
     static_assert(std::is_trivially_copyable_v<TEntry> && sizeof(TEntry) == 48);
+}
+
+void TTranspositions::Clear() {
+    Memory_.Clear(Size_.Reset() * sizeof(TEntry));
 }
 
 bool TTranspositions::Find(uint64_t hash, const TTranspositionKey& key,
@@ -89,6 +117,8 @@ void TTranspositions::Store(uint64_t hash, const TTranspositionKey& key,
         // Both hold larger subtrees; the second of the pair always takes the newest.
         into = b;
     }
+    if (into->Work == 0)
+        Size_.Took(hash);
     into->Occupied = key.Occupied;
     into->RootPieces = key.RootPieces;
     into->Slot = key.Slot;
@@ -122,11 +152,15 @@ bool Unused(uint64_t word3) {
 
 } // namespace
 
-TClosingMemo::TClosingMemo(unsigned bits)
-    : Mask_(((std::size_t{1} << bits) - 1) & ~std::size_t{1}),
-      Memory_((std::size_t{1} << bits) * sizeof(TEntry)),
+TClosingMemo::TClosingMemo(unsigned minBits, unsigned maxBits)
+    : Size_(std::max(minBits, 1u), std::max(maxBits, 1u)),
+      Memory_((std::size_t{1} << Size_.MaxBits()) * sizeof(TEntry)),
       Entries_(static_cast<TEntry*>(Memory_.Data())) {
     static_assert(sizeof(TEntry) == 32 && std::atomic_ref<uint64_t>::is_always_lock_free);
+}
+
+void TClosingMemo::Clear() {
+    Memory_.Clear(Size_.Reset() * sizeof(TEntry));
 }
 
 auto TClosingMemo::KeyOf(const TPosition& pos, int root) -> TEntry {
@@ -174,6 +208,8 @@ void TClosingMemo::Store(uint64_t hash, const TPosition& pos, int root, const TR
                               : first + ((hash >> 40) & 1);
     TEntry& e = Entries_[i];
     uint64_t before = Load(e[3], std::memory_order_relaxed);
+    if (Unused(before))
+        Size_.Took(hash);
     const uint64_t sequence = before >> SequenceShift;
     if ((sequence & 1) != 0)
         return; // another thread is writing it

@@ -11,13 +11,18 @@
 // With more seats the occupancy no longer says whose piece is whose, so the table serves two
 // seats only.
 //
+// The key says nothing of which seats play nor which of them is the root: a table serves one
+// search, and is cleared before the next one takes it.
+//
 // Threads: Find and Store may be called from any number of threads at once.
 //
 // Beside it, the memory of closing choices (TClosingMemo), for searches of three cycles.
 
 #include "ai/Position.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -25,20 +30,57 @@
 
 namespace orv {
 
-// Zeroed memory from the system, so that pages never written stay free: mapped in pages of
-// 2 MB where it is large (random look-ups into it then miss the processor's address cache far
-// less often), else from calloc.
-class TZeroedMemory {
+// Zeroed memory that a search uses from its start up to what it has grown to: the whole
+// size is reserved as address space only, so that pages never written take no memory; large
+// reservations ask for pages of 2 MB (random look-ups into them then miss the processor's
+// address cache far less often). Clear zeroes the first `bytes` again for the next search,
+// which costs no more than the search that wrote them.
+class TReservedMemory {
 public:
-    explicit TZeroedMemory(std::size_t bytes);
-    ~TZeroedMemory();
-    TZeroedMemory(const TZeroedMemory&) = delete;
-    TZeroedMemory& operator=(const TZeroedMemory&) = delete;
+    explicit TReservedMemory(std::size_t bytes);
+    ~TReservedMemory();
+    TReservedMemory(const TReservedMemory&) = delete;
+    TReservedMemory& operator=(const TReservedMemory&) = delete;
     void* Data() const { return Data_; }
+    void Clear(std::size_t bytes);
 
 private:
     void* Data_ = nullptr;
     std::size_t Mapped_ = 0; // 0: from calloc
+};
+
+// The part of a table in use: 2^bits entries, from 2^MinBits up to 2^MaxBits. A search starts
+// small and doubles the part when the stores have filled half of it: after a doubling an
+// entry is found where it was if its hash has a 0 in the new bit (half of them), the others
+// are lost, which only costs their subtrees again. Which entries are used is sampled (one
+// hash in SampleRate), so that the threads do not count every store on one shared counter.
+class TTableSize {
+public:
+    TTableSize(unsigned minBits, unsigned maxBits);
+    unsigned MinBits() const { return MinBits_; }
+    unsigned MaxBits() const { return MaxBits_; }
+    // The entry count in use now; any value read is one the table had.
+    std::size_t Entries() const { return std::size_t{1} << Bits_.load(std::memory_order_relaxed); }
+    // An entry unused until now was taken for `hash`.
+    void Took(uint64_t hash) {
+        if ((hash >> 58) == 0 && Bits_.load(std::memory_order_relaxed) < MaxBits_)
+            Grow();
+    }
+    // At least 2^bits entries from now on (within the largest size), for a search that
+    // expects to store that many; before any thread uses the table.
+    void Expect(unsigned bits) {
+        Bits_.store(std::clamp(bits, Bits_.load(std::memory_order_relaxed), MaxBits_),
+                    std::memory_order_relaxed);
+    }
+    // The size a fresh search starts from; the entries used so far, to be cleared.
+    std::size_t Reset();
+
+private:
+    static constexpr uint64_t SampleRate = 64; // hashes whose top six bits are 0
+    void Grow();
+    unsigned MinBits_, MaxBits_;
+    std::atomic<unsigned> Bits_;
+    std::atomic<uint64_t> Sampled_{0};
 };
 
 struct TTranspositionKey {
@@ -80,8 +122,8 @@ uint64_t PositionHash(const TPosition& pos);
 
 class TTranspositions {
 public:
-    // 2^bits entries (48 bytes each), in pairs that share an index.
-    explicit TTranspositions(unsigned bits);
+    // From 2^minBits up to 2^maxBits entries (48 bytes each), in pairs that share an index.
+    TTranspositions(unsigned minBits, unsigned maxBits);
 
     // Starts loading the entries of `hash` ahead of a Find.
     void Prefetch(uint64_t hash) const { __builtin_prefetch(&Entries_[2 * PairOf(hash)]); }
@@ -89,6 +131,10 @@ public:
     // Keeps the entry of the same key, else an empty one, else replaces the one that stood for
     // fewer closing choices.
     void Store(uint64_t hash, const TTranspositionKey& key, const TSubtreeResult& result);
+    // Empty again and back at its smallest, for the next search; no thread may use it meanwhile.
+    void Clear();
+    // At least 2^bits entries for this search (within the largest size); before it starts.
+    void Expect(unsigned bits) { Size_.Expect(bits); }
 
 private:
     struct TEntry {
@@ -105,12 +151,14 @@ private:
                    Slot == key.Slot && Depth == key.Depth;
         }
     };
-    std::size_t PairOf(uint64_t hash) const { return static_cast<std::size_t>(hash) & Mask_; }
+    std::size_t PairOf(uint64_t hash) const {
+        return static_cast<std::size_t>(hash) & (Size_.Entries() / 2 - 1);
+    }
     std::mutex& LockOf(std::size_t pair) const { return Locks_[pair & (LockCount - 1)]; }
 
     static constexpr std::size_t LockCount = 4096;
-    std::size_t Mask_;
-    TZeroedMemory Memory_; // zeroed: every entry unused
+    TTableSize Size_;
+    TReservedMemory Memory_; // zeroed: every entry unused
     TEntry* Entries_;
     mutable std::unique_ptr<std::mutex[]> Locks_;
 };
@@ -133,24 +181,29 @@ public:
         uint32_t Draws = 0;
     };
 
-    // 2^bits entries of 32 bytes, two to a processor cache line.
-    explicit TClosingMemo(unsigned bits);
+    // From 2^minBits up to 2^maxBits entries of 32 bytes, two to a processor cache line.
+    TClosingMemo(unsigned minBits, unsigned maxBits);
 
     // Starts loading the entries of `hash` ahead of a Find.
     void Prefetch(uint64_t hash) const { __builtin_prefetch(&Entries_[BucketOf(hash)]); }
     bool Find(uint64_t hash, const TPosition& pos, int root, TResult& result) const;
     // A result that does not fit an entry is not kept.
     void Store(uint64_t hash, const TPosition& pos, int root, const TResult& result);
+    // Empty again and back at its smallest, for the next search; no thread may use it meanwhile.
+    void Clear();
 
 private:
     // Words 0 and 1: the occupancy; word 2: the holes of root pieces 1..8; word 3: those of
     // pieces 9 and 10, the best, the draws (0: unused) and the sequence number, 16 bits each.
     using TEntry = std::array<uint64_t, 4>;
     static TEntry KeyOf(const TPosition& pos, int root);
-    std::size_t BucketOf(uint64_t hash) const { return static_cast<std::size_t>(hash) & Mask_; }
+    // The first entry of the bucket of two.
+    std::size_t BucketOf(uint64_t hash) const {
+        return static_cast<std::size_t>(hash) & (Size_.Entries() - 2);
+    }
 
-    std::size_t Mask_; // of the first entries of the buckets of two
-    TZeroedMemory Memory_;
+    TTableSize Size_;
+    TReservedMemory Memory_;
     TEntry* Entries_;
 };
 

@@ -56,7 +56,7 @@ TEST(ClosingMemo, GivesBackOnlyWhatWasKeptForThatVeryPosition) {
     const TPositions p;
     ASSERT_EQ(p.Start.Occupied(), p.Swapped.Occupied());
     ASSERT_NE(p.Start, p.Swapped);
-    TClosingMemo memo(4);
+    TClosingMemo memo(4, 4);
     TClosingMemo::TResult r;
     EXPECT_FALSE(memo.Find(7, p.Start, Root, r)) << "a new memory knows nothing";
 
@@ -89,7 +89,7 @@ TEST(ClosingMemo, GivesBackOnlyWhatWasKeptForThatVeryPosition) {
 
 TEST(ClosingMemo, ResultsThatDoNotFitAreNotKept) {
     const TPositions p;
-    TClosingMemo memo(4);
+    TClosingMemo memo(4, 4);
     TClosingMemo::TResult r;
     for (const TClosingMemo::TResult& odd :
          {TClosingMemo::TResult{40000, 3}, TClosingMemo::TResult{-40000, 3},
@@ -103,7 +103,7 @@ TEST(ClosingMemo, ResultsThatDoNotFitAreNotKept) {
 // finds must be that position's own result, whole.
 TEST(ClosingMemo, ThreadsNeverReadAHalfWrittenEntry) {
     const TPositions p;
-    TClosingMemo memo(2);
+    TClosingMemo memo(2, 2);
     std::vector<std::jthread> threads;
     std::vector<int> wrong(8, 0), found(8, 0);
     for (std::size_t t = 0; t < 8; ++t)
@@ -129,4 +129,52 @@ TEST(ClosingMemo, ThreadsNeverReadAHalfWrittenEntry) {
         total += found[t];
     }
     EXPECT_GT(total, 0);
+}
+
+// Both tables start small and double as they fill: whatever is found after a doubling is the
+// result kept for that very key, and a cleared table (as the next search gets it) knows nothing.
+TEST(ClosingMemo, TablesThatGrowFindOnlyWhatWasKeptAndForgetAllWhenCleared) {
+    const TPositions p;
+    TClosingMemo memo(2, 10);
+    TTranspositions table(2, 10);
+    auto hashOf = [](std::size_t i) { return (uint64_t{i} * 0x9e3779b97f4a7c15ULL) >> 4; };
+    auto keyOf = [&](std::size_t i) {
+        TTranspositionKey key;
+        key.Occupied = p.Others[i % p.Others.size()].Occupied().W;
+        key.Slot = static_cast<int8_t>(i / p.Others.size());
+        return key;
+    };
+    constexpr std::size_t n = 400; // ten slots of forty positions: the key tells them apart
+    for (int round = 0; round < 2; ++round) {
+        int foundMemo = 0, foundTable = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            memo.Store(hashOf(i), p.Others[i % p.Others.size()], Root,
+                       ResultOf(i % p.Others.size()));
+            table.Store(hashOf(i), keyOf(i), {static_cast<int32_t>(i), true, i + 1, 1});
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            TClosingMemo::TResult r;
+            if (memo.Find(hashOf(i), p.Others[i % p.Others.size()], Root, r)) {
+                // Each position is stored under ten hashes, always with its own result.
+                ++foundMemo;
+                EXPECT_EQ(r.Best, ResultOf(i % p.Others.size()).Best);
+            }
+            TSubtreeResult s;
+            if (table.Find(hashOf(i), keyOf(i), s)) {
+                ++foundTable;
+                EXPECT_EQ(s.Value, static_cast<int32_t>(i));
+                EXPECT_EQ(s.Draws, i + 1);
+            }
+        }
+        EXPECT_GT(foundMemo, 40) << "round " << round;
+        EXPECT_GT(foundTable, 40) << "round " << round;
+        memo.Clear();
+        table.Clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            TClosingMemo::TResult r;
+            TSubtreeResult s;
+            EXPECT_FALSE(memo.Find(hashOf(i), p.Others[i % p.Others.size()], Root, r));
+            EXPECT_FALSE(table.Find(hashOf(i), keyOf(i), s));
+        }
+    }
 }
