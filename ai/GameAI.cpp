@@ -92,8 +92,8 @@ public:
 
     TSearch(const TSeatSlots& seats, const TBoard& board, int32_t root,
             const std::atomic<bool>* stop, TTranspositions* table = nullptr,
-            TClosingMemo* memo = nullptr)
-        : Root_(root), Stop_(stop), Table_(table), Memo_(memo) {
+            TClosingMemo* memo = nullptr, TSearchProgress* progress = nullptr)
+        : Root_(root), Stop_(stop), Table_(table), Memo_(memo), Progress_(progress) {
         Pos_.Load(seats, board);
         Hash_ = PositionHash(Pos_);
         const TPresentSeats present = PresentSeatsOf(seats);
@@ -155,6 +155,10 @@ public:
                     Play<Deep>(index, piece, to, from);
                     if (Stopped)
                         return false;
+                    if (best != nullptr && Progress_ != nullptr) {
+                        Progress_->ItemsDone.fetch_add(1, std::memory_order_relaxed);
+                        Progress_->MovesDone.fetch_add(1, std::memory_order_relaxed);
+                    }
                     if (atRoot)
                         v += RoundProduct(e, TFactor::ThreeTenths);
                     sum += e;
@@ -577,6 +581,7 @@ private:
     const std::atomic<bool>* Stop_;
     TTranspositions* Table_;
     TClosingMemo* Memo_;
+    TSearchProgress* Progress_; // the plain search's root moves
     std::array<const TScoreTable*, 6> Tables_{};
     std::array<int32_t, 6> Next_{};
 };
@@ -719,6 +724,19 @@ std::optional<TMove> DeepSearch(const TSeatSlots& seats, int32_t root, int32_t d
     const std::size_t items = byReply ? replies.size() : explored.size();
     if (tables)
         tables->Table()->Expect(ExpectedTableBits(depth, items));
+    // A root move is done with its last reply; one without replies at once.
+    std::vector<std::atomic<uint32_t>> repliesLeft(moves.size());
+    for (const TReply& r : replies)
+        repliesLeft[r.Move].fetch_add(1, std::memory_order_relaxed);
+    TSearchProgress* const progress = effort.Progress;
+    if (progress != nullptr) {
+        uint32_t done = 0;
+        for (const std::size_t i : explored)
+            done += byReply && repliesLeft[i].load(std::memory_order_relaxed) == 0 ? 1 : 0;
+        progress->Moves.store(static_cast<uint32_t>(explored.size()), std::memory_order_relaxed);
+        progress->MovesDone.store(done, std::memory_order_relaxed);
+        progress->Items.store(items, std::memory_order_relaxed);
+    }
     std::atomic<std::size_t> taken{0};
     auto work = [&](TSearch& search) {
         for (std::size_t k = taken.fetch_add(1); k < items; k = taken.fetch_add(1)) {
@@ -742,6 +760,12 @@ std::optional<TMove> DeepSearch(const TSeatSlots& seats, int32_t root, int32_t d
             }
             if (search.Stopped)
                 return;
+            if (progress != nullptr) {
+                progress->ItemsDone.fetch_add(1, std::memory_order_relaxed);
+                if (!byReply ||
+                    repliesLeft[replies[k].Move].fetch_sub(1, std::memory_order_relaxed) == 1)
+                    progress->MovesDone.fetch_add(1, std::memory_order_relaxed);
+            }
         }
     };
     unsigned threads = effort.Threads != 0 ? effort.Threads : std::thread::hardware_concurrency();
@@ -856,7 +880,20 @@ std::optional<TMove> SearchMove(const TSeatSlots& seats, int32_t index, int32_t 
     }
     if (index == root && depth >= 2 && (effort.Threads != 1 || effort.Transpositions))
         return DeepSearch(seats, root, depth, board, stop, effort);
-    TSearch search(seats, board, root, stop);
+    TSearchProgress* const progress = index == root ? effort.Progress : nullptr;
+    if (progress != nullptr) {
+        const TScoreTable& scores = ScoreTableOf(*seats[static_cast<std::size_t>(root)]);
+        TPosition pos;
+        pos.Load(seats, board);
+        uint32_t explored = 0;
+        pos.ForEachMove(root, [&](uint8_t, uint8_t from, uint8_t to) {
+            explored += scores.Score(from, to) > 10 ? 1 : 0;
+            return true;
+        });
+        progress->Moves.store(explored, std::memory_order_relaxed);
+        progress->Items.store(explored, std::memory_order_relaxed);
+    }
+    TSearch search(seats, board, root, stop, nullptr, nullptr, progress);
     TSearch::TBest best;
     const int32_t value = search.Visit<false>(index, depth, index == root ? &best : nullptr);
     DiscardRandom(2, search.Draws);
