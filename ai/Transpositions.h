@@ -120,6 +120,16 @@ inline constexpr TZobrist Zobrist = [] {
 // The hash of a position's pieces (of the present slots).
 uint64_t PositionHash(const TPosition& pos);
 
+// A row of Zobrist has 128 values and the holes take 0..122: the last four of a slot's row
+// stand for that slot to move with the cycles left (taken modulo 4, enough to tell the depths
+// of one search apart). Added to the position's hash they put a position met at another slot
+// or depth elsewhere in the table; the key tells them apart exactly in any case.
+inline constexpr std::size_t CyclesHashBase = 124;
+inline uint64_t SlotHash(int32_t slot, int32_t depth) {
+    return Zobrist
+        .Of[static_cast<std::size_t>(slot)][CyclesHashBase + static_cast<std::size_t>(depth & 3)];
+}
+
 class TTranspositions {
 public:
     // From 2^minBits up to 2^maxBits entries (48 bytes each), in pairs that share an index.
