@@ -6,15 +6,14 @@
 #include "ai/Rounding.h"
 #include "ai/ScoreTable.h"
 #include "ai/SearchBasics.h"
+#include "ai/SearchThreads.h"
 #include "ai/Transpositions.h"
 #include "diagnostics/Locks.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <functional>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -101,11 +100,11 @@ TTablePool& TablePool() {
 } // namespace
 
 // SearchMove at the root slot with two cycles or more: the next seat's replies to the root's
-// moves worth more than 10 are taken by the threads one at a time, in list order, each searched
-// by that thread's own TSearch; the answers, the choice and the draws are put together
-// afterwards in list order. The result is
-// that of the plain search: the answers do not depend on which thread found them, the draws are
-// only counted, and the last closing position is found again afterwards.
+// moves worth more than 10 are taken by the process's search threads (ai/SearchThreads.h) one
+// at a time, in list order, each searched by that thread's own TSearch; the answers, the
+// choice and the draws are put together afterwards in list order. The result is that of the
+// plain search: the answers do not depend on which thread found them, the draws are only
+// counted, and the last closing position is found again afterwards.
 std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int32_t depth,
                                      TBoard& board, const std::atomic<bool>* stop,
                                      const TSearchEffort& effort) {
@@ -211,17 +210,7 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
     threads = std::max(
         1u, std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(items, 1))));
     std::vector<TSearch> searches(threads, first);
-    {
-        std::vector<std::jthread> helpers;
-        for (unsigned t = 1; t < threads; ++t) {
-            try {
-                helpers.emplace_back(work, std::ref(searches[t]));
-            } catch (const std::system_error&) {
-                break; // no further thread: the others take its share
-            }
-        }
-        work(searches[0]);
-    }
+    TSearchThreads::Process().Run(threads, [&](unsigned t) { work(searches[t]); });
     uint64_t draws = 0;
     bool stopped = false;
     for (const TSearch& s : searches) {
