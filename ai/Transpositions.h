@@ -14,7 +14,10 @@
 // The key says nothing of which seats play nor which of them is the root: a table serves one
 // search, and is cleared before the next one takes it.
 //
-// Threads: Find and Store may be called from any number of threads at once.
+// Threads: Find and Store may be called from any number of threads at once, without a lock:
+// an entry carries a sequence number, odd while the entry is written, which a reader checks
+// before and after it reads (as in TClosingMemo below). A store that meets an entry being
+// written is dropped: the subtree is searched again when it is met again.
 //
 // Beside it, the memory of closing choices (TClosingMemo), for searches of three cycles.
 
@@ -26,7 +29,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 namespace orv {
 
@@ -147,30 +149,19 @@ public:
     void Expect(unsigned bits) { Size_.Expect(bits); }
 
 private:
-    struct TEntry {
-        std::array<uint64_t, 2> Occupied{};
-        uint64_t Draws = 0;
-        int32_t Value = 0;
-        uint32_t Work = 0; // 0: unused; else 1 + log2 of the closing choices below
-        std::array<uint8_t, 10> RootPieces{};
-        int8_t Slot = 0;
-        int8_t Depth = 0;
-        bool HasClosing = false;
-        bool Matches(const TTranspositionKey& key) const {
-            return Work != 0 && Occupied == key.Occupied && RootPieces == key.RootPieces &&
-                   Slot == key.Slot && Depth == key.Depth;
-        }
-    };
+    // Words 0 and 1: the occupancy; word 2: the holes of root pieces 1..8; word 3: the draws;
+    // word 4: the value; word 5: the holes of pieces 9 and 10 (bits 0..15), the slot (16..23),
+    // the cycles left (24..31), whether a cycle closed below (32), the work (40..47; 0:
+    // unused, else 1 + log2 of the closing choices below) and the sequence number (48..63).
+    using TEntry = std::array<uint64_t, 6>;
+    static TEntry KeyOf(const TTranspositionKey& key);
     std::size_t PairOf(uint64_t hash) const {
         return static_cast<std::size_t>(hash) & (Size_.Entries() / 2 - 1);
     }
-    std::mutex& LockOf(std::size_t pair) const { return Locks_[pair & (LockCount - 1)]; }
 
-    static constexpr std::size_t LockCount = 4096;
     TTableSize Size_;
     TReservedMemory Memory_; // zeroed: every entry unused
     TEntry* Entries_;
-    mutable std::unique_ptr<std::mutex[]> Locks_;
 };
 
 // The root seat's closing ChooseMove by position: its best score and the number of tie-break

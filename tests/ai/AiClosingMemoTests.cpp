@@ -1,5 +1,6 @@
-// The memory of closing choices: a result comes back only for exactly the position it was
-// kept for, and threads that share it never read a half-written entry.
+// The memory of closing choices and the table of subtrees: a result comes back only for
+// exactly the position it was kept for, and threads that share them never read a
+// half-written entry.
 
 #include "ai/Transpositions.h"
 
@@ -100,10 +101,11 @@ TEST(ClosingMemo, ResultsThatDoNotFitAreNotKept) {
 }
 
 // Many threads store and look up 40 positions that share four entries: whatever a look-up
-// finds must be that position's own result, whole.
+// finds must be that position's own result, whole; in the table of subtrees alike.
 TEST(ClosingMemo, ThreadsNeverReadAHalfWrittenEntry) {
     const TPositions p;
     TClosingMemo memo(2, 2);
+    TTranspositions table(2, 2);
     std::vector<std::jthread> threads;
     std::vector<int> wrong(8, 0), found(8, 0);
     for (std::size_t t = 0; t < 8; ++t)
@@ -119,6 +121,19 @@ TEST(ClosingMemo, ThreadsNeverReadAHalfWrittenEntry) {
                         ++wrong[t];
                 } else {
                     memo.Store(hash, p.Others[i], Root, ResultOf(i));
+                }
+                TTranspositionKey key;
+                key.Occupied = p.Others[i].Occupied().W;
+                key.RootPieces = p.Others[i].Pieces(Root);
+                key.Depth = static_cast<int8_t>(i % 3);
+                TSubtreeResult s;
+                if (table.Find(hash, key, s)) {
+                    ++found[t];
+                    if (s.Value != ResultOf(i).Best || s.Draws != i * 977 ||
+                        s.HasClosing != (i % 2 == 0))
+                        ++wrong[t];
+                } else {
+                    table.Store(hash, key, {ResultOf(i).Best, i % 2 == 0, i * 977, i});
                 }
             }
         });
