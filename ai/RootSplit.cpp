@@ -159,13 +159,56 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
             first.Play<true>(root, m.Piece, m.To, m.From);
         }
     }
-    const std::size_t items = byReply ? replies.size() : explored.size();
     if (tables)
-        tables->Table()->Expect(ExpectedTableBits(depth, items));
-    // A root move is done with its last reply; one without replies at once.
+        tables->Table()->Expect(
+            ExpectedTableBits(depth, byReply ? replies.size() : explored.size()));
+    // With two seats and three cycles or more a reply's subtree can be larger than all the
+    // others together, and the threads would wait for the one that has it. There the work is
+    // the root seat's next moves after each reply instead: a reply's value is then the choice
+    // among them, taken as Visit takes it at the root slot, and its subtree's result is kept
+    // in the table as Visit keeps it.
+    const int32_t after = first.NextOf(next); // the slot that moves after a reply
+    const bool split = byReply && after == root && depth >= 3 && tables.has_value();
+    struct TSecond {
+        std::size_t Reply; // in replies
+        uint8_t Piece, From, To;
+        int32_t Score;
+        int32_t Value = 0;
+        uint64_t Draws = 0, Closings = 0;
+    };
+    std::vector<TSecond> seconds; // every move after each reply, in generation order
+    std::vector<std::size_t> exploredSeconds;
+    if (split) {
+        for (std::size_t k = 0; k < replies.size(); ++k) {
+            const TReply& r = replies[k];
+            const TRootMove& m = moves[r.Move];
+            first.Play<true>(root, m.Piece, m.From, m.To);
+            first.Play<true>(next, r.Piece, r.From, r.To);
+            first.Position().ForEachMove(root, [&](uint8_t piece, uint8_t from, uint8_t to) {
+                const int32_t v = scores.Score(from, to);
+                if (Explored(v))
+                    exploredSeconds.push_back(seconds.size());
+                seconds.push_back({k, piece, from, to, v});
+                return true;
+            });
+            first.Play<true>(next, r.Piece, r.To, r.From);
+            first.Play<true>(root, m.Piece, m.To, m.From);
+        }
+    }
+    const std::size_t items = split     ? exploredSeconds.size()
+                              : byReply ? replies.size()
+                                        : explored.size();
+    // A root move is done with its last reply, a reply with its last move after it; either
+    // without any at once.
     std::vector<std::atomic<uint32_t>> repliesLeft(moves.size());
+    std::vector<std::atomic<uint32_t>> secondsLeft(split ? replies.size() : 0);
     for (const TReply& r : replies)
         repliesLeft[r.Move].fetch_add(1, std::memory_order_relaxed);
+    for (const std::size_t j : exploredSeconds)
+        secondsLeft[seconds[j].Reply].fetch_add(1, std::memory_order_relaxed);
+    for (std::size_t k = 0; k < secondsLeft.size(); ++k)
+        if (secondsLeft[k].load(std::memory_order_relaxed) == 0)
+            repliesLeft[replies[k].Move].fetch_sub(1, std::memory_order_relaxed);
     TSearchProgress* const progress = effort.Progress;
     if (progress != nullptr) {
         uint32_t done = 0;
@@ -178,7 +221,22 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
     std::atomic<std::size_t> taken{0};
     auto work = [&](TSearch& search) {
         for (std::size_t k = taken.fetch_add(1); k < items; k = taken.fetch_add(1)) {
-            if (!byReply) {
+            if (split) {
+                TSecond& second = seconds[exploredSeconds[k]];
+                const TReply& r = replies[second.Reply];
+                const TRootMove& m = moves[r.Move];
+                const uint64_t draws = search.Draws, closings = search.Closings;
+                search.Play<true>(root, m.Piece, m.From, m.To);
+                search.Play<true>(next, r.Piece, r.From, r.To);
+                search.Play<true>(root, second.Piece, second.From, second.To);
+                // Visit at the root slot has used up a cycle before its moves.
+                second.Value = search.Visit<true>(next, below - 1, nullptr);
+                search.Play<true>(root, second.Piece, second.To, second.From);
+                search.Play<true>(next, r.Piece, r.To, r.From);
+                search.Play<true>(root, m.Piece, m.To, m.From);
+                second.Draws = search.Draws - draws;
+                second.Closings = search.Closings - closings;
+            } else if (!byReply) {
                 TRootMove& m = moves[explored[k]];
                 search.Play<true>(root, m.Piece, m.From, m.To);
                 m.Answer = search.Visit<true>(next, below, nullptr);
@@ -200,8 +258,14 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
                 return;
             if (progress != nullptr) {
                 progress->ItemsDone.fetch_add(1, std::memory_order_relaxed);
-                if (!byReply ||
-                    repliesLeft[replies[k].Move].fetch_sub(1, std::memory_order_relaxed) == 1)
+                std::size_t reply = k;
+                bool replyDone = true;
+                if (split) {
+                    reply = seconds[exploredSeconds[k]].Reply;
+                    replyDone = secondsLeft[reply].fetch_sub(1, std::memory_order_relaxed) == 1;
+                }
+                if (!byReply || (replyDone && repliesLeft[replies[reply].Move].fetch_sub(
+                                                  1, std::memory_order_relaxed) == 1))
                     progress->MovesDone.fetch_add(1, std::memory_order_relaxed);
             }
         }
@@ -220,6 +284,39 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
     DiscardRandom(2, draws);
     if (stopped)
         return std::nullopt;
+    if (split) {
+        // Each reply's value: the first of the root seat's next moves with the greatest final
+        // value (0 without any move), as Visit takes it at the root slot.
+        std::size_t j = 0;
+        for (std::size_t k = 0; k < replies.size(); ++k) {
+            TReply& r = replies[k];
+            TSearch::TBest choice;
+            TSubtreeResult whole;
+            for (; j < seconds.size() && seconds[j].Reply == k; ++j) {
+                const TSecond& second = seconds[j];
+                int32_t v = second.Score;
+                if (Explored(v)) {
+                    v += RoundProduct(second.Value, TFactor::ThreeTenths);
+                    whole.Draws += second.Draws;
+                    whole.Closings += second.Closings;
+                }
+                if (!choice.Any || v > choice.Value)
+                    choice = {second.From, second.To, v, true};
+            }
+            r.Value = choice.Any ? choice.Value : 0;
+            r.Draws = whole.Draws;
+            r.Closings = whole.Closings;
+            r.HasClosing = r.Closings != 0;
+            whole.Value = r.Value;
+            whole.HasClosing = r.HasClosing;
+            const TRootMove& m = moves[r.Move];
+            first.Play<true>(root, m.Piece, m.From, m.To);
+            first.Play<true>(next, r.Piece, r.From, r.To);
+            first.Remember(root, below - 1, whole);
+            first.Play<true>(next, r.Piece, r.To, r.From);
+            first.Play<true>(root, m.Piece, m.To, m.From);
+        }
+    }
     if (byReply) {
         // The mean of the replies, truncated toward zero (0 without any), kept as Visit keeps a
         // subtree's result.
