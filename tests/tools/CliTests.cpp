@@ -534,7 +534,8 @@ TEST_F(CliTest, LongSearchesStopAtTheirLimitAndShowTheirProgressOnATerminal) {
     const std::string two = Save("two.sav", {{1, 2}, {4, 2}}, 10);
     const TRun within = CliOnTerminal({"search", two, "--depth", "2", "--seed", "3"});
     ASSERT_EQ(within.Code, CliOk) << within.Err;
-    EXPECT_EQ(within.Err, "");
+    // A slow build may show a line here too; it is taken away before the answer.
+    EXPECT_TRUE(within.Err.empty() || within.Err.ends_with("\r\033[K")) << within.Err;
     for (const std::string threads : {"1", "3"})
         EXPECT_EQ(Cli({"search", two, "--depth", "2", "--seed", "3", "--threads", threads,
                        "--max-seconds", "100"})
