@@ -35,8 +35,8 @@ struct TSearchEffort {
 
 // How far a look-ahead (or a move count) from the root has come, for a progress line: the
 // root's moves to explore and those done, and the same for the finer units of work the moves
-// are split into (a root move's replies; else the moves themselves). Written by the search's
-// threads, read by anyone.
+// are split into (a root move's replies, or the root seat's next moves after each reply;
+// else the moves themselves). Written by the search's threads, read by anyone.
 struct TSearchProgress {
     std::atomic<uint32_t> Moves{0}, MovesDone{0};
     std::atomic<uint64_t> Items{0}, ItemsDone{0};

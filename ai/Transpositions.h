@@ -52,10 +52,11 @@ private:
 };
 
 // The part of a table in use: 2^bits entries, from 2^MinBits up to 2^MaxBits. A search starts
-// small and doubles the part when the stores have filled half of it: after a doubling an
-// entry is found where it was if its hash has a 0 in the new bit (half of them), the others
-// are lost, which only costs their subtrees again. Which entries are used is sampled (one
-// hash in SampleRate), so that the threads do not count every store on one shared counter.
+// small and doubles the part when the stores have filled three quarters of it: after a
+// doubling an entry is found where it was if its hash has a 0 in the new bit (half of them),
+// the others are lost, which only costs their subtrees again. Which entries are used is
+// sampled (one hash in SampleRate), so that the threads do not count every store on one
+// shared counter.
 class TTableSize {
 public:
     TTableSize(unsigned minBits, unsigned maxBits);
