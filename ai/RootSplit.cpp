@@ -162,13 +162,17 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
     if (tables)
         tables->Table()->Expect(
             ExpectedTableBits(depth, byReply ? replies.size() : explored.size()));
-    // With two seats and three cycles or more a reply's subtree can be larger than all the
-    // others together, and the threads would wait for the one that has it. There the work is
-    // the root seat's next moves after each reply instead: a reply's value is then the choice
-    // among them, taken as Visit takes it at the root slot, and its subtree's result is kept
-    // in the table as Visit keeps it.
+    // A reply's subtree can be larger than all the others together, and the threads would
+    // wait for the one that has it; with more than two seats a single reply already takes
+    // minutes. So the work is the next seat's moves after each reply instead: a reply's value
+    // is then put together from theirs as Visit puts it together at that slot. With two
+    // seats (three cycles or more) that is the root seat again, whose value is the choice
+    // among its moves, and the subtree's result is kept in the table as Visit keeps it; with
+    // more seats it is the mean over the explored moves.
     const int32_t after = first.NextOf(next); // the slot that moves after a reply
-    const bool split = byReply && after == root && depth >= 3 && tables.has_value();
+    const bool choose = byReply && after == root && depth >= 3 && tables.has_value();
+    const bool average = byReply && after != root;
+    const bool split = choose || average;
     struct TSecond {
         std::size_t Reply; // in replies
         uint8_t Piece, From, To;
@@ -179,13 +183,14 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
     std::vector<TSecond> seconds; // every move after each reply, in generation order
     std::vector<std::size_t> exploredSeconds;
     if (split) {
+        const TScoreTable& third = ScoreTableOf(*seats[static_cast<std::size_t>(after)]);
         for (std::size_t k = 0; k < replies.size(); ++k) {
             const TReply& r = replies[k];
             const TRootMove& m = moves[r.Move];
             first.Play<true>(root, m.Piece, m.From, m.To);
             first.Play<true>(next, r.Piece, r.From, r.To);
-            first.Position().ForEachMove(root, [&](uint8_t piece, uint8_t from, uint8_t to) {
-                const int32_t v = scores.Score(from, to);
+            first.Position().ForEachMove(after, [&](uint8_t piece, uint8_t from, uint8_t to) {
+                const int32_t v = third.Score(from, to);
                 if (Explored(v))
                     exploredSeconds.push_back(seconds.size());
                 seconds.push_back({k, piece, from, to, v});
@@ -228,10 +233,11 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
                 const uint64_t draws = search.Draws, closings = search.Closings;
                 search.Play<true>(root, m.Piece, m.From, m.To);
                 search.Play<true>(next, r.Piece, r.From, r.To);
-                search.Play<true>(root, second.Piece, second.From, second.To);
+                search.Play<true>(after, second.Piece, second.From, second.To);
                 // Visit at the root slot has used up a cycle before its moves.
-                second.Value = search.Visit<true>(next, below - 1, nullptr);
-                search.Play<true>(root, second.Piece, second.To, second.From);
+                second.Value =
+                    search.Visit<true>(search.NextOf(after), choose ? below - 1 : below, nullptr);
+                search.Play<true>(after, second.Piece, second.To, second.From);
                 search.Play<true>(next, r.Piece, r.To, r.From);
                 search.Play<true>(root, m.Piece, m.To, m.From);
                 second.Draws = search.Draws - draws;
@@ -284,7 +290,28 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
     DiscardRandom(2, draws);
     if (stopped)
         return std::nullopt;
-    if (split) {
+    if (average) {
+        // Each reply's value: the mean over the explored moves after it, truncated toward zero
+        // (0 without any), as Visit takes it at that slot.
+        std::size_t j = 0;
+        for (std::size_t k = 0; k < replies.size(); ++k) {
+            TReply& r = replies[k];
+            int64_t sum = 0;
+            int32_t count = 0;
+            for (; j < seconds.size() && seconds[j].Reply == k; ++j) {
+                const TSecond& second = seconds[j];
+                if (!Explored(second.Score))
+                    continue;
+                sum += second.Value;
+                ++count;
+                r.Draws += second.Draws;
+                r.Closings += second.Closings;
+            }
+            r.Value = count == 0 ? 0 : static_cast<int32_t>(sum / count);
+            r.HasClosing = r.Closings != 0;
+        }
+    }
+    if (choose) {
         // Each reply's value: the first of the root seat's next moves with the greatest final
         // value (0 without any move), as Visit takes it at the root slot.
         std::size_t j = 0;
