@@ -100,9 +100,10 @@ TTablePool& TablePool() {
 } // namespace
 
 // SearchMove at the root slot with two cycles or more: the next seat's replies to the root's
-// moves worth more than 10 are taken by the process's search threads (ai/SearchThreads.h) one
-// at a time, in list order, each searched by that thread's own TSearch; the answers, the
-// choice and the draws are put together afterwards in list order. The result is that of the
+// moves worth more than 10 (or the moves of the seat after each reply, see below) are taken
+// by the process's search threads (ai/SearchThreads.h) one at a time, in list order, each
+// searched by that thread's own TSearch; the answers, the choice and the draws are put
+// together afterwards in list order. The result is that of the
 // plain search: the answers do not depend on which thread found them, the draws are only
 // counted, and the last closing position is found again afterwards.
 std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int32_t depth,
