@@ -24,10 +24,12 @@ namespace {
 // The table and the memory of closing choices start small and grow with what a search stores
 // (ai/Transpositions.h). Two cycles meet some ten thousand subtrees; three in the middle game
 // tens of millions, of which the table keeps the larger ones, and some 130 million distinct
-// closing positions, most of which repeat soon after they are first met. At their largest the
-// two stay within 256 MB together.
-constexpr unsigned TableMinBits = 14, TableMaxBits = 22;             // 768 KB to 192 MB
-constexpr unsigned ClosingMemoMinBits = 14, ClosingMemoMaxBits = 20; // 512 KB to 32 MB
+// closing positions, most of which repeat soon after they are first met. A search of three
+// cycles or fewer keeps the two within 256 MB together (table 192 MB, memory 32 MB at most);
+// four cycles, which run for many seconds, may use the whole 640 MB.
+constexpr unsigned TableMinBits = 14, TableMaxBits = 23;             // 768 KB to 384 MB
+constexpr unsigned ClosingMemoMinBits = 14, ClosingMemoMaxBits = 23; // 512 KB to 256 MB
+constexpr unsigned TableBitsUpToThreeCycles = 22, ClosingMemoBitsUpToThreeCycles = 20;
 
 // The table's size for a search of `depth` cycles with `items` replies to the root's moves:
 // measured on the positions of whole games, two cycles store some 2^5 subtrees per reply and
@@ -112,6 +114,12 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
     std::optional<TTablePool::TLease> tables;
     if (effort.Transpositions && PresentSeatsOf(seats).Count() == 2)
         tables.emplace(TablePool(), depth >= 3);
+    if (tables) {
+        tables->Table()->Limit(depth <= 3 ? TableBitsUpToThreeCycles : TableMaxBits);
+        if (depth >= 3)
+            tables->Memo(true)->Limit(depth <= 3 ? ClosingMemoBitsUpToThreeCycles
+                                                 : ClosingMemoMaxBits);
+    }
     TSearch first(seats, board, root, stop, tables ? tables->Table() : nullptr,
                   tables ? tables->Memo(depth >= 3) : nullptr);
     const TScoreTable& scores = ScoreTableOf(*seats[static_cast<std::size_t>(root)]);

@@ -54,19 +54,20 @@ void TReservedMemory::Clear(std::size_t bytes) {
 }
 
 TTableSize::TTableSize(unsigned minBits, unsigned maxBits)
-    : MinBits_(std::min(minBits, maxBits)), MaxBits_(maxBits), Bits_(MinBits_) {}
+    : MinBits_(std::min(minBits, maxBits)), MaxBits_(maxBits), Limit_(maxBits), Bits_(MinBits_) {}
 
 void TTableSize::Grow() {
     const uint64_t sampled = Sampled_.fetch_add(1, std::memory_order_relaxed) + 1;
     unsigned bits = Bits_.load(std::memory_order_relaxed);
     // Three quarters full: twice the entries. Only one thread doubles from a given size.
-    if (bits < MaxBits_ && 4 * sampled * SampleRate > 3 * (uint64_t{1} << bits))
+    if (bits < Limit_ && 4 * sampled * SampleRate > 3 * (uint64_t{1} << bits))
         Bits_.compare_exchange_strong(bits, bits + 1, std::memory_order_relaxed);
 }
 
 std::size_t TTableSize::Reset() {
     const std::size_t used = Entries();
     Bits_.store(MinBits_, std::memory_order_relaxed);
+    Limit_ = MaxBits_;
     Sampled_.store(0, std::memory_order_relaxed);
     return used;
 }

@@ -66,13 +66,16 @@ public:
     std::size_t Entries() const { return std::size_t{1} << Bits_.load(std::memory_order_relaxed); }
     // An entry unused until now was taken for `hash`.
     void Took(uint64_t hash) {
-        if ((hash >> 58) == 0 && Bits_.load(std::memory_order_relaxed) < MaxBits_)
+        if ((hash >> 58) == 0 && Bits_.load(std::memory_order_relaxed) < Limit_)
             Grow();
     }
-    // At least 2^bits entries from now on (within the largest size), for a search that
-    // expects to store that many; before any thread uses the table.
+    // This search grows to 2^bits entries at most (within the largest size); before any
+    // thread uses the table.
+    void Limit(unsigned bits) { Limit_ = std::clamp(bits, MinBits_, MaxBits_); }
+    // At least 2^bits entries from now on (within the limit), for a search that expects to
+    // store that many; before any thread uses the table.
     void Expect(unsigned bits) {
-        Bits_.store(std::clamp(bits, Bits_.load(std::memory_order_relaxed), MaxBits_),
+        Bits_.store(std::clamp(bits, Bits_.load(std::memory_order_relaxed), Limit_),
                     std::memory_order_relaxed);
     }
     // The size a fresh search starts from; the entries used so far, to be cleared.
@@ -81,7 +84,7 @@ public:
 private:
     static constexpr uint64_t SampleRate = 64; // hashes whose top six bits are 0
     void Grow();
-    unsigned MinBits_, MaxBits_;
+    unsigned MinBits_, MaxBits_, Limit_;
     std::atomic<unsigned> Bits_;
     std::atomic<uint64_t> Sampled_{0};
 };
@@ -146,7 +149,9 @@ public:
     void Store(uint64_t hash, const TTranspositionKey& key, const TSubtreeResult& result);
     // Empty again and back at its smallest, for the next search; no thread may use it meanwhile.
     void Clear();
-    // At least 2^bits entries for this search (within the largest size); before it starts.
+    // This search grows to 2^bits entries at most, and starts with at least 2^expect (within
+    // that); before it starts.
+    void Limit(unsigned bits) { Size_.Limit(bits); }
     void Expect(unsigned bits) { Size_.Expect(bits); }
 
 private:
@@ -193,6 +198,8 @@ public:
     void Store(uint64_t hash, const TPosition& pos, int root, const TResult& result);
     // Empty again and back at its smallest, for the next search; no thread may use it meanwhile.
     void Clear();
+    // This search grows to 2^bits entries at most; before it starts.
+    void Limit(unsigned bits) { Size_.Limit(bits); }
 
 private:
     // Words 0 and 1: the occupancy; word 2: the holes of root pieces 1..8; word 3: those of
