@@ -27,9 +27,20 @@ std::optional<TMove> ChooseMove(TPlayer& seat);
 // (two seats only). The result, the root seat's move list and the draws are the same whatever
 // is chosen. One thread without the table is the plain search in one pass; so is always a
 // single cycle of two seats (the new-game dialog's high strength).
+struct TSearchProgress;
 struct TSearchEffort {
     unsigned Threads = 0;
     bool Transpositions = true;
+    TSearchProgress* Progress = nullptr; // when given, the search reports how far it is
+};
+
+// How far a look-ahead (or a move count) from the root has come, for a progress line: the
+// root's moves to explore and those done, and the same for the finer units of work the moves
+// are split into (a root move's replies, or the root seat's next moves after each reply;
+// else the moves themselves). Written by the search's threads, read by anyone.
+struct TSearchProgress {
+    std::atomic<uint32_t> Moves{0}, MovesDone{0};
+    std::atomic<uint64_t> Items{0}, ItemsDone{0};
 };
 
 // Look-ahead for the seat in slot `root`, starting at slot `index` with `depth` cycles left.

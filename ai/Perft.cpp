@@ -16,6 +16,8 @@ namespace {
 struct TPerft {
     TPosition Pos;
     std::array<int, 6> Next{}; // the next present slot after each slot
+    const std::atomic<bool>* Stop = nullptr;
+    TSearchProgress* Progress = nullptr; // of the first move only
 
     struct TPieceCount {
         uint8_t Origin = FullSentinel; // no piece stands there: the first use counts
@@ -49,9 +51,12 @@ struct TPerft {
         }
     }
 
-    uint64_t Count(int slot, int32_t depth) {
+    uint64_t Count(int slot, int32_t depth, bool first = false) {
         if (depth == 1)
             return Pos.CountMoves(slot);
+        // Looked at where a count takes long enough for one look not to matter.
+        if (depth >= 3 && Stop != nullptr && Stop->load(std::memory_order_relaxed))
+            return 0;
         const int next = Next[static_cast<std::size_t>(slot)];
         uint64_t total = 0;
         if (depth == 2 && next != slot) {
@@ -82,10 +87,19 @@ struct TPerft {
             });
             return total;
         }
+        if (first && Progress != nullptr) {
+            const uint32_t moves = Pos.CountMoves(slot);
+            Progress->Moves.store(moves, std::memory_order_relaxed);
+            Progress->Items.store(moves, std::memory_order_relaxed);
+        }
         Pos.ForEachMove(slot, [&](uint8_t piece, uint8_t from, uint8_t to) {
             Pos.Move(slot, piece, to);
             total += Count(next, depth - 1);
             Pos.Move(slot, piece, from);
+            if (first && Progress != nullptr) {
+                Progress->MovesDone.fetch_add(1, std::memory_order_relaxed);
+                Progress->ItemsDone.fetch_add(1, std::memory_order_relaxed);
+            }
             return true;
         });
         return total;
@@ -94,18 +108,21 @@ struct TPerft {
 
 } // namespace
 
-uint64_t Perft(const TSeatSlots& seats, int32_t seatToMove, int32_t depth) {
+uint64_t Perft(const TSeatSlots& seats, int32_t seatToMove, int32_t depth,
+               const std::atomic<bool>* stop, TSearchProgress* progress) {
     assert(seatToMove >= 1 && seatToMove <= 6);
     const TPlayer* first = seats[static_cast<std::size_t>(seatToMove - 1)];
     assert(first != nullptr);
     if (depth <= 0)
         return 1;
     TPerft perft;
+    perft.Stop = stop;
+    perft.Progress = progress;
     perft.Pos.Load(seats, *first->Board);
     const TPresentSeats present = PresentSeatsOf(seats);
     for (int s = 0; s < 6; ++s)
         perft.Next[static_cast<std::size_t>(s)] = NextSlot(present, s);
-    return perft.Count(seatToMove - 1, depth);
+    return perft.Count(seatToMove - 1, depth, /*first=*/true);
 }
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #include "ai/Transpositions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <climits>
@@ -25,9 +26,10 @@ constexpr std::size_t LargePage = std::size_t{2} << 20;
 
 } // namespace
 
-TZeroedMemory::TZeroedMemory(std::size_t bytes) {
+TReservedMemory::TReservedMemory(std::size_t bytes) {
     if (bytes >= 16 * LargePage) {
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it the memory works the same
             Data_ = p;
@@ -40,72 +42,41 @@ TZeroedMemory::TZeroedMemory(std::size_t bytes) {
         throw std::bad_alloc();
 }
 
-TZeroedMemory::~TZeroedMemory() {
+TReservedMemory::~TReservedMemory() {
     if (Mapped_ != 0)
         munmap(Data_, Mapped_);
     else
         std::free(Data_);
 }
 
-TTranspositions::TTranspositions(unsigned bits)
-    : Mask_((std::size_t{1} << (bits - 1)) - 1), Memory_((std::size_t{1} << bits) * sizeof(TEntry)),
-      Entries_(static_cast<TEntry*>(Memory_.Data())),
-      Locks_(std::make_unique<std::mutex[]>(LockCount)) {
-    static_assert(std::is_trivially_copyable_v<TEntry> && sizeof(TEntry) == 48);
+void TReservedMemory::Clear(std::size_t bytes) {
+    std::memset(Data_, 0, bytes);
 }
 
-bool TTranspositions::Find(uint64_t hash, const TTranspositionKey& key,
-                           TSubtreeResult& result) const {
-    const std::size_t pair = PairOf(hash);
-    const std::lock_guard<std::mutex> guard(LockOf(pair));
-    for (std::size_t i = 2 * pair; i < 2 * pair + 2; ++i) {
-        const TEntry& e = Entries_[i];
-        if (e.Matches(key)) {
-            result.Value = e.Value;
-            result.HasClosing = e.HasClosing;
-            result.Draws = e.Draws;
-            result.Closings = 0;
-            return true;
-        }
-    }
-    return false;
+TTableSize::TTableSize(unsigned minBits, unsigned maxBits)
+    : MinBits_(std::min(minBits, maxBits)), MaxBits_(maxBits), Limit_(maxBits), Bits_(MinBits_) {}
+
+void TTableSize::Grow() {
+    const uint64_t sampled = Sampled_.fetch_add(1, std::memory_order_relaxed) + 1;
+    unsigned bits = Bits_.load(std::memory_order_relaxed);
+    // Three quarters full: twice the entries. Only one thread doubles from a given size.
+    if (bits < Limit_ && 4 * sampled * SampleRate > 3 * (uint64_t{1} << bits))
+        Bits_.compare_exchange_strong(bits, bits + 1, std::memory_order_relaxed);
 }
 
-void TTranspositions::Store(uint64_t hash, const TTranspositionKey& key,
-                            const TSubtreeResult& result) {
-    const uint32_t work = 1 + static_cast<uint32_t>(std::bit_width(result.Closings));
-    const std::size_t pair = PairOf(hash);
-    const std::lock_guard<std::mutex> guard(LockOf(pair));
-    TEntry* a = &Entries_[2 * pair];
-    TEntry* b = a + 1;
-    TEntry* into = nullptr;
-    if (a->Matches(key))
-        into = a;
-    else if (b->Matches(key))
-        into = b;
-    else
-        into = b->Work <= a->Work ? b : a; // an unused entry has no work
-    if (into->Work > work && !into->Matches(key)) {
-        // Both hold larger subtrees; the second of the pair always takes the newest.
-        into = b;
-    }
-    into->Occupied = key.Occupied;
-    into->RootPieces = key.RootPieces;
-    into->Slot = key.Slot;
-    into->Depth = key.Depth;
-    into->Value = result.Value;
-    into->HasClosing = result.HasClosing;
-    into->Draws = result.Draws;
-    into->Work = work;
+std::size_t TTableSize::Reset() {
+    const std::size_t used = Entries();
+    Bits_.store(MinBits_, std::memory_order_relaxed);
+    Limit_ = MaxBits_;
+    Sampled_.store(0, std::memory_order_relaxed);
+    return used;
 }
-
-} // namespace orv
-
-namespace orv {
 
 namespace {
 
-constexpr unsigned BestShift = 16, DrawsShift = 32, SequenceShift = 48;
+// Both tables: the words of an entry are read and written whole, the last one carrying the
+// sequence number in its top 16 bits.
+constexpr unsigned SequenceShift = 48;
 constexpr uint64_t Field = 0xffff;
 
 uint64_t Load(const uint64_t& word, std::memory_order order) {
@@ -116,17 +87,144 @@ void Put(uint64_t& word, uint64_t value, std::memory_order order) {
     std::atomic_ref<uint64_t>(word).store(value, order);
 }
 
+// The table's word 5.
+constexpr unsigned SlotShift = 16, DepthShift = 24, ClosingShift = 32, WorkShift = 40;
+constexpr uint64_t Byte = 0xff;
+constexpr uint64_t KeyBits = Field | Byte << SlotShift | Byte << DepthShift; // of the key
+
+uint32_t WorkOf(uint64_t word5) {
+    return static_cast<uint32_t>((word5 >> WorkShift) & Byte);
+}
+
+} // namespace
+
+TTranspositions::TTranspositions(unsigned minBits, unsigned maxBits)
+    : Size_(std::max(minBits, 1u), std::max(maxBits, 1u)),
+      Memory_((std::size_t{1} << Size_.MaxBits()) * sizeof(TEntry)),
+      Entries_(static_cast<TEntry*>(Memory_.Data())) {
+    static_assert(sizeof(TEntry) == 48 && std::atomic_ref<uint64_t>::is_always_lock_free);
+}
+
+void TTranspositions::Clear() {
+    Memory_.Clear(Size_.Reset() * sizeof(TEntry));
+}
+
+auto TTranspositions::KeyOf(const TTranspositionKey& key) -> TEntry {
+    TEntry e{key.Occupied[0], key.Occupied[1], 0, 0, 0, 0};
+    std::memcpy(&e[2], key.RootPieces.data(), 8);
+    e[5] = uint64_t{key.RootPieces[8]} | uint64_t{key.RootPieces[9]} << 8 |
+           uint64_t{static_cast<uint8_t>(key.Slot)} << SlotShift |
+           uint64_t{static_cast<uint8_t>(key.Depth)} << DepthShift;
+    return e;
+}
+
+bool TTranspositions::Find(uint64_t hash, const TTranspositionKey& key,
+                           TSubtreeResult& result) const {
+    const TEntry k = KeyOf(key);
+    const std::size_t pair = PairOf(hash);
+    for (std::size_t i = 2 * pair; i < 2 * pair + 2; ++i) {
+        const TEntry& e = Entries_[i];
+        const uint64_t word5 = Load(e[5], std::memory_order_acquire);
+        if ((word5 & KeyBits) != k[5] || WorkOf(word5) == 0 || ((word5 >> SequenceShift) & 1) != 0)
+            continue;
+        // Acquire: the second look at word 5 comes after them. A word written by a store
+        // that began after the first look makes the second see another sequence number.
+        const uint64_t w0 = Load(e[0], std::memory_order_acquire);
+        const uint64_t w1 = Load(e[1], std::memory_order_acquire);
+        const uint64_t w2 = Load(e[2], std::memory_order_acquire);
+        const uint64_t w3 = Load(e[3], std::memory_order_acquire);
+        const uint64_t w4 = Load(e[4], std::memory_order_acquire);
+        if (Load(e[5], std::memory_order_relaxed) != word5)
+            continue; // written meanwhile
+        if (w0 != k[0] || w1 != k[1] || w2 != k[2])
+            continue;
+        result.Value = static_cast<int32_t>(static_cast<uint32_t>(w4));
+        result.HasClosing = ((word5 >> ClosingShift) & 1) != 0;
+        result.Draws = w3;
+        result.Closings = 0;
+        return true;
+    }
+    return false;
+}
+
+void TTranspositions::Store(uint64_t hash, const TTranspositionKey& key,
+                            const TSubtreeResult& result) {
+    const uint32_t work = 1 + static_cast<uint32_t>(std::bit_width(result.Closings));
+    const TEntry k = KeyOf(key);
+    const std::size_t pair = PairOf(hash);
+    TEntry* a = &Entries_[2 * pair];
+    TEntry* b = a + 1;
+    // Which entry to write is a choice, not a promise: read without regard to writers.
+    const auto matches = [&k](const TEntry& e, uint64_t word5) {
+        return WorkOf(word5) != 0 && (word5 & KeyBits) == k[5] &&
+               Load(e[0], std::memory_order_relaxed) == k[0] &&
+               Load(e[1], std::memory_order_relaxed) == k[1] &&
+               Load(e[2], std::memory_order_relaxed) == k[2];
+    };
+    const uint64_t a5 = Load((*a)[5], std::memory_order_relaxed);
+    const uint64_t b5 = Load((*b)[5], std::memory_order_relaxed);
+    TEntry* into = nullptr;
+    uint64_t before = 0;
+    if (matches(*a, a5))
+        into = a, before = a5;
+    else if (matches(*b, b5))
+        into = b, before = b5;
+    else if (WorkOf(b5) <= WorkOf(a5)) // an unused entry has no work
+        into = b, before = b5;
+    else
+        into = a, before = a5;
+    if (WorkOf(before) > work && !matches(*into, before)) {
+        // Both hold larger subtrees; the second of the pair always takes the newest.
+        into = b;
+        before = b5;
+    }
+    const uint64_t sequence = before >> SequenceShift;
+    if ((sequence & 1) != 0)
+        return; // another thread is writing it
+    const uint64_t writing = (before & ~(Field << SequenceShift)) | ((sequence + 1) & Field)
+                                                                        << SequenceShift;
+    if (!std::atomic_ref<uint64_t>((*into)[5])
+             .compare_exchange_strong(before, writing, std::memory_order_acquire,
+                                      std::memory_order_relaxed))
+        return; // changed since it was looked at
+    if (WorkOf(before) == 0)
+        Size_.Took(hash);
+    // Release: a reader that sees one of these words sees the odd sequence number too.
+    TEntry& e = *into;
+    Put(e[0], k[0], std::memory_order_release);
+    Put(e[1], k[1], std::memory_order_release);
+    Put(e[2], k[2], std::memory_order_release);
+    Put(e[3], result.Draws, std::memory_order_release);
+    Put(e[4], static_cast<uint32_t>(result.Value), std::memory_order_release);
+    Put(e[5],
+        k[5] | uint64_t{result.HasClosing ? 1u : 0u} << ClosingShift | uint64_t{work} << WorkShift |
+            ((sequence + 2) & Field) << SequenceShift,
+        std::memory_order_release);
+}
+
+} // namespace orv
+
+namespace orv {
+
+namespace {
+
+constexpr unsigned BestShift = 16, DrawsShift = 32;
+
 bool Unused(uint64_t word3) {
     return ((word3 >> DrawsShift) & Field) == 0;
 }
 
 } // namespace
 
-TClosingMemo::TClosingMemo(unsigned bits)
-    : Mask_(((std::size_t{1} << bits) - 1) & ~std::size_t{1}),
-      Memory_((std::size_t{1} << bits) * sizeof(TEntry)),
+TClosingMemo::TClosingMemo(unsigned minBits, unsigned maxBits)
+    : Size_(std::max(minBits, 1u), std::max(maxBits, 1u)),
+      Memory_((std::size_t{1} << Size_.MaxBits()) * sizeof(TEntry)),
       Entries_(static_cast<TEntry*>(Memory_.Data())) {
     static_assert(sizeof(TEntry) == 32 && std::atomic_ref<uint64_t>::is_always_lock_free);
+}
+
+void TClosingMemo::Clear() {
+    Memory_.Clear(Size_.Reset() * sizeof(TEntry));
 }
 
 auto TClosingMemo::KeyOf(const TPosition& pos, int root) -> TEntry {
@@ -174,6 +272,8 @@ void TClosingMemo::Store(uint64_t hash, const TPosition& pos, int root, const TR
                               : first + ((hash >> 40) & 1);
     TEntry& e = Entries_[i];
     uint64_t before = Load(e[3], std::memory_order_relaxed);
+    if (Unused(before))
+        Size_.Took(hash);
     const uint64_t sequence = before >> SequenceShift;
     if ((sequence & 1) != 0)
         return; // another thread is writing it

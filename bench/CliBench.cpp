@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -124,6 +126,38 @@ BENCHMARK(BM_CliSearch)
     ->Args({0, 3})
     ->Args({24, 3})
     ->Args({16, 3}) // the game's hardest position at this depth
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same on T threads, one and all of the machine's in one run, so that the speed-up is
+// measured side by side: the table and the memory of closing choices are the ones the
+// previous iteration left (a long-lived caller reuses them).
+void BM_CliSearchThreads(benchmark::State& state) {
+    const std::string file = RecordedFile(static_cast<int32_t>(state.range(0)));
+    const std::string threads = std::to_string(
+        state.range(1) != 0 ? state.range(1) : std::max(1u, std::thread::hardware_concurrency()));
+    std::string result;
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        if (RunCli({"search", file, "--depth", "3", "--seed", "1", "--threads", threads}, out,
+                   err) != CliOk) {
+            state.SkipWithError(err.str().c_str());
+            return;
+        }
+        result = out.str();
+    }
+    std::istringstream in(result);
+    int64_t fx = 0, fy = 0, tx = 0, ty = 0, value = 0;
+    in >> fx >> fy >> tx >> ty >> value;
+    state.counters["value"] = static_cast<double>(value);
+    state.counters["threads"] = std::stod(threads);
+}
+BENCHMARK(BM_CliSearchThreads)
+    ->ArgNames({"ply", "threads"}) // threads 0: one per hardware thread
+    ->Args({18, 1})
+    ->Args({18, 0})
+    ->Args({48, 1})
+    ->Args({48, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

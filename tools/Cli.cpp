@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
@@ -25,6 +27,7 @@
 #include <ostream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -39,11 +42,14 @@ const char* const UsageText =
     "  moves FILE                      every move of the seat to move:\n"
     "                                  FX FY TX TY HINT COMPUTER\n"
     "  choose FILE [--seed N]          the best immediate move: FX FY TX TY VALUE\n"
-    "  search FILE [--depth D] [--seed N]\n"
+    "  search FILE [--depth D] [--seed N] [--threads T] [--max-seconds S]\n"
     "                                  the computer's decision: FX FY TX TY VALUE\n"
-    "                                  (D: look-ahead cycles, 0 to 4)\n"
-    "  perft FILE DEPTH                move sequences of DEPTH moves (0 to 10):\n"
+    "                                  (D: look-ahead cycles, 0 to 4; T threads,\n"
+    "                                  default one per core)\n"
+    "  perft FILE DEPTH [--max-seconds S]\n"
+    "                                  move sequences of DEPTH moves (0 to 10):\n"
     "                                  perft DEPTH nodes N\n"
+    "                                  (S: stop after S seconds without an answer, exit 3)\n"
     "  check FILE                      validates a saved game:\n"
     "                                  ok seats S:T,... to-move N history H undone U\n"
     "  course FILE                     the distance of every seat to its goal after each\n"
@@ -72,6 +78,7 @@ public:
 // bits in open positions, and every move is a level of recursion.
 inline constexpr int32_t MaxSearchDepth = 4;
 inline constexpr int32_t MaxPerftDepth = 10;
+inline constexpr unsigned MaxThreads = 1024;
 
 // Flushes the results; a stream that failed ends the command with its errno.
 void FlushOutput(std::ostream& out) {
@@ -108,8 +115,8 @@ const std::vector<TCommandDefinition>& Commands() {
     static const std::vector<TCommandDefinition> commands = {
         {"moves", 1, {}, {}},
         {"choose", 1, {"--seed"}, {}},
-        {"search", 1, {"--depth", "--seed"}, {}},
-        {"perft", 2, {}, {}},
+        {"search", 1, {"--depth", "--seed", "--threads", "--max-seconds"}, {}},
+        {"perft", 2, {"--max-seconds"}, {}},
         {"check", 1, {}, {}},
         {"course", 1, {}, {}},
         {"selfplay", 0, {"--seats", "--games", "--seed", "--max-moves"}, {"--moves"}},
@@ -257,26 +264,124 @@ int RunChoose(const TCommandLine& line, std::ostream& out) {
     return CliOk;
 }
 
-int RunSearch(const TCommandLine& line, std::ostream& out) {
+// --max-seconds: a positive number of seconds, fractions allowed; none: no limit.
+std::optional<double> MaxSeconds(const TCommandLine& line) {
+    const auto s = Option(line, "--max-seconds");
+    if (!s)
+        return std::nullopt;
+    double value = 0;
+    const char* end = s->data() + s->size();
+    const auto [ptr, ec] = std::from_chars(s->data(), end, value);
+    if (s->empty() || ec != std::errc() || ptr != end || !(value > 0) || value > 1e7)
+        throw EUsageError("--max-seconds must be a number of seconds above 0 and up to 10000000, "
+                          "got '" +
+                          *s + "'");
+    return value;
+}
+
+// The search or count was stopped at its time limit.
+class EStopped : public std::runtime_error {
+public:
+    explicit EStopped(double seconds) : std::runtime_error("stopped"), Seconds(seconds) {}
+    double Seconds;
+};
+
+// A whole number of seconds as the progress line shows it.
+std::string SecondsText(double seconds) {
+    return std::to_string(static_cast<long long>(seconds + 0.5)) + " s";
+}
+
+// Runs `task(stop, progress)` on a thread of its own while this thread watches the clock:
+// after `limit` seconds it raises the stop and throws EStopped once the task has ended. With
+// `showProgress`, a task that runs longer than a second gets a line on `err` that it rewrites
+// in place (root moves done of all, the time so far, an estimate of what is left) and takes
+// away before anything else is written.
+template <class T, class F>
+T RunWatched(F task, std::optional<double> limit, bool showProgress, std::ostream& err) {
+    using TClock = std::chrono::steady_clock;
+    std::atomic<bool> stop{false};
+    TSearchProgress progress;
+    const TClock::time_point start = TClock::now();
+    std::future<T> result = std::async(std::launch::async, [&] { return task(&stop, &progress); });
+    bool shown = false;
+    for (;;) {
+        const double elapsed = std::chrono::duration<double>(TClock::now() - start).count();
+        double wait = showProgress ? (elapsed < 1 ? 1 - elapsed : 0.25) : 3600;
+        if (limit)
+            wait = std::min(wait, std::max(0.0, *limit - elapsed));
+        if (result.wait_for(std::chrono::duration<double>(wait)) == std::future_status::ready)
+            break;
+        const double now = std::chrono::duration<double>(TClock::now() - start).count();
+        if (limit && now >= *limit) {
+            stop.store(true, std::memory_order_relaxed);
+            result.wait();
+            break;
+        }
+        if (showProgress && now >= 1) {
+            const uint64_t items = progress.Items.load(std::memory_order_relaxed);
+            const uint64_t done = progress.ItemsDone.load(std::memory_order_relaxed);
+            const uint32_t moves = progress.Moves.load(std::memory_order_relaxed);
+            std::string text = "\rorvanta-cli: tahy " +
+                               std::to_string(progress.MovesDone.load(std::memory_order_relaxed)) +
+                               " z " + std::to_string(moves);
+            if (items != moves)
+                text += " (částí " + std::to_string(done) + " z " + std::to_string(items) + ")";
+            text += ", uplynulo " + SecondsText(now);
+            if (done > 0 && items >= done)
+                text += ", zbývá asi " + SecondsText(now * static_cast<double>(items - done) /
+                                                     static_cast<double>(done));
+            err << text << "\033[K" << std::flush;
+            shown = true;
+        }
+    }
+    if (shown)
+        err << "\r\033[K" << std::flush;
+    if (stop.load(std::memory_order_relaxed))
+        throw EStopped(*limit);
+    return result.get();
+}
+
+int RunSearch(const TCommandLine& line, std::ostream& out, std::ostream& err, bool terminal) {
     std::optional<int32_t> depth;
     if (const auto d = Option(line, "--depth"))
         depth = ParseNumber<int32_t>(*d, 0, MaxSearchDepth, "--depth");
+    TSearchEffort effort;
+    if (const auto t = Option(line, "--threads"))
+        effort.Threads = ParseNumber<unsigned>(*t, 1, MaxThreads, "--threads");
+    const std::optional<double> limit = MaxSeconds(line);
     const uint64_t seed = Seed(line);
     const auto table = Load(line.Positional[0]);
+    TPlayer& mover = table->Mover();
     if (depth)
-        table->Mover().SearchDepth = *depth;
+        mover.SearchDepth = *depth;
     Randomize(seed);
-    const std::optional<TMove> move = table->Game->ComputeComputerMove();
+    // The controller's decision as ComputeComputerMove takes it, on the loaded game itself:
+    // nothing else uses it meanwhile.
+    const int32_t root = table->Game->CurrentSeat() - 1;
+    const std::optional<TMove> move = RunWatched<std::optional<TMove>>(
+        [&](const std::atomic<bool>* stop, TSearchProgress* progress) {
+            TSearchEffort e = effort;
+            e.Progress = progress;
+            return SearchMove(table->Game->SeatSlots(), root, root, mover.SearchDepth, *mover.Board,
+                              stop, e);
+        },
+        limit, terminal, err);
     if (!move)
         throw NoMove(line.Positional[0], table->Game->CurrentSeat());
     PrintMove(out, *move);
     return CliOk;
 }
 
-int RunPerft(const TCommandLine& line, std::ostream& out) {
+int RunPerft(const TCommandLine& line, std::ostream& out, std::ostream& err, bool terminal) {
     const int32_t depth = ParseNumber<int32_t>(line.Positional[1], 0, MaxPerftDepth, "DEPTH");
+    const std::optional<double> limit = MaxSeconds(line);
     const auto table = Load(line.Positional[0]);
-    const uint64_t nodes = Perft(table->Game->SeatSlots(), table->Game->CurrentSeat(), depth);
+    const uint64_t nodes = RunWatched<uint64_t>(
+        [&](const std::atomic<bool>* stop, TSearchProgress* progress) {
+            return Perft(table->Game->SeatSlots(), table->Game->CurrentSeat(), depth, stop,
+                         progress);
+        },
+        limit, terminal, err);
     out << "perft " << depth << " nodes " << nodes << '\n';
     return CliOk;
 }
@@ -525,6 +630,11 @@ int RunSelfPlay(const TCommandLine& line, std::ostream& out) {
 } // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunCli(args, out, err, false);
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool errIsTerminal) {
     try {
         if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
             out << UsageText;
@@ -538,9 +648,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         else if (line.Command == "choose")
             code = RunChoose(line, out);
         else if (line.Command == "search")
-            code = RunSearch(line, out);
+            code = RunSearch(line, out, err, errIsTerminal);
         else if (line.Command == "perft")
-            code = RunPerft(line, out);
+            code = RunPerft(line, out, err, errIsTerminal);
         else if (line.Command == "check")
             code = RunCheck(line, out);
         else if (line.Command == "course")
@@ -554,6 +664,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "orvanta-cli: standardní výstup: "
             << (e.Error != 0 ? SystemErrorText(e.Error) : std::string("zápis selhal")) << '\n';
         return CliRefused;
+    } catch (const EStopped& e) {
+        std::ostringstream text;
+        text << e.Seconds;
+        std::string seconds = text.str();
+        std::replace(seconds.begin(), seconds.end(), '.', ','); // the Czech decimal comma
+        err << "orvanta-cli: výpočet zastaven po " << seconds
+            << " s (--max-seconds), bez výsledku\n";
+        return CliStopped;
     } catch (const EUsageError& e) {
         err << "orvanta-cli: " << e.what() << '\n' << UsageText;
         return CliUsage;

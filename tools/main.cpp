@@ -3,9 +3,10 @@
 
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return orv::RunCli(args, std::cout, std::cerr);
+    return orv::RunCli(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }

@@ -1,5 +1,6 @@
-// The memory of closing choices: a result comes back only for exactly the position it was
-// kept for, and threads that share it never read a half-written entry.
+// The memory of closing choices and the table of subtrees: a result comes back only for
+// exactly the position it was kept for, and threads that share them never read a
+// half-written entry.
 
 #include "ai/Transpositions.h"
 
@@ -56,7 +57,7 @@ TEST(ClosingMemo, GivesBackOnlyWhatWasKeptForThatVeryPosition) {
     const TPositions p;
     ASSERT_EQ(p.Start.Occupied(), p.Swapped.Occupied());
     ASSERT_NE(p.Start, p.Swapped);
-    TClosingMemo memo(4);
+    TClosingMemo memo(4, 4);
     TClosingMemo::TResult r;
     EXPECT_FALSE(memo.Find(7, p.Start, Root, r)) << "a new memory knows nothing";
 
@@ -89,7 +90,7 @@ TEST(ClosingMemo, GivesBackOnlyWhatWasKeptForThatVeryPosition) {
 
 TEST(ClosingMemo, ResultsThatDoNotFitAreNotKept) {
     const TPositions p;
-    TClosingMemo memo(4);
+    TClosingMemo memo(4, 4);
     TClosingMemo::TResult r;
     for (const TClosingMemo::TResult& odd :
          {TClosingMemo::TResult{40000, 3}, TClosingMemo::TResult{-40000, 3},
@@ -100,10 +101,11 @@ TEST(ClosingMemo, ResultsThatDoNotFitAreNotKept) {
 }
 
 // Many threads store and look up 40 positions that share four entries: whatever a look-up
-// finds must be that position's own result, whole.
+// finds must be that position's own result, whole; in the table of subtrees alike.
 TEST(ClosingMemo, ThreadsNeverReadAHalfWrittenEntry) {
     const TPositions p;
-    TClosingMemo memo(2);
+    TClosingMemo memo(2, 2);
+    TTranspositions table(2, 2);
     std::vector<std::jthread> threads;
     std::vector<int> wrong(8, 0), found(8, 0);
     for (std::size_t t = 0; t < 8; ++t)
@@ -120,6 +122,19 @@ TEST(ClosingMemo, ThreadsNeverReadAHalfWrittenEntry) {
                 } else {
                     memo.Store(hash, p.Others[i], Root, ResultOf(i));
                 }
+                TTranspositionKey key;
+                key.Occupied = p.Others[i].Occupied().W;
+                key.RootPieces = p.Others[i].Pieces(Root);
+                key.Depth = static_cast<int8_t>(i % 3);
+                TSubtreeResult s;
+                if (table.Find(hash, key, s)) {
+                    ++found[t];
+                    if (s.Value != ResultOf(i).Best || s.Draws != i * 977 ||
+                        s.HasClosing != (i % 2 == 0))
+                        ++wrong[t];
+                } else {
+                    table.Store(hash, key, {ResultOf(i).Best, i % 2 == 0, i * 977, i});
+                }
             }
         });
     threads.clear();
@@ -129,4 +144,52 @@ TEST(ClosingMemo, ThreadsNeverReadAHalfWrittenEntry) {
         total += found[t];
     }
     EXPECT_GT(total, 0);
+}
+
+// Both tables start small and double as they fill: whatever is found after a doubling is the
+// result kept for that very key, and a cleared table (as the next search gets it) knows nothing.
+TEST(ClosingMemo, TablesThatGrowFindOnlyWhatWasKeptAndForgetAllWhenCleared) {
+    const TPositions p;
+    TClosingMemo memo(2, 10);
+    TTranspositions table(2, 10);
+    auto hashOf = [](std::size_t i) { return (uint64_t{i} * 0x9e3779b97f4a7c15ULL) >> 4; };
+    auto keyOf = [&](std::size_t i) {
+        TTranspositionKey key;
+        key.Occupied = p.Others[i % p.Others.size()].Occupied().W;
+        key.Slot = static_cast<int8_t>(i / p.Others.size());
+        return key;
+    };
+    constexpr std::size_t n = 400; // ten slots of forty positions: the key tells them apart
+    for (int round = 0; round < 2; ++round) {
+        int foundMemo = 0, foundTable = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            memo.Store(hashOf(i), p.Others[i % p.Others.size()], Root,
+                       ResultOf(i % p.Others.size()));
+            table.Store(hashOf(i), keyOf(i), {static_cast<int32_t>(i), true, i + 1, 1});
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            TClosingMemo::TResult r;
+            if (memo.Find(hashOf(i), p.Others[i % p.Others.size()], Root, r)) {
+                // Each position is stored under ten hashes, always with its own result.
+                ++foundMemo;
+                EXPECT_EQ(r.Best, ResultOf(i % p.Others.size()).Best);
+            }
+            TSubtreeResult s;
+            if (table.Find(hashOf(i), keyOf(i), s)) {
+                ++foundTable;
+                EXPECT_EQ(s.Value, static_cast<int32_t>(i));
+                EXPECT_EQ(s.Draws, i + 1);
+            }
+        }
+        EXPECT_GT(foundMemo, 40) << "round " << round;
+        EXPECT_GT(foundTable, 40) << "round " << round;
+        memo.Clear();
+        table.Clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            TClosingMemo::TResult r;
+            TSubtreeResult s;
+            EXPECT_FALSE(memo.Find(hashOf(i), p.Others[i % p.Others.size()], Root, r));
+            EXPECT_FALSE(table.Find(hashOf(i), keyOf(i), s));
+        }
+    }
 }

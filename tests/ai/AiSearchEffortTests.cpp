@@ -104,3 +104,22 @@ TEST(SearchEffort, OneCycleOfThreeAndFourSeatsGivesThePlainResult) {
         }
     }
 }
+
+// With more than two seats the work is the moves of the seat after each reply, whose values
+// are averaged again; the answers must be the plain search's all the same.
+TEST(SearchEffort, MoreSeatsGiveThePlainResult) {
+    struct TCase {
+        std::vector<int> Seats;
+        int Plies;
+    };
+    // Four seats at two cycles take minutes on one thread; three show the averaging.
+    const TCase cases[] = {{{1, 3, 5}, 0}, {{2, 4, 6}, 12}};
+    std::mt19937 rng(2828);
+    for (const TCase& c : cases) {
+        TTable t(c.Seats, RandomControls(c.Seats.size(), rng));
+        int toMove = c.Seats.front();
+        for (int ply = 0; ply < c.Plies && t.PlayRandom(toMove, rng); ++ply)
+            toMove = t.NextSeat(toMove);
+        ExpectSameAsPlain(t, toMove, 2, std::to_string(c.Seats.size()) + " seats");
+    }
+}

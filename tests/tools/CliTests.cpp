@@ -399,6 +399,16 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
         {"perft", file, "52300"},
         {"search", file, "--depth", "5"},
         {"search", file, "--depth", "1000000"},
+        {"search", file, "--threads", "0"},
+        {"search", file, "--threads", "1025"},
+        {"search", file, "--threads", "two"},
+        {"search", file, "--max-seconds", "0"},
+        {"search", file, "--max-seconds", "-1"},
+        {"search", file, "--max-seconds", "nan"},
+        {"search", file, "--max-seconds", "inf"},
+        {"search", file, "--max-seconds", "1s"},
+        {"perft", file, "2", "--max-seconds", ""},
+        {"perft", file, "2", "--threads", "2"},
         // An empty file name is no file at all.
         {"check", ""},
         {"course", ""},
@@ -533,6 +543,54 @@ TEST_F(CliTest, SeatWithoutAnyMove) {
     }
 }
 
+TRun CliOnTerminal(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    TRun r;
+    r.Code = RunCli(args, out, err, /*errIsTerminal=*/true);
+    r.Out = out.str();
+    r.Err = err.str();
+    return r;
+}
+
+// Two cycles of six seats run for minutes, a count of nine moves too: the limit ends them
+// without an answer, and only a terminal gets the progress line, taken away again before the
+// message. A search within its limit answers as without one, on any number of threads.
+TEST_F(CliTest, LongSearchesStopAtTheirLimitAndShowTheirProgressOnATerminal) {
+    const std::string six = Save("six.sav", {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}});
+    const std::string stopped =
+        "orvanta-cli: výpočet zastaven po 1,2 s (--max-seconds), bez výsledku\n";
+    const TRun plain = Cli({"search", six, "--depth", "2", "--max-seconds", "1.2"});
+    EXPECT_EQ(plain.Code, CliStopped);
+    EXPECT_EQ(plain.Out, "");
+    EXPECT_EQ(plain.Err, stopped);
+
+    const TRun shown = CliOnTerminal({"search", six, "--depth", "2", "--max-seconds", "1.2"});
+    EXPECT_EQ(shown.Code, CliStopped);
+    EXPECT_EQ(shown.Out, "");
+    EXPECT_EQ(shown.Err.rfind("\rorvanta-cli: tahy 0 z 14 (částí ", 0), 0u) << shown.Err;
+    EXPECT_NE(shown.Err.find(", uplynulo 1 s"), std::string::npos) << shown.Err;
+    const std::string end = "\r\033[K" + stopped;
+    ASSERT_GE(shown.Err.size(), end.size());
+    EXPECT_EQ(shown.Err.substr(shown.Err.size() - end.size()), end);
+
+    const TRun perft = CliOnTerminal({"perft", six, "9", "--max-seconds", "0.3"});
+    EXPECT_EQ(perft.Code, CliStopped);
+    EXPECT_EQ(perft.Out, "");
+    EXPECT_EQ(perft.Err, "orvanta-cli: výpočet zastaven po 0,3 s (--max-seconds), bez výsledku\n");
+
+    const std::string two = Save("two.sav", {{1, 2}, {4, 2}}, 10);
+    const TRun within = CliOnTerminal({"search", two, "--depth", "2", "--seed", "3"});
+    ASSERT_EQ(within.Code, CliOk) << within.Err;
+    // A slow build may show a line here too; it is taken away before the answer.
+    EXPECT_TRUE(within.Err.empty() || within.Err.ends_with("\r\033[K")) << within.Err;
+    for (const std::string threads : {"1", "3"})
+        EXPECT_EQ(Cli({"search", two, "--depth", "2", "--seed", "3", "--threads", threads,
+                       "--max-seconds", "100"})
+                      .Out,
+                  within.Out)
+            << threads;
+}
+
 // The real executable: exit codes and streams as a shell sees them.
 TEST_F(CliTest, ExecutableExitCodes) {
     const std::string err = (Dir / "err.txt").string();
@@ -554,6 +612,10 @@ TEST_F(CliTest, ExecutableExitCodes) {
     const std::string file = Save("start.sav", {{1, 0}, {4, 0}});
     EXPECT_EQ(run("perft " + file + " 2"), 0);
     EXPECT_EQ(read(out), "perft 2 nodes 196\n");
+    EXPECT_EQ(run("perft " + file + " 9 --max-seconds 0.2"), 3);
+    EXPECT_EQ(read(out), "");
+    EXPECT_EQ(read(err), "orvanta-cli: výpočet zastaven po 0,2 s (--max-seconds), bez výsledku\n")
+        << "no progress line where standard error is no terminal";
     // A full disk: the system's error, in Czech.
     if (fs::exists("/dev/full")) {
         const int status = std::system(
