@@ -333,8 +333,9 @@ std::span<const TMainForm::TMenuItem> TMainForm::MenuTable() {
     auto item = [](G in, const char* name, const char* caption, QKeyCombination key,
                    void (TMainForm::*handler)(), QAction* TMainForm::*kept, unsigned flags = 0,
                    const QString* optionKey = nullptr) {
-        return R{R::Item, in,     name,    caption, key, handler,  kept,
-                 flags,   G::Bar, nullptr, nullptr, 0,   optionKey};
+        R row{R::Item, in, name, caption, key, handler, kept, flags};
+        row.OptionKey = optionKey;
+        return row;
     };
     auto choice = [](const char* name, const char* caption, int tag, QAction* TMainForm::*kept,
                      unsigned flags = 0) {
