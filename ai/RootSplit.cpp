@@ -180,7 +180,10 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
     // more seats it is the mean over the explored moves.
     const int32_t after = first.NextOf(next); // the slot that moves after a reply
     const bool choose = byReply && after == root && depth >= 3 && tables.has_value();
-    const bool average = byReply && after != root;
+    // Not where the seat after the reply closes the last cycle (three seats, one cycle): its
+    // answers are closing choices that Visit folds from scores shared by all of them, which
+    // a split into single closings would compute again for each.
+    const bool average = byReply && after != root && !(below == 0 && first.NextOf(after) == root);
     const bool split = choose || average;
     struct TSecond {
         std::size_t Reply; // in replies

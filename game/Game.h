@@ -37,8 +37,10 @@
 //   6. The log lock (diagnostics/Log.cpp): inside each log write, after any of the others; the
 //      view never logs.
 // Last of all, taking nothing while held: the save layer's folder lock (game/SaveFile.cpp),
-// the self-play tallies' locks (tools/Cli.cpp) and the course worker's lock
-// (game/CourseWorker.h; its worker reads no game, only a copy).
+// the self-play tallies' locks (tools/Cli.cpp), the course worker's lock
+// (game/CourseWorker.h; its worker reads no game, only a copy), the random generator's lock
+// (ai/Random.cpp), and the look-ahead's search threads' lock and table pool's lock
+// (ai/SearchThreads.h, ai/RootSplit.cpp; the search runs on copies, outside StateLock).
 // The worker's PauseLock_ (ai/AIThread.h) is taken under TurnLock alone. StopWorkers and the
 // destructor run in the window thread without StateLock, because a worker's click may be waiting
 // for it while they join the worker.
