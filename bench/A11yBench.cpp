@@ -4,8 +4,8 @@
 // ORVANTA_TIMING=1, which the accessibility tests' run shows.
 
 #include "game/Game.h"
-#include "ui/BoardInput.h"
-#include "ui/Main.h"
+#include "ui/access/BoardInput.h"
+#include "ui/windows/Main.h"
 
 #include <QApplication>
 #include <QCoreApplication>

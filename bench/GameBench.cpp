@@ -5,6 +5,7 @@
 #include "ai/Random.h"
 #include "game/BoardState.h"
 #include "game/Game.h"
+#include "game/IViewHost.h"
 #include "game/SaveFormat.h"
 
 #include <benchmark/benchmark.h>

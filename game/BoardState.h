@@ -10,9 +10,11 @@
 // the tables (TBoardPicture) under Lock(), and the drawing copies them under it, so a frame sees
 // an operation whole or not at all; the tables are private, and Clang's thread-safety analysis
 // checks that nothing reads them without the lock (the order of the locks: game/Game.h).
-// Changes of window controls go to the host, which hands them to the window thread.
+// Changes of window controls go to the host (game/IViewHost.h), which hands them to the window
+// thread.
 
 #include "diagnostics/Locks.h"
+#include "game/IViewHost.h"
 #include "rules/BoardPoint.h"
 
 #include <array>
@@ -23,39 +25,6 @@
 #include <string>
 
 namespace orv {
-
-// The six commands whose availability the view switches.
-enum class TCommand : int { Load = 0, Save, Undo, Redo, Hint, Replay };
-
-struct TCommandStates {
-    std::array<bool, 6> Enabled{};
-    bool operator[](TCommand c) const { return Enabled[static_cast<std::size_t>(c)]; }
-    bool& operator[](TCommand c) { return Enabled[static_cast<std::size_t>(c)]; }
-    bool operator==(const TCommandStates&) const = default;
-};
-
-struct TShownMove;
-
-// Implemented by the main window. Called on any thread, never under the view's lock (but for
-// FrameWanted), and must not block: the window applies the change in its own thread.
-class IViewHost {
-public:
-    virtual ~IViewHost() = default;
-    virtual void CommandsChanged(const TCommandStates& states) = 0;
-    // Repaint the colour panel of the status bar and clear its text panel.
-    virtual void SeatChanged(int32_t seat) = 0;
-    // The seat to move has no legal move: the game stops without a winner.
-    virtual void GameStalled(int32_t seat) = 0;
-    // A computer turn ended in an error (for example a log file that cannot be written).
-    virtual void WorkerFailed(const std::string& message) = 0;
-    // A played move has set out across the board: frames are wanted until it arrives.
-    virtual void AnimationStarted() {}
-    // A frame is wanted where none was (RequestFrame): the window's timer, which sleeps while
-    // nothing changes, wakes. The one call that may come under the view's lock; it only posts.
-    virtual void FrameWanted() {}
-    // A move was made in play (a person's or the computer's), for the screen reader.
-    virtual void MoveMade(const TShownMove& move) { (void)move; }
-};
 
 struct TSpriteSlot {
     bool Used = false;

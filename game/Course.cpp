@@ -2,6 +2,7 @@
 
 #include "ai/Evaluation.h"
 #include "game/Game.h"
+#include "game/Texts.h"
 #include "rules/GoalDistance.h"
 #include "rules/Star.h"
 
@@ -49,14 +50,6 @@ int32_t DistanceAfter(TPlayer& seat, TBoard& board, TNode* from, TNode* to) {
     const int32_t d = GoalDistance(seat);
     board.RelocatePiece(to, from);
     return d;
-}
-
-const char* PluralOfMoves(int32_t n) {
-    if (n == 1)
-        return "tah";
-    if (n >= 2 && n <= 4)
-        return "tahy";
-    return "tahů";
 }
 
 std::string Quoted(const std::string& field) {
@@ -214,33 +207,6 @@ TCourse ComputeCourse(const TCourseGame& game) {
         course.Rows.back().Distance[static_cast<std::size_t>(course.Rows.back().Seat)] == 0)
         course.Winner = course.Rows.back().Seat;
     return course;
-}
-
-std::string MoveText(const TCourseMove& move) {
-    return "z (" + std::to_string(move.From.X) + "," + std::to_string(move.From.Y) + ") na (" +
-           std::to_string(move.To.X) + "," + std::to_string(move.To.Y) + ")";
-}
-
-std::string HintText(const TCourseMove& hint) {
-    return "Nápověda by táhla " + MoveText(hint) + ".";
-}
-
-std::string CourseSummary(const TCourse& course) {
-    std::string text;
-    for (int32_t n = 1; n <= 6; ++n) {
-        const int32_t led = course.Led[static_cast<std::size_t>(n)];
-        if (!course.Seats.Has(n) || led == 0)
-            continue;
-        text += text.empty() ? "Hráč č. " : ", hráč č. ";
-        text += std::to_string(n) + " vedl " + std::to_string(led) + " " + PluralOfMoves(led);
-    }
-    if (text.empty())
-        text = course.Rows.empty() ? "Zatím nepadl žádný tah" : "Žádný hráč nevedl";
-    if (course.Winner != 0)
-        text += "; zvítězil hráč č. " + std::to_string(course.Winner) + ".";
-    else
-        text += "; partie zatím nemá vítěze.";
-    return text;
 }
 
 void WriteCourseCsv(std::ostream& out, const TCourse& course) {

@@ -76,13 +76,6 @@ struct TCourse {
 // position (a hole without a piece, an occupied target), which no game of the program has.
 TCourse ComputeCourse(const TCourseGame& game);
 
-// "z (x,y) na (x,y)".
-std::string MoveText(const TCourseMove& move);
-// "Nápověda by táhla z (x,y) na (x,y)."
-std::string HintText(const TCourseMove& hint);
-// Who led for how many moves and who won: "Hráč č. 1 vedl 41 tahů, hráč č. 4 vedl 12 tahů;
-// zvítězil hráč č. 4." (UTF-8).
-std::string CourseSummary(const TCourse& course);
 // The table as CSV: a header line, then a row per move (UTF-8, fields with a comma quoted).
 void WriteCourseCsv(std::ostream& out, const TCourse& course);
 

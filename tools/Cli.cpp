@@ -8,6 +8,7 @@
 #include "game/BoardState.h"
 #include "game/Course.h"
 #include "game/Game.h"
+#include "game/IViewHost.h"
 
 #include <algorithm>
 #include <array>

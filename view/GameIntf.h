@@ -9,11 +9,12 @@
 // later ones start from (platform/FramePlan.h).
 
 #include "game/BoardState.h"
+#include "game/IViewHost.h"
+#include "game/Texts.h"
 #include "platform/Bitmap.h"
 #include "platform/FramePlan.h"
 #include "rules/HoleGrid.h"
 #include "view/BoardCursor.h"
-#include "view/BoardTexts.h"
 
 #include <array>
 #include <cstdint>

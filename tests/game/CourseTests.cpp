@@ -7,6 +7,7 @@
 #include "ai/Random.h"
 #include "game/Course.h"
 #include "game/CourseWorker.h"
+#include "game/Texts.h"
 #include "rules/GoalDistance.h"
 
 #include <gtest/gtest.h>

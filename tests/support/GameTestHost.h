@@ -4,6 +4,7 @@
 
 #include "game/BoardState.h"
 #include "game/Game.h"
+#include "game/IViewHost.h"
 
 #include <array>
 #include <chrono>

@@ -12,11 +12,11 @@
 
 #include "game/SaveFormat.h"
 #include "tests/ui/WindowProbe.h"
-#include "ui/Dialogs.h"
-#include "ui/Main.h"
-#include "ui/SessionEnd.h"
-#include "ui/Startup.h"
-#include "ui/frmNewGame.h"
+#include "ui/program/SessionEnd.h"
+#include "ui/program/Startup.h"
+#include "ui/shared/Dialogs.h"
+#include "ui/windows/Main.h"
+#include "ui/windows/frmNewGame.h"
 
 #include <QAction>
 #include <QDialog>

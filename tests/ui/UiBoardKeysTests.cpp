@@ -4,7 +4,7 @@
 
 #include "tests/ui/UiFixture.h"
 
-#include "ui/BoardInput.h"
+#include "ui/access/BoardInput.h"
 #include "view/BoardCursor.h"
 
 #include <QAccessible>

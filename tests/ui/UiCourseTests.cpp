@@ -4,10 +4,10 @@
 #include "tests/ui/UiFixture.h"
 
 #include "game/Replay.h"
-#include "ui/Help.h"
-#include "ui/frameReplay.h"
-#include "ui/frmCourse.h"
-#include "ui/frmReplay.h"
+#include "ui/shared/Help.h"
+#include "ui/windows/frameReplay.h"
+#include "ui/windows/frmCourse.h"
+#include "ui/windows/frmReplay.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -6,7 +6,7 @@
 #include "tests/ui/UiFixture.h"
 
 #include "diagnostics/Log.h"
-#include "ui/Help.h"
+#include "ui/shared/Help.h"
 
 #include <QAction>
 #include <QDir>

@@ -8,10 +8,10 @@
 #include "rules/HoleGrid.h"
 #include "tests/support/StartLayout.h"
 #include "tests/ui/WindowProbe.h"
-#include "ui/Dialogs.h"
-#include "ui/Main.h"
-#include "ui/Startup.h"
-#include "ui/frmNewGame.h"
+#include "ui/program/Startup.h"
+#include "ui/shared/Dialogs.h"
+#include "ui/windows/Main.h"
+#include "ui/windows/frmNewGame.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

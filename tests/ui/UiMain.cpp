@@ -1,7 +1,7 @@
 // The window tests run in one QApplication on the offscreen platform, with Qt's Czech texts.
 // The options the window remembers go to a folder of the tests' own (XDG_CONFIG_HOME), never
 // the user's.
-#include "ui/Startup.h"
+#include "ui/program/Startup.h"
 
 #include <QApplication>
 #include <QFile>

@@ -7,10 +7,10 @@
 #include "tests/support/LiteralDecisions.h"
 
 #include "diagnostics/SystemError.h"
-#include "ui/FileDialog.h"
-#include "ui/Help.h"
-#include "ui/Placement.h"
-#include "ui/frmAbout.h"
+#include "ui/shared/FileDialog.h"
+#include "ui/shared/Help.h"
+#include "ui/shared/Placement.h"
+#include "ui/windows/frmAbout.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -123,6 +123,21 @@ TEST_F(TUiTest, MenuCaptionsShortcutsAndAvailabilityAtStart) {
         EXPECT_EQ(a->shortcut(), row.Shortcut);
         EXPECT_EQ(a->isEnabled(), row.EnabledAtStart);
     }
+    // Each menu reads in its order, separators and the speeds' submenu included.
+    auto names = [](const QMenu* menu) {
+        QStringList list;
+        for (const QAction* a : menu->actions())
+            list << (a->menu() != nullptr ? a->menu()->objectName() : a->objectName());
+        return list.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(names(Window().HraMenu()),
+              QStringLiteral("HraNova N2 HraNahrat HraUlozit N5 HraPrehrat HraPrubeh N1 HraKonec"));
+    EXPECT_EQ(names(Window().MoznostiMenu()),
+              QStringLiteral("MoznostiZpet MoznostiOpakovat N3 MoznostiNejlepsiTah N6 "
+                             "MoznostiRychlostAI N7 MoznostiPosledniTah MoznostiAnimovat"));
+    EXPECT_EQ(names(Window().MoznostiRychlostAI()),
+              QStringLiteral("Rychlost1 Rychlost2 Rychlost3 Rychlost4"));
+    EXPECT_EQ(names(Window().NapovedaMenu()), QStringLiteral("NapovedaObsah N4 NapovedaOProgramu"));
     EXPECT_FALSE(Window().Nastaven1()->isVisible());
     // Nor is it in the menu's list, which is what a screen reader reads.
     EXPECT_FALSE(Window().MoznostiMenu()->actions().contains(Window().Nastaven1()));

@@ -4,9 +4,9 @@
 #include "tests/ui/UiFixture.h"
 
 #include "game/Replay.h"
-#include "ui/Placement.h"
-#include "ui/frameReplay.h"
-#include "ui/frmReplay.h"
+#include "ui/shared/Placement.h"
+#include "ui/windows/frameReplay.h"
+#include "ui/windows/frmReplay.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -5,10 +5,10 @@
 
 #include "tests/ui/UiFixture.h"
 
-#include "ui/Help.h"
-#include "ui/frmAbout.h"
-#include "ui/frmCourse.h"
-#include "ui/frmReplay.h"
+#include "ui/shared/Help.h"
+#include "ui/windows/frmAbout.h"
+#include "ui/windows/frmCourse.h"
+#include "ui/windows/frmReplay.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

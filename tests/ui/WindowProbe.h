@@ -3,11 +3,11 @@
 // (the names of the design, the same as the members'), so that the windows keep their
 // components private and nothing in ui/ knows the tests.
 
-#include "ui/Main.h"
-#include "ui/frameReplay.h"
-#include "ui/frmAbout.h"
-#include "ui/frmNewGame.h"
-#include "ui/frmReplay.h"
+#include "ui/windows/Main.h"
+#include "ui/windows/frameReplay.h"
+#include "ui/windows/frmAbout.h"
+#include "ui/windows/frmNewGame.h"
+#include "ui/windows/frmReplay.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -242,30 +242,6 @@ TEST_F(ViewCursor, OnlyTheSelectedPieceIsToldSelectedWhateverItsSeat) {
     }
 }
 
-TEST(BoardTexts, MovesAndTurnsInWords) {
-    TShownMove chain{4, 4, {}};
-    for (const auto& [x, y] : {std::pair{1, 5}, std::pair{-1, 3}, std::pair{-3, 1}})
-        chain.Way.Add(x, y);
-    EXPECT_EQ(MoveText(chain), "Hráč č. 4 táhl z (1,5) přes (-1,3) na (-3,1).");
-    chain.Way.Add(-5, -1);
-    EXPECT_EQ(MoveText(chain), "Hráč č. 4 táhl z (1,5) přes (-1,3), (-3,1) na (-5,-1).");
-    TShownMove step{1, 1, {}};
-    step.Way.Add(1, -5);
-    step.Way.Add(2, -4);
-    EXPECT_EQ(MoveText(step), "Hráč č. 1 táhl z (1,-5) na (2,-4).");
-    EXPECT_EQ(MoveText(TShownMove{}), "");
-    EXPECT_EQ(TurnText(TTurnState::Computer, 4), "Na tahu je počítač, hráč č. 4.");
-    EXPECT_EQ(TurnText(TTurnState::Won, 1), "Hra skončila, zvítězil hráč č. 1.");
-    // The replay's steps: a jump chain as on the board, the number first; the ends told.
-    EXPECT_EQ(ReplayPositionText(11, 57, chain),
-              "Tah 12: hráč č. 4 táhl z (1,5) přes (-1,3), (-3,1) na (-5,-1).");
-    EXPECT_EQ(ReplayPositionText(56, 57, step), "Tah 57: hráč č. 1 táhl z (1,-5) na (2,-4). "
-                                                "Konec hry.");
-    EXPECT_EQ(ReplayPositionText(-1, 57, TShownMove{}), "Začátek hry.");
-    EXPECT_EQ(ReplayPositionText(2, 57, TShownMove{}), "Tah 3.");
-    EXPECT_EQ(EdgeText({.X = 12, .Y = 4}), "Okraj, (12,4) prázdná");
-}
-
 TEST_F(ViewCursor, AKeyPressGoesNowhereWhileInputIsOff) {
     Make();
     TGame game;
