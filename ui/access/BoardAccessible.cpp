@@ -1,5 +1,6 @@
 #include "ui/access/BoardAccessible.h"
 #include "game/Texts.h"
+#include "ui/access/LeafAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -26,30 +27,18 @@ std::vector<std::pair<const QWidget*, TBoardAccessibility*>>& Boards() {
 
 class TBoardAccessible;
 
-// One hole: no object of its own, a child of the board's interface, which owns it through
-// Qt's cache of interfaces.
-class THoleAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+// One hole, a child of the board's interface.
+class THoleAccessible final : public TLeafAccessible {
 public:
     THoleAccessible(TBoardAccessible& board, int index) : Board_(board), Index_(index) {}
 
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override;
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                    : nullptr;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override;
     QStringList keyBindingsForAction(const QString& name) const override {
         return name == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList{};

@@ -1,4 +1,5 @@
 #include "ui/windows/frameReplay.h"
+#include "ui/access/LeafAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -14,30 +15,18 @@ namespace {
 
 class TMoveListAccessible;
 
-// One row of the list: no object of its own, a child of the list's interface, which owns it
-// through Qt's cache of interfaces.
-class TMoveRowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+// One row of the list, a child of the list's interface.
+class TMoveRowAccessible final : public TLeafAccessible {
 public:
     TMoveRowAccessible(TMoveListAccessible& list, int index) : List_(list), Index_(index) {}
 
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override;
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                    : nullptr;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override;
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
