@@ -99,6 +99,371 @@ TTablePool& TablePool() {
     return pool;
 }
 
+// One split search at the root, in the steps SplitRootSearch takes: list the units of work,
+// run them on the threads, fold their values back to the root's moves, then choose.
+class TRootSplit {
+public:
+    TRootSplit(const TSeatSlots& seats, int32_t root, int32_t depth, TBoard& board,
+               const std::atomic<bool>* stop, const TTablePool::TLease* tables)
+        : Seats_(seats), Root_(root), Depth_(depth), Board_(board), Tables_(tables),
+          First_(seats, board, root, stop, tables != nullptr ? tables->Table() : nullptr,
+                 tables != nullptr ? tables->Memo(depth >= 3) : nullptr),
+          Next_(First_.NextOf(root)), After_(First_.NextOf(Next_)), Below_(depth - 1),
+          ByReply_(Next_ != root),
+          Choose_(ByReply_ && After_ == root && depth >= 3 && tables != nullptr),
+          // Not where the seat after the reply closes the last cycle (three seats, one
+          // cycle): its answers are closing choices that Visit folds from scores shared by
+          // all of them, which a split into single closings would compute again for each.
+          Average_(ByReply_ && After_ != root && !(Below_ == 0 && First_.NextOf(After_) == root)),
+          Split_(Choose_ || Average_) {}
+
+    // 1. The root's moves and the units of work: the next seat's replies to the root's moves,
+    // or the moves of the seat after each reply; with a single seat the root's moves.
+    void ListUnits() {
+        ListMoves();
+        if (ByReply_)
+            ListReplies();
+        if (Tables_ != nullptr)
+            Tables_->Table()->Expect(
+                ExpectedTableBits(Depth_, ByReply_ ? Replies_.size() : Explored_.size()));
+        if (Split_)
+            ListSeconds();
+        Items_ = Split_ ? ExploredSeconds_.size() : ByReply_ ? Replies_.size() : Explored_.size();
+    }
+
+    // 2. The units' values, on as many threads as there is work for, taken one at a time in
+    // list order; the draws are made here in one go. False when the search was stopped.
+    bool RunUnits(const TSearchEffort& effort);
+
+    // 3. The replies' values from their units, then the root moves' answers from the replies.
+    void FoldValues() {
+        if (Average_)
+            FoldSecondsByMean();
+        if (Choose_)
+            FoldSecondsByChoice();
+        if (ByReply_)
+            FoldReplies();
+    }
+
+    // 4. The choice, and the root seat's move list as the last closing ChooseMove leaves it.
+    std::optional<TMove> Finish() {
+        const TSearch::TBest best = Choice();
+        LeaveLastClosing();
+        if (!best.Any)
+            return std::nullopt;
+        return TMove(NodeOf(Board_, best.From), NodeOf(Board_, best.To), best.Value);
+    }
+
+private:
+    struct TRootMove {
+        uint8_t Piece, From, To;
+        int32_t Score;
+        int32_t Answer = 0;
+    };
+    struct TReply {
+        std::size_t Move; // in Moves_
+        uint8_t Piece, From, To;
+        int32_t Value = 0;
+        bool HasClosing = false;
+        uint64_t Draws = 0, Closings = 0;
+    };
+    struct TSecond {
+        std::size_t Reply; // in Replies_
+        uint8_t Piece, From, To;
+        int32_t Score;
+        int32_t Value = 0;
+        uint64_t Draws = 0, Closings = 0;
+    };
+
+    const TScoreTable& ScoresOf(int32_t slot) const {
+        return ScoreTableOf(*Seats_[static_cast<std::size_t>(slot)]);
+    }
+
+    void PlayRootMove(TSearch& search, const TRootMove& m) const {
+        search.Play<true>(Root_, m.Piece, m.From, m.To);
+    }
+    void TakeBackRootMove(TSearch& search, const TRootMove& m) const {
+        search.Play<true>(Root_, m.Piece, m.To, m.From);
+    }
+    // A reply with the root move before it.
+    void PlayReply(TSearch& search, const TReply& r) const {
+        PlayRootMove(search, Moves_[r.Move]);
+        search.Play<true>(Next_, r.Piece, r.From, r.To);
+    }
+    void TakeBackReply(TSearch& search, const TReply& r) const {
+        search.Play<true>(Next_, r.Piece, r.To, r.From);
+        TakeBackRootMove(search, Moves_[r.Move]);
+    }
+
+    // 1a. Every move of the root seat, in generation order, and which of them are explored.
+    void ListMoves() {
+        const TScoreTable& scores = ScoresOf(Root_);
+        First_.Position().ForEachMove(Root_, [&](uint8_t piece, uint8_t from, uint8_t to) {
+            Moves_.push_back({piece, from, to, scores.Score(from, to)});
+            return true;
+        });
+        for (std::size_t i = 0; i < Moves_.size(); ++i)
+            if (Explored(Moves_[i].Score))
+                Explored_.push_back(i);
+    }
+
+    // 1b. The work is shared out by the next seat's replies to the root's moves, not by the
+    // root's moves alone: one root move may take far longer than the others. A root move's
+    // answer is then the mean of its replies' values, as Visit takes it at the next seat's
+    // slot. Only the explored replies are listed.
+    void ListReplies() {
+        const TScoreTable& answering = ScoresOf(Next_);
+        for (const std::size_t i : Explored_) {
+            const TRootMove& m = Moves_[i];
+            PlayRootMove(First_, m);
+            First_.Position().ForEachMove(Next_, [&](uint8_t piece, uint8_t from, uint8_t to) {
+                if (Explored(answering.Score(from, to)))
+                    Replies_.push_back({i, piece, from, to});
+                return true;
+            });
+            TakeBackRootMove(First_, m);
+        }
+    }
+
+    // 1c. A reply's subtree can be larger than all the others together, and the threads would
+    // wait for the one that has it; with more than two seats a single reply already takes
+    // minutes. So the work is the next seat's moves after each reply instead: a reply's value
+    // is then put together from theirs as Visit puts it together at that slot. With two
+    // seats (three cycles or more) that is the root seat again, whose value is the choice
+    // among its moves, and the subtree's result is kept in the table as Visit keeps it; with
+    // more seats it is the mean over the explored moves. Every move is listed (the choice
+    // needs the unexplored ones' scores), the explored ones are the units.
+    void ListSeconds() {
+        const TScoreTable& third = ScoresOf(After_);
+        for (std::size_t k = 0; k < Replies_.size(); ++k) {
+            const TReply& r = Replies_[k];
+            PlayReply(First_, r);
+            First_.Position().ForEachMove(After_, [&](uint8_t piece, uint8_t from, uint8_t to) {
+                const int32_t v = third.Score(from, to);
+                if (Explored(v))
+                    ExploredSeconds_.push_back(Seconds_.size());
+                Seconds_.push_back({k, piece, from, to, v});
+                return true;
+            });
+            TakeBackReply(First_, r);
+        }
+    }
+
+    // 2a. Unit k on one thread's search. Visit at the root slot has used up a cycle before
+    // the root's moves.
+    void SearchUnit(TSearch& search, std::size_t k) {
+        if (Split_) {
+            TSecond& second = Seconds_[ExploredSeconds_[k]];
+            const TReply& r = Replies_[second.Reply];
+            const uint64_t draws = search.Draws, closings = search.Closings;
+            PlayReply(search, r);
+            search.Play<true>(After_, second.Piece, second.From, second.To);
+            second.Value =
+                search.Visit<true>(search.NextOf(After_), Choose_ ? Below_ - 1 : Below_, nullptr);
+            search.Play<true>(After_, second.Piece, second.To, second.From);
+            TakeBackReply(search, r);
+            second.Draws = search.Draws - draws;
+            second.Closings = search.Closings - closings;
+        } else if (!ByReply_) {
+            TRootMove& m = Moves_[Explored_[k]];
+            PlayRootMove(search, m);
+            m.Answer = search.Visit<true>(Next_, Below_, nullptr);
+            TakeBackRootMove(search, m);
+        } else {
+            TReply& r = Replies_[k];
+            const uint64_t draws = search.Draws, closings = search.Closings;
+            PlayReply(search, r);
+            r.Value = search.Visit<true>(search.NextOf(Next_), Below_, nullptr);
+            TakeBackReply(search, r);
+            r.Draws = search.Draws - draws;
+            r.Closings = search.Closings - closings;
+            r.HasClosing = r.Closings != 0;
+        }
+    }
+
+    // 3a. Each reply's value: the mean over the explored moves after it, truncated toward zero
+    // (0 without any), as Visit takes it at that slot.
+    void FoldSecondsByMean() {
+        std::size_t j = 0;
+        for (std::size_t k = 0; k < Replies_.size(); ++k) {
+            TReply& r = Replies_[k];
+            int64_t sum = 0;
+            int32_t count = 0;
+            for (; j < Seconds_.size() && Seconds_[j].Reply == k; ++j) {
+                const TSecond& second = Seconds_[j];
+                if (!Explored(second.Score))
+                    continue;
+                sum += second.Value;
+                ++count;
+                r.Draws += second.Draws;
+                r.Closings += second.Closings;
+            }
+            r.Value = count == 0 ? 0 : static_cast<int32_t>(sum / count);
+            r.HasClosing = r.Closings != 0;
+        }
+    }
+
+    // 3b. Each reply's value: the first of the root seat's next moves with the greatest final
+    // value (0 without any move), as Visit takes it at the root slot, and kept in the table.
+    void FoldSecondsByChoice() {
+        std::size_t j = 0;
+        for (std::size_t k = 0; k < Replies_.size(); ++k) {
+            TReply& r = Replies_[k];
+            TSearch::TBest choice;
+            TSubtreeResult whole;
+            for (; j < Seconds_.size() && Seconds_[j].Reply == k; ++j) {
+                const TSecond& second = Seconds_[j];
+                int32_t v = second.Score;
+                if (Explored(v)) {
+                    v += RoundProduct(second.Value, TFactor::ThreeTenths);
+                    whole.Draws += second.Draws;
+                    whole.Closings += second.Closings;
+                }
+                if (!choice.Any || v > choice.Value)
+                    choice = {second.From, second.To, v, true};
+            }
+            r.Value = choice.Any ? choice.Value : 0;
+            r.Draws = whole.Draws;
+            r.Closings = whole.Closings;
+            r.HasClosing = r.Closings != 0;
+            whole.Value = r.Value;
+            whole.HasClosing = r.HasClosing;
+            PlayReply(First_, r);
+            First_.Remember(Root_, Below_ - 1, whole);
+            TakeBackReply(First_, r);
+        }
+    }
+
+    // 3c. Each explored root move's answer: the mean of its replies, truncated toward zero (0
+    // without any), kept as Visit keeps a subtree's result.
+    void FoldReplies() {
+        std::size_t r = 0;
+        for (const std::size_t i : Explored_) {
+            TRootMove& m = Moves_[i];
+            int64_t sum = 0;
+            int32_t count = 0;
+            TSubtreeResult whole;
+            for (; r < Replies_.size() && Replies_[r].Move == i; ++r) {
+                sum += Replies_[r].Value;
+                ++count;
+                whole.HasClosing = whole.HasClosing || Replies_[r].HasClosing;
+                whole.Draws += Replies_[r].Draws;
+                whole.Closings += Replies_[r].Closings;
+            }
+            m.Answer = count == 0 ? 0 : static_cast<int32_t>(sum / count);
+            whole.Value = m.Answer;
+            PlayRootMove(First_, m);
+            First_.Remember(Next_, Below_, whole);
+            TakeBackRootMove(First_, m);
+        }
+    }
+
+    // 4a. The first move with the greatest final value.
+    TSearch::TBest Choice() const {
+        TSearch::TBest best;
+        for (const TRootMove& m : Moves_) {
+            int32_t v = m.Score;
+            if (Explored(v))
+                v += RoundProduct(m.Answer, TFactor::ThreeTenths);
+            if (!best.Any || v > best.Value)
+                best = {m.From, m.To, v, true};
+        }
+        return best;
+    }
+
+    // 4b. The last closing position, found again along the last explored way, and the root
+    // seat's move list filled from it.
+    void LeaveLastClosing() {
+        for (std::size_t k = Explored_.size(); k-- > 0;) {
+            const TRootMove& m = Moves_[Explored_[k]];
+            PlayRootMove(First_, m);
+            const bool found = First_.FindLastClosing(Next_, Below_);
+            TakeBackRootMove(First_, m);
+            if (found)
+                break;
+        }
+        if (First_.HasClosing)
+            FillMoves(*Seats_[static_cast<std::size_t>(Root_)], First_.LastClosing, Board_);
+    }
+
+    const TSeatSlots& Seats_;
+    const int32_t Root_, Depth_;
+    TBoard& Board_;
+    const TTablePool::TLease* const Tables_;
+    TSearch First_;       // lists the work, folds the values back and finds the last closing
+    const int32_t Next_;  // the slot that replies to the root
+    const int32_t After_; // the slot that moves after a reply
+    const int32_t Below_; // the cycles left below the root's, which is used up
+    const bool ByReply_;  // the work is the replies or finer (not with a single seat)
+    const bool Choose_;   // the work is the moves after each reply, folded by a choice
+    const bool Average_;  // the same, folded by their mean
+    const bool Split_;    // Choose_ or Average_
+    std::vector<TRootMove> Moves_;
+    std::vector<std::size_t> Explored_;        // in Moves_
+    std::vector<TReply> Replies_;              // the explored replies, by root move in list order
+    std::vector<TSecond> Seconds_;             // every move after each reply, in generation order
+    std::vector<std::size_t> ExploredSeconds_; // in Seconds_
+    std::size_t Items_ = 0;                    // the units of work
+};
+
+bool TRootSplit::RunUnits(const TSearchEffort& effort) {
+    // A root move is done with its last reply, a reply with its last move after it; either
+    // without any at once.
+    std::vector<std::atomic<uint32_t>> repliesLeft(Moves_.size());
+    std::vector<std::atomic<uint32_t>> secondsLeft(Split_ ? Replies_.size() : 0);
+    for (const TReply& r : Replies_)
+        repliesLeft[r.Move].fetch_add(1, std::memory_order_relaxed);
+    for (const std::size_t j : ExploredSeconds_)
+        secondsLeft[Seconds_[j].Reply].fetch_add(1, std::memory_order_relaxed);
+    for (std::size_t k = 0; k < secondsLeft.size(); ++k)
+        if (secondsLeft[k].load(std::memory_order_relaxed) == 0)
+            repliesLeft[Replies_[k].Move].fetch_sub(1, std::memory_order_relaxed);
+    TSearchProgress* const progress = effort.Progress;
+    if (progress != nullptr) {
+        uint32_t done = 0;
+        for (const std::size_t i : Explored_)
+            done += ByReply_ && repliesLeft[i].load(std::memory_order_relaxed) == 0 ? 1 : 0;
+        progress->Moves.store(static_cast<uint32_t>(Explored_.size()), std::memory_order_relaxed);
+        progress->MovesDone.store(done, std::memory_order_relaxed);
+        progress->Items.store(Items_, std::memory_order_relaxed);
+    }
+
+    std::atomic<std::size_t> taken{0};
+    auto work = [&](TSearch& search) {
+        for (std::size_t k = taken.fetch_add(1); k < Items_; k = taken.fetch_add(1)) {
+            SearchUnit(search, k);
+            if (search.Stopped)
+                return;
+            if (progress == nullptr)
+                continue;
+            progress->ItemsDone.fetch_add(1, std::memory_order_relaxed);
+            std::size_t reply = k;
+            bool replyDone = true;
+            if (Split_) {
+                reply = Seconds_[ExploredSeconds_[k]].Reply;
+                replyDone = secondsLeft[reply].fetch_sub(1, std::memory_order_relaxed) == 1;
+            }
+            if (!ByReply_ || (replyDone && repliesLeft[Replies_[reply].Move].fetch_sub(
+                                               1, std::memory_order_relaxed) == 1))
+                progress->MovesDone.fetch_add(1, std::memory_order_relaxed);
+        }
+    };
+    unsigned threads = effort.Threads != 0 ? effort.Threads : std::thread::hardware_concurrency();
+    threads = std::max(
+        1u, std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(Items_, 1))));
+    std::vector<TSearch> searches(threads, First_);
+    TSearchThreads::Process().Run(threads, [&](unsigned t) { work(searches[t]); });
+
+    uint64_t draws = 0;
+    bool stopped = false;
+    for (const TSearch& s : searches) {
+        draws += s.Draws;
+        stopped = stopped || s.Stopped;
+    }
+    DiscardRandom(2, draws);
+    return !stopped;
+}
+
 } // namespace
 
 // SearchMove at the root slot with two cycles or more: the next seat's replies to the root's
@@ -120,290 +485,12 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
             tables->Memo(true)->Limit(depth <= 3 ? ClosingMemoBitsUpToThreeCycles
                                                  : ClosingMemoMaxBits);
     }
-    TSearch first(seats, board, root, stop, tables ? tables->Table() : nullptr,
-                  tables ? tables->Memo(depth >= 3) : nullptr);
-    const TScoreTable& scores = ScoreTableOf(*seats[static_cast<std::size_t>(root)]);
-
-    struct TRootMove {
-        uint8_t Piece, From, To;
-        int32_t Score;
-        int32_t Answer = 0;
-    };
-    std::vector<TRootMove> moves;
-    first.Position().ForEachMove(root, [&](uint8_t piece, uint8_t from, uint8_t to) {
-        moves.push_back({piece, from, to, scores.Score(from, to)});
-        return true;
-    });
-    std::vector<std::size_t> explored;
-    for (std::size_t i = 0; i < moves.size(); ++i)
-        if (Explored(moves[i].Score))
-            explored.push_back(i);
-
-    // 1. The answers, on as many threads as there is work for. The work is shared out by the
-    // next seat's replies to the root's moves, not by the root's moves alone: one root move
-    // may take far longer than the others. A root move's answer is then the mean of its
-    // replies' values, as Visit takes it at the next seat's slot. With a single seat the root
-    // answers itself, and its moves are the work.
-    const int32_t next = first.NextOf(root);
-    const int32_t below = depth - 1; // the root's cycle is used up
-    const bool byReply = next != root;
-    struct TReply {
-        std::size_t Move; // in moves
-        uint8_t Piece, From, To;
-        int32_t Value = 0;
-        bool HasClosing = false;
-        uint64_t Draws = 0, Closings = 0;
-    };
-    std::vector<TReply> replies;
-    if (byReply) {
-        const TScoreTable& answering = ScoreTableOf(*seats[static_cast<std::size_t>(next)]);
-        for (const std::size_t i : explored) {
-            const TRootMove& m = moves[i];
-            first.Play<true>(root, m.Piece, m.From, m.To);
-            first.Position().ForEachMove(next, [&](uint8_t piece, uint8_t from, uint8_t to) {
-                if (Explored(answering.Score(from, to)))
-                    replies.push_back({i, piece, from, to});
-                return true;
-            });
-            first.Play<true>(root, m.Piece, m.To, m.From);
-        }
-    }
-    if (tables)
-        tables->Table()->Expect(
-            ExpectedTableBits(depth, byReply ? replies.size() : explored.size()));
-    // A reply's subtree can be larger than all the others together, and the threads would
-    // wait for the one that has it; with more than two seats a single reply already takes
-    // minutes. So the work is the next seat's moves after each reply instead: a reply's value
-    // is then put together from theirs as Visit puts it together at that slot. With two
-    // seats (three cycles or more) that is the root seat again, whose value is the choice
-    // among its moves, and the subtree's result is kept in the table as Visit keeps it; with
-    // more seats it is the mean over the explored moves.
-    const int32_t after = first.NextOf(next); // the slot that moves after a reply
-    const bool choose = byReply && after == root && depth >= 3 && tables.has_value();
-    // Not where the seat after the reply closes the last cycle (three seats, one cycle): its
-    // answers are closing choices that Visit folds from scores shared by all of them, which
-    // a split into single closings would compute again for each.
-    const bool average = byReply && after != root && !(below == 0 && first.NextOf(after) == root);
-    const bool split = choose || average;
-    struct TSecond {
-        std::size_t Reply; // in replies
-        uint8_t Piece, From, To;
-        int32_t Score;
-        int32_t Value = 0;
-        uint64_t Draws = 0, Closings = 0;
-    };
-    std::vector<TSecond> seconds; // every move after each reply, in generation order
-    std::vector<std::size_t> exploredSeconds;
-    if (split) {
-        const TScoreTable& third = ScoreTableOf(*seats[static_cast<std::size_t>(after)]);
-        for (std::size_t k = 0; k < replies.size(); ++k) {
-            const TReply& r = replies[k];
-            const TRootMove& m = moves[r.Move];
-            first.Play<true>(root, m.Piece, m.From, m.To);
-            first.Play<true>(next, r.Piece, r.From, r.To);
-            first.Position().ForEachMove(after, [&](uint8_t piece, uint8_t from, uint8_t to) {
-                const int32_t v = third.Score(from, to);
-                if (Explored(v))
-                    exploredSeconds.push_back(seconds.size());
-                seconds.push_back({k, piece, from, to, v});
-                return true;
-            });
-            first.Play<true>(next, r.Piece, r.To, r.From);
-            first.Play<true>(root, m.Piece, m.To, m.From);
-        }
-    }
-    const std::size_t items = split     ? exploredSeconds.size()
-                              : byReply ? replies.size()
-                                        : explored.size();
-    // A root move is done with its last reply, a reply with its last move after it; either
-    // without any at once.
-    std::vector<std::atomic<uint32_t>> repliesLeft(moves.size());
-    std::vector<std::atomic<uint32_t>> secondsLeft(split ? replies.size() : 0);
-    for (const TReply& r : replies)
-        repliesLeft[r.Move].fetch_add(1, std::memory_order_relaxed);
-    for (const std::size_t j : exploredSeconds)
-        secondsLeft[seconds[j].Reply].fetch_add(1, std::memory_order_relaxed);
-    for (std::size_t k = 0; k < secondsLeft.size(); ++k)
-        if (secondsLeft[k].load(std::memory_order_relaxed) == 0)
-            repliesLeft[replies[k].Move].fetch_sub(1, std::memory_order_relaxed);
-    TSearchProgress* const progress = effort.Progress;
-    if (progress != nullptr) {
-        uint32_t done = 0;
-        for (const std::size_t i : explored)
-            done += byReply && repliesLeft[i].load(std::memory_order_relaxed) == 0 ? 1 : 0;
-        progress->Moves.store(static_cast<uint32_t>(explored.size()), std::memory_order_relaxed);
-        progress->MovesDone.store(done, std::memory_order_relaxed);
-        progress->Items.store(items, std::memory_order_relaxed);
-    }
-    std::atomic<std::size_t> taken{0};
-    auto work = [&](TSearch& search) {
-        for (std::size_t k = taken.fetch_add(1); k < items; k = taken.fetch_add(1)) {
-            if (split) {
-                TSecond& second = seconds[exploredSeconds[k]];
-                const TReply& r = replies[second.Reply];
-                const TRootMove& m = moves[r.Move];
-                const uint64_t draws = search.Draws, closings = search.Closings;
-                search.Play<true>(root, m.Piece, m.From, m.To);
-                search.Play<true>(next, r.Piece, r.From, r.To);
-                search.Play<true>(after, second.Piece, second.From, second.To);
-                // Visit at the root slot has used up a cycle before its moves.
-                second.Value =
-                    search.Visit<true>(search.NextOf(after), choose ? below - 1 : below, nullptr);
-                search.Play<true>(after, second.Piece, second.To, second.From);
-                search.Play<true>(next, r.Piece, r.To, r.From);
-                search.Play<true>(root, m.Piece, m.To, m.From);
-                second.Draws = search.Draws - draws;
-                second.Closings = search.Closings - closings;
-            } else if (!byReply) {
-                TRootMove& m = moves[explored[k]];
-                search.Play<true>(root, m.Piece, m.From, m.To);
-                m.Answer = search.Visit<true>(next, below, nullptr);
-                search.Play<true>(root, m.Piece, m.To, m.From);
-            } else {
-                TReply& r = replies[k];
-                const TRootMove& m = moves[r.Move];
-                const uint64_t draws = search.Draws, closings = search.Closings;
-                search.Play<true>(root, m.Piece, m.From, m.To);
-                search.Play<true>(next, r.Piece, r.From, r.To);
-                r.Value = search.Visit<true>(search.NextOf(next), below, nullptr);
-                search.Play<true>(next, r.Piece, r.To, r.From);
-                search.Play<true>(root, m.Piece, m.To, m.From);
-                r.Draws = search.Draws - draws;
-                r.Closings = search.Closings - closings;
-                r.HasClosing = r.Closings != 0;
-            }
-            if (search.Stopped)
-                return;
-            if (progress != nullptr) {
-                progress->ItemsDone.fetch_add(1, std::memory_order_relaxed);
-                std::size_t reply = k;
-                bool replyDone = true;
-                if (split) {
-                    reply = seconds[exploredSeconds[k]].Reply;
-                    replyDone = secondsLeft[reply].fetch_sub(1, std::memory_order_relaxed) == 1;
-                }
-                if (!byReply || (replyDone && repliesLeft[replies[reply].Move].fetch_sub(
-                                                  1, std::memory_order_relaxed) == 1))
-                    progress->MovesDone.fetch_add(1, std::memory_order_relaxed);
-            }
-        }
-    };
-    unsigned threads = effort.Threads != 0 ? effort.Threads : std::thread::hardware_concurrency();
-    threads = std::max(
-        1u, std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(items, 1))));
-    std::vector<TSearch> searches(threads, first);
-    TSearchThreads::Process().Run(threads, [&](unsigned t) { work(searches[t]); });
-    uint64_t draws = 0;
-    bool stopped = false;
-    for (const TSearch& s : searches) {
-        draws += s.Draws;
-        stopped = stopped || s.Stopped;
-    }
-    DiscardRandom(2, draws);
-    if (stopped)
+    TRootSplit split(seats, root, depth, board, stop, tables ? &*tables : nullptr);
+    split.ListUnits();
+    if (!split.RunUnits(effort))
         return std::nullopt;
-    if (average) {
-        // Each reply's value: the mean over the explored moves after it, truncated toward zero
-        // (0 without any), as Visit takes it at that slot.
-        std::size_t j = 0;
-        for (std::size_t k = 0; k < replies.size(); ++k) {
-            TReply& r = replies[k];
-            int64_t sum = 0;
-            int32_t count = 0;
-            for (; j < seconds.size() && seconds[j].Reply == k; ++j) {
-                const TSecond& second = seconds[j];
-                if (!Explored(second.Score))
-                    continue;
-                sum += second.Value;
-                ++count;
-                r.Draws += second.Draws;
-                r.Closings += second.Closings;
-            }
-            r.Value = count == 0 ? 0 : static_cast<int32_t>(sum / count);
-            r.HasClosing = r.Closings != 0;
-        }
-    }
-    if (choose) {
-        // Each reply's value: the first of the root seat's next moves with the greatest final
-        // value (0 without any move), as Visit takes it at the root slot.
-        std::size_t j = 0;
-        for (std::size_t k = 0; k < replies.size(); ++k) {
-            TReply& r = replies[k];
-            TSearch::TBest choice;
-            TSubtreeResult whole;
-            for (; j < seconds.size() && seconds[j].Reply == k; ++j) {
-                const TSecond& second = seconds[j];
-                int32_t v = second.Score;
-                if (Explored(v)) {
-                    v += RoundProduct(second.Value, TFactor::ThreeTenths);
-                    whole.Draws += second.Draws;
-                    whole.Closings += second.Closings;
-                }
-                if (!choice.Any || v > choice.Value)
-                    choice = {second.From, second.To, v, true};
-            }
-            r.Value = choice.Any ? choice.Value : 0;
-            r.Draws = whole.Draws;
-            r.Closings = whole.Closings;
-            r.HasClosing = r.Closings != 0;
-            whole.Value = r.Value;
-            whole.HasClosing = r.HasClosing;
-            const TRootMove& m = moves[r.Move];
-            first.Play<true>(root, m.Piece, m.From, m.To);
-            first.Play<true>(next, r.Piece, r.From, r.To);
-            first.Remember(root, below - 1, whole);
-            first.Play<true>(next, r.Piece, r.To, r.From);
-            first.Play<true>(root, m.Piece, m.To, m.From);
-        }
-    }
-    if (byReply) {
-        // The mean of the replies, truncated toward zero (0 without any), kept as Visit keeps a
-        // subtree's result.
-        std::size_t r = 0;
-        for (const std::size_t i : explored) {
-            TRootMove& m = moves[i];
-            int64_t sum = 0;
-            int32_t count = 0;
-            TSubtreeResult whole;
-            for (; r < replies.size() && replies[r].Move == i; ++r) {
-                sum += replies[r].Value;
-                ++count;
-                whole.HasClosing = whole.HasClosing || replies[r].HasClosing;
-                whole.Draws += replies[r].Draws;
-                whole.Closings += replies[r].Closings;
-            }
-            m.Answer = count == 0 ? 0 : static_cast<int32_t>(sum / count);
-            whole.Value = m.Answer;
-            first.Play<true>(root, m.Piece, m.From, m.To);
-            first.Remember(next, below, whole);
-            first.Play<true>(root, m.Piece, m.To, m.From);
-        }
-    }
-
-    // 2. The choice: the first move with the greatest final value.
-    TSearch::TBest best;
-    for (const TRootMove& m : moves) {
-        int32_t v = m.Score;
-        if (Explored(v))
-            v += RoundProduct(m.Answer, TFactor::ThreeTenths);
-        if (!best.Any || v > best.Value)
-            best = {m.From, m.To, v, true};
-    }
-
-    // 3. The root seat's move list as the last closing ChooseMove leaves it.
-    for (std::size_t k = explored.size(); k-- > 0;) {
-        const TRootMove& m = moves[explored[k]];
-        first.Play<true>(root, m.Piece, m.From, m.To);
-        const bool found = first.FindLastClosing(next, below);
-        first.Play<true>(root, m.Piece, m.To, m.From);
-        if (found)
-            break;
-    }
-    if (first.HasClosing)
-        FillMoves(*seats[static_cast<std::size_t>(root)], first.LastClosing, board);
-    if (!best.Any)
-        return std::nullopt;
-    return TMove(NodeOf(board, best.From), NodeOf(board, best.To), best.Value);
+    split.FoldValues();
+    return split.Finish();
 }
 
 } // namespace orv
