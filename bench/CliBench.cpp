@@ -98,6 +98,17 @@ std::string RecordedFile(int32_t plies) {
     return path;
 }
 
+// The search's answer "FX FY TX TY VALUE" as counters: the value, and the holes and value
+// folded into `decision`.
+void CountDecision(benchmark::State& state, const std::string& answer) {
+    std::istringstream in(answer);
+    int64_t fx = 0, fy = 0, tx = 0, ty = 0, value = 0;
+    in >> fx >> fy >> tx >> ty >> value;
+    state.counters["value"] = static_cast<double>(value);
+    state.counters["decision"] =
+        static_cast<double>(((fx + 20) * 40 + fy + 20) * 1600 + (tx + 20) * 40 + ty + 20);
+}
+
 // `search FILE --depth D --seed 1` at ply P of the recorded game: the decision (its holes and
 // value folded into `decision`) must stay the same whatever makes the search faster.
 void BM_CliSearch(benchmark::State& state) {
@@ -112,12 +123,7 @@ void BM_CliSearch(benchmark::State& state) {
         }
         result = out.str();
     }
-    std::istringstream in(result);
-    int64_t fx = 0, fy = 0, tx = 0, ty = 0, value = 0;
-    in >> fx >> fy >> tx >> ty >> value;
-    state.counters["value"] = static_cast<double>(value);
-    state.counters["decision"] =
-        static_cast<double>(((fx + 20) * 40 + fy + 20) * 1600 + (tx + 20) * 40 + ty + 20);
+    CountDecision(state, result);
 }
 BENCHMARK(BM_CliSearch)
     ->ArgNames({"ply", "depth"})
@@ -146,10 +152,7 @@ void BM_CliSearchThreads(benchmark::State& state) {
         }
         result = out.str();
     }
-    std::istringstream in(result);
-    int64_t fx = 0, fy = 0, tx = 0, ty = 0, value = 0;
-    in >> fx >> fy >> tx >> ty >> value;
-    state.counters["value"] = static_cast<double>(value);
+    CountDecision(state, result);
     state.counters["threads"] = std::stod(threads);
 }
 BENCHMARK(BM_CliSearchThreads)

@@ -209,13 +209,13 @@ struct THeadlessGame {
     TPlayer& Mover() const { return *Game->Seat(Game->CurrentSeat()); }
 };
 
-std::unique_ptr<THeadlessGame> Load(const std::string& file) {
+// Runs `read` on the saved game `file`, turning what the reader throws into the tool's error
+// for that file.
+template <typename TRead> auto ReadingFile(const std::string& file, TRead&& read) {
     if (file.empty())
         throw EUsageError("FILE is an empty argument; name a saved game");
-    auto table = std::make_unique<THeadlessGame>(std::make_unique<TGame>());
-    table->Game->SetWorkersEnabled(false);
     try {
-        table->Game->LoadGame(file, /*startTurn=*/false);
+        return read();
     } catch (const ESaveFormatError& e) {
         throw EFileError(file, e.what());
     } catch (const EInOutError& e) {
@@ -226,7 +226,15 @@ std::unique_ptr<THeadlessGame> Load(const std::string& file) {
             message.erase(0, prefix.size());
         throw EFileError(file, message);
     }
-    return table;
+}
+
+std::unique_ptr<THeadlessGame> Load(const std::string& file) {
+    return ReadingFile(file, [&] {
+        auto table = std::make_unique<THeadlessGame>(std::make_unique<TGame>());
+        table->Game->SetWorkersEnabled(false);
+        table->Game->LoadGame(file, /*startTurn=*/false);
+        return table;
+    });
 }
 
 void PrintMove(std::ostream& out, const TMove& m) {
@@ -406,19 +414,7 @@ int RunCheck(const TCommandLine& line, std::ostream& out) {
 // course only asks which seats are people's.
 int RunCourse(const TCommandLine& line, std::ostream& out) {
     const std::string& file = line.Positional[0];
-    if (file.empty())
-        throw EUsageError("FILE is an empty argument; name a saved game");
-    TSavedGame saved;
-    try {
-        saved = ReadSavedGame(file);
-    } catch (const ESaveFormatError& e) {
-        throw EFileError(file, e.what());
-    } catch (const EInOutError& e) {
-        std::string message = e.what();
-        if (const std::string prefix = file + ": "; message.rfind(prefix, 0) == 0)
-            message.erase(0, prefix.size());
-        throw EFileError(file, message);
-    }
+    const TSavedGame saved = ReadingFile(file, [&] { return ReadSavedGame(file); });
     WriteCourseCsv(out, ComputeCourse(CourseGameOf(saved)));
     return CliOk;
 }

@@ -145,7 +145,9 @@ class Client:
         while not self.events.empty():
             self.events.get_nowait()
 
-    def find_board(self):
+    def find(self, wanted):
+        """The first accessible object of the game for which `wanted(obj)` holds, or None; the
+        walk does not go into objects of many children (the board's holes, a table's cells)."""
         def search():
             desktop = pyatspi.Registry.getDesktop(0)
             for app in desktop:
@@ -156,12 +158,15 @@ class Client:
                     obj = todo.pop()
                     if obj is None:  # a dialog that has just closed
                         continue
-                    if obj.name == "Hrací plocha" and obj.childCount == 121:
+                    if wanted(obj):
                         return obj
                     if obj.childCount <= 20:
                         todo += [obj.getChildAtIndex(i) for i in range(obj.childCount)]
             return None
         return self.call(search)
+
+    def find_board(self):
+        return self.find(lambda obj: obj.name == "Hrací plocha" and obj.childCount == 121)
 
     def hole_names(self):
         board = self.find_board()

@@ -12,7 +12,6 @@ import sys
 import tempfile
 import time
 
-import pyatspi
 
 import savedgame
 from atspi_client import Client, TestFailure, keys, type_text
@@ -27,20 +26,7 @@ HISTORY = [((0, 0), (-1, -1)), ((1, 1), (0, 0))]
 
 
 def find_table(c):
-    def search():
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is None or app.name != "orvanta":
-                continue
-            todo = [app]
-            while todo:
-                obj = todo.pop()
-                if obj.getRoleName() == "table" and obj.name == "Průběh partie po tazích":
-                    return obj
-                if obj.childCount <= 20:
-                    todo += [obj.getChildAtIndex(i) for i in range(obj.childCount)]
-        return None
-    return c.call(search)
+    return c.find(lambda obj: obj.getRoleName() == "table" and obj.name == "Průběh partie po tazích")
 
 
 def course(c):

@@ -81,6 +81,21 @@ def press_until(speech, name, pattern, tries=5):
                 raise
 
 
+def open_saved(speech, saved):
+    """Loads the game `saved` from the keyboard: the open dialog, a typed name, Enter. The
+    first keys may come before the window takes them: they are pressed again."""
+    for attempt in range(5):
+        key("ctrl+l")
+        try:
+            speech.expect(r"Název souboru", timeout=5)
+            break
+        except AssertionError:
+            if attempt == 4:
+                raise
+    subprocess.run(["xdotool", "type", "--delay", "20", saved], check=True)
+    key("Return")
+
+
 def main():
     program = savedgame.private_program(sys.argv[1])
     folder = tempfile.mkdtemp()
@@ -93,18 +108,7 @@ def main():
         # A loaded machine can take its time to start Orca and the game.
         speech.expect(r"^Hrací plocha panel", timeout=120)
         speech.expect(r"^Začněte příkazem Nová hra")
-        # Load the game from the keyboard: the open dialog, a typed name, Enter. The first keys
-        # may come before the window takes them: they are pressed again.
-        for attempt in range(5):
-            key("ctrl+l")
-            try:
-                speech.expect(r"Název souboru", timeout=5)
-                break
-            except AssertionError:
-                if attempt == 4:
-                    raise
-        subprocess.run(["xdotool", "type", "--delay", "20", saved], check=True)
-        key("Return")
+        open_saved(speech, saved)
         # The board takes the focus with the loaded game. Should Orca have been busy with the
         # closing dialog and let that pass, the cursor steps off and back.
         try:

@@ -12,7 +12,7 @@ import sys
 import tempfile
 
 import savedgame
-from orca_game_test import Speech, key
+from orca_game_test import Speech, key, open_saved
 
 
 def main():
@@ -24,16 +24,7 @@ def main():
     game = subprocess.Popen([program])
     try:
         speech.expect(r"^Hrací plocha panel", timeout=120)
-        for attempt in range(5):
-            key("ctrl+l")
-            try:
-                speech.expect(r"Název souboru", timeout=5)
-                break
-            except AssertionError:
-                if attempt == 4:
-                    raise
-        subprocess.run(["xdotool", "type", "--delay", "20", saved], check=True)
-        key("Return")
+        open_saved(speech, saved)
         speech.expect_notice(r"Hra byla nahrána\. Na tahu je hráč č\. 1\.")
         key("f")
         speech.expect(r"^\(4,4\) figurka hráče č\. 1")
