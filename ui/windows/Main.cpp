@@ -977,6 +977,10 @@ void TMainForm::HraPrehratClick() {
                                                  : TShownMove{};
         });
     ReplayForm->show(); // places itself beside this window, and again once it is framed
+    // Asked for, not merely mapped: a window manager that guards against focus stealing may
+    // leave a new window behind when the menu's key arrives while it maps.
+    ReplayForm->raise();
+    ReplayForm->activateWindow();
     // A replay runs: no second one starts, and leaving it is asked first.
     ReplayRunning_ = true;
     BoardInput_->GameShown(false);

@@ -182,7 +182,7 @@ def replay(c):
     c.expect("focus", lambda e: is_box(e, "zvítězil"))
     keys("Return")
     c.expect_focus("(3,5)")
-    keys("alt+h", "p")
+    c.menu_command("alt+h", "p", "Přehrát partii od začátku")
     # The list holds the focus, its current row the start.
     c.expect_focus("Začátek hry")
     role, rows = move_list(c)

@@ -141,6 +141,19 @@ class Client:
     def expect_focus(self, prefix, timeout=STEP_TIMEOUT):
         return self.expect("focus", lambda e: (e[2] or "").startswith(prefix), timeout)
 
+    def menu_command(self, opener, letter, item, tries=3):
+        """Chooses a menu's item by access keys and waits for the item to be reached. A window
+        manager that hands the focus back late after a box has closed closes a menu just
+        opened; the keys are then pressed again."""
+        for attempt in range(1, tries + 1):
+            keys(opener, letter)
+            try:
+                return self.expect_focus(item, STEP_TIMEOUT if attempt == tries else 5)
+            except TestFailure:
+                if attempt == tries:
+                    raise
+                print("the menu closed before %r: again" % item, flush=True)
+
     def drain(self):
         while not self.events.empty():
             self.events.get_nowait()

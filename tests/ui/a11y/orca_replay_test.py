@@ -12,7 +12,7 @@ import sys
 import tempfile
 
 import savedgame
-from orca_game_test import Speech, key, open_saved
+from orca_game_test import TIMEOUT, Speech, key, open_saved
 
 
 def main():
@@ -41,8 +41,17 @@ def main():
         speech.expect(r"Hráč č\. 1  zvítězil!")
         key("Return")
         speech.expect(r"^\(3,5\) figurka hráče č\. 1")
-        key("alt+h", "p")
-        speech.expect(r"^Přehrávání partie")
+        # A window manager that hands the focus back late after the box closes a menu just
+        # opened; the keys are then pressed again.
+        for attempt in range(1, 4):
+            key("alt+h", "p")
+            try:
+                speech.expect(r"^Přehrávání partie", timeout=TIMEOUT if attempt == 3 else 5)
+                break
+            except AssertionError:
+                if attempt == 3:
+                    raise
+                print("the menu closed before the replay opened: again", flush=True)
         speech.expect(r"^Historie tahů")
         speech.expect(r"^Začátek hry")
         for k, said in [("Tab", r"^Zavřít push button"), ("Tab", r"^Další tah push button"),
