@@ -27,11 +27,18 @@ std::optional<TMove> ChooseMove(TPlayer& seat);
 // (two seats only). The result, the root seat's move list and the draws are the same whatever
 // is chosen. One thread without the table is the plain search in one pass; so is always a
 // single cycle of two seats (the new-game dialog's high strength).
+//
+// AnswerOnly: the caller needs the move and its value, nothing else (the command-line
+// analysis). The draws are then not made and the root seat's move list is left as it was,
+// and with two seats a move of the root seat below the root is not searched where a bound
+// shows that it cannot beat the choice among the moves searched before it (ai/Ceilings.h):
+// the move and the value stay those of the plain search.
 struct TSearchProgress;
 struct TSearchEffort {
     unsigned Threads = 0;
     bool Transpositions = true;
     TSearchProgress* Progress = nullptr; // when given, the search reports how far it is
+    bool AnswerOnly = false;
 };
 
 // How far a look-ahead (or a move count) from the root has come, for a progress line: the

@@ -36,6 +36,15 @@
 //
 // Exact: the table's keys are exact (ai/Transpositions.h) and a subtree's value and draws are
 // those of the plain search wherever it is met, whichever thread meets it.
+//
+// A bounded search (for a caller that needs only the answer, two seats) skips a root seat's
+// move below the root when its score plus Round(0.3 x the ceiling of its answer) cannot beat
+// the choice so far: there only the choice's value counts, and a move whose final score
+// stays at or below it changes nothing. The ceiling (AnswerCeiling) plays the other seat's
+// replies and scores the root seat's moves after each as they stand; only what lies beyond
+// them is bounded by the most any move from a hole can score. Every step of that bound is an
+// upper bound of the one of the definition (a mean, a maximum and Round are monotone), so the
+// value is that of the plain search; the draws are not.
 
 #include "ai/Closings.h"
 #include "ai/GameAI.h"
@@ -43,8 +52,11 @@
 #include "ai/SearchBasics.h"
 #include "ai/Transpositions.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cassert>
+#include <climits>
 #include <cstdint>
 
 namespace orv {
@@ -64,6 +76,84 @@ public:
         const TPresentSeats present = PresentSeatsOf(seats);
         for (int s = 0; s < 6; ++s)
             Next_[static_cast<std::size_t>(s)] = NextSlot(present, s);
+        TwoSeats_ = present.Count() == 2;
+    }
+
+    // Bounds from now on (AnswerOnly; with two seats only).
+    void Bound() {
+        if (!TwoSeats_)
+            return;
+        Bounded_ = true;
+        const TScoreTable& mine = *Tables_[static_cast<std::size_t>(Root_)];
+        const int32_t most = *std::max_element(mine.Ceiling.begin(), mine.Ceiling.end());
+        // What a root move's answer with k cycles left can be at most, wherever the pieces
+        // stand: a closing scores at most `most`, a cycle before it adds Round(0.3 x that).
+        int32_t below = std::max(0, most);
+        for (std::size_t k = 0; k < Anywhere_.size(); ++k) {
+            Anywhere_[k] = below;
+            below = std::max(0, most + std::max(0, RoundProduct(below, TFactor::ThreeTenths)));
+        }
+        assert(Anywhere_[MaxCycles - 1] == Anywhere_[MaxCycles - 2]);
+    }
+    bool Bounded() const { return Bounded_; }
+
+    // In a bounded search, with a root seat's move just played and `depth` >= 1 cycles left
+    // below it (as Visit at the next slot takes them): Visit(next slot, depth) gives no more.
+    int32_t AnswerCeiling(int32_t depth) {
+        const int32_t other = Next_[static_cast<std::size_t>(Root_)];
+        const TScoreTable& mine = *Tables_[static_cast<std::size_t>(Root_)];
+        const TScoreTable& theirs = *Tables_[static_cast<std::size_t>(other)];
+        // The root pieces stay where they are until the root seat moves again: the highest
+        // ceiling of their holes, and the one without the piece that has it.
+        int32_t top = INT32_MIN, second = INT32_MIN;
+        int topPiece = -1;
+        for (int k = 0; k < 10; ++k) {
+            const int32_t c = mine.Ceiling[Pos_.PieceHole(Root_, k)];
+            if (c > top) {
+                second = top;
+                top = c;
+                topPiece = k;
+            } else if (c > second) {
+                second = c;
+            }
+        }
+        // After the root seat's moves that follow a reply, depth - 1 cycles remain: a closing
+        // at once, or what a cycle more can add at most.
+        const int32_t further =
+            depth == 1 ? 0
+                       : std::max(0, RoundProduct(Anywhere_[static_cast<std::size_t>(
+                                                      std::min<int32_t>(depth - 2, MaxCycles - 1))],
+                                                  TFactor::ThreeTenths));
+        TMoveBuffer replies;
+        Pos_.ForEachMove(other, [&](uint8_t piece, uint8_t from, uint8_t to) {
+            if (Explored(theirs.Score(from, to)))
+                replies.Add(piece, from, to);
+            return true;
+        });
+        int64_t sum = 0;
+        for (std::size_t i = 0; i < replies.Size(); ++i) {
+            const TListedMove& r = replies[i];
+            Pos_.Move(other, r.Piece, r.To);
+            bool any = false;
+            int32_t most = 0;
+            Pos_.ForEachMove(Root_, [&](uint8_t piece, uint8_t from, uint8_t to) {
+                int32_t v = mine.Score(from, to);
+                if (Explored(v)) {
+                    const int32_t ceiling =
+                        std::max<int32_t>(piece == topPiece ? second : top, mine.Ceiling[to]);
+                    v += RoundProduct(std::max(0, ceiling + further), TFactor::ThreeTenths);
+                }
+                if (!any || v > most) {
+                    most = v;
+                    any = true;
+                }
+                return true;
+            });
+            Pos_.Move(other, r.Piece, r.From);
+            sum += most; // 0 without any move
+        }
+        const auto n = static_cast<int64_t>(replies.Size());
+        return n == 0 ? 0 : static_cast<int32_t>(sum / n);
     }
 
     // SearchMove's value at slot `index` with `depth` cycles left; at the root slot the
@@ -110,9 +200,17 @@ public:
             int64_t sum = 0;
             int32_t count = 0;
             TBest choice;
+            // Below the root, where only the choice's value counts (see the opening comment).
+            const bool bounded = Deep && Bounded_ && atRoot && best == nullptr && depth >= 1;
             const auto visit = [&](uint8_t piece, uint8_t from, uint8_t to, int32_t v) {
                 if (Explored(v)) {
                     Play<Deep>(index, piece, from, to);
+                    if (bounded && choice.Any &&
+                        v + RoundProduct(AnswerCeiling(depth), TFactor::ThreeTenths) <=
+                            choice.Value) {
+                        Play<Deep>(index, piece, to, from);
+                        return true;
+                    }
                     const int32_t e = Visit<Deep>(next, depth, nullptr);
                     Play<Deep>(index, piece, to, from);
                     if (Stopped)
@@ -146,9 +244,19 @@ public:
                     moves.Add(piece, from, to, v);
                     return true;
                 });
+                // A bounded choice meets its best moves first, so that it skips the more.
+                std::array<uint16_t, MaxSeatMoves> order;
                 for (std::size_t i = 0; i < moves.Size(); ++i)
-                    if (!visit(moves[i].Piece, moves[i].From, moves[i].To, moves[i].Score))
+                    order[i] = static_cast<uint16_t>(i);
+                if (bounded)
+                    std::stable_sort(
+                        order.begin(), order.begin() + moves.Size(),
+                        [&](uint16_t a, uint16_t b) { return moves[a].Score > moves[b].Score; });
+                for (std::size_t i = 0; i < moves.Size(); ++i) {
+                    const TListedMove& m = moves[order[i]];
+                    if (!visit(m.Piece, m.From, m.To, m.Score))
                         break;
+                }
             } else {
                 Pos_.ForEachMove(index, [&](uint8_t piece, uint8_t from, uint8_t to) {
                     return visit(piece, from, to, table->Score(from, to));
@@ -245,9 +353,17 @@ private:
         return Hash_ ^ SlotHash(index, depth);
     }
 
+    // The cycles a ceiling is kept for. It stops growing within a few (it tends to
+    // most / 0.7 in whole numbers, and stays once two in a row are equal), so the last entry
+    // serves any depth beyond.
+    static constexpr int32_t MaxCycles = 32;
+
     TTranspositions* Table_;
     TSearchProgress* Progress_; // the plain search's root moves
     std::array<int32_t, 6> Next_{};
+    bool TwoSeats_ = false;
+    bool Bounded_ = false;
+    std::array<int32_t, MaxCycles> Anywhere_{}; // by cycles left after a root move, see Bound
 };
 
 } // namespace orv

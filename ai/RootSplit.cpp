@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <climits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -104,8 +105,9 @@ TTablePool& TablePool() {
 class TRootSplit {
 public:
     TRootSplit(const TSeatSlots& seats, int32_t root, int32_t depth, TBoard& board,
-               const std::atomic<bool>* stop, const TTablePool::TLease* tables)
+               const std::atomic<bool>* stop, const TTablePool::TLease* tables, bool answerOnly)
         : Seats_(seats), Root_(root), Depth_(depth), Board_(board), Tables_(tables),
+          AnswerOnly_(answerOnly),
           First_(seats, board, root, stop, tables != nullptr ? tables->Table() : nullptr,
                  tables != nullptr ? tables->Memo(depth >= 3) : nullptr),
           Next_(First_.NextOf(root)), After_(First_.NextOf(Next_)), Below_(depth - 1),
@@ -115,7 +117,10 @@ public:
           // cycle): its answers are closing choices that Visit folds from scores shared by
           // all of them, which a split into single closings would compute again for each.
           Average_(ByReply_ && After_ != root && !(Below_ == 0 && First_.NextOf(After_) == root)),
-          Split_(Choose_ || Average_) {}
+          Split_(Choose_ || Average_) {
+        if (AnswerOnly_)
+            First_.Bound();
+    }
 
     // 1. The root's moves and the units of work: the next seat's replies to the root's moves,
     // or the moves of the seat after each reply; with a single seat the root's moves.
@@ -129,6 +134,7 @@ public:
         if (Split_)
             ListSeconds();
         Items_ = Split_ ? ExploredSeconds_.size() : ByReply_ ? Replies_.size() : Explored_.size();
+        OrderUnits();
     }
 
     // 2. The units' values, on as many threads as there is work for, taken one at a time in
@@ -148,7 +154,8 @@ public:
     // 4. The choice, and the root seat's move list as the last closing ChooseMove leaves it.
     std::optional<TMove> Finish() {
         const TSearch::TBest best = Choice();
-        LeaveLastClosing();
+        if (!AnswerOnly_)
+            LeaveLastClosing();
         if (!best.Any)
             return std::nullopt;
         return TMove(NodeOf(Board_, best.From), NodeOf(Board_, best.To), best.Value);
@@ -173,6 +180,7 @@ private:
         int32_t Score;
         int32_t Value = 0;
         uint64_t Draws = 0, Closings = 0;
+        bool Skipped = false; // bounded: it cannot beat the reply's choice
     };
 
     const TScoreTable& ScoresOf(int32_t slot) const {
@@ -249,17 +257,68 @@ private:
         }
     }
 
+    // 1d. The order the units are taken in: list order, but in a bounded choice the root
+    // seat's best scored move after every reply first, and after them the others of each
+    // reply from the best scored down, so that a reply's choice is mostly known before the
+    // moves that a bound can skip are taken. Each reply's choice starts from its unexplored
+    // moves' scores.
+    void OrderUnits() {
+        Order_.resize(Items_);
+        for (std::size_t k = 0; k < Items_; ++k)
+            Order_[k] = k;
+        Bounded_ = Choose_ && First_.Bounded() && Below_ - 1 >= 1;
+        if (!Bounded_)
+            return;
+        ReplyBest_ = std::vector<std::atomic<int32_t>>(Replies_.size());
+        for (auto& b : ReplyBest_)
+            b.store(INT32_MIN, std::memory_order_relaxed);
+        for (const TSecond& second : Seconds_)
+            if (!Explored(second.Score))
+                RaiseChoice(second.Reply, second.Score);
+        const auto byScore = [&](std::size_t a, std::size_t b) {
+            const TSecond& x = Seconds_[ExploredSeconds_[a]];
+            const TSecond& y = Seconds_[ExploredSeconds_[b]];
+            return x.Reply != y.Reply ? x.Reply < y.Reply : x.Score > y.Score;
+        };
+        std::stable_sort(Order_.begin(), Order_.end(), byScore);
+        std::vector<std::size_t> firsts, rest;
+        for (std::size_t k = 0; k < Order_.size(); ++k) {
+            const bool first = k == 0 || Seconds_[ExploredSeconds_[Order_[k]]].Reply !=
+                                             Seconds_[ExploredSeconds_[Order_[k - 1]]].Reply;
+            (first ? firsts : rest).push_back(Order_[k]);
+        }
+        Order_ = std::move(firsts);
+        Order_.insert(Order_.end(), rest.begin(), rest.end());
+    }
+
+    void RaiseChoice(std::size_t reply, int32_t value) {
+        std::atomic<int32_t>& best = ReplyBest_[reply];
+        int32_t known = best.load(std::memory_order_relaxed);
+        while (value > known &&
+               !best.compare_exchange_weak(known, value, std::memory_order_relaxed))
+            ;
+    }
+
     // 2a. Unit k on one thread's search. Visit at the root slot has used up a cycle before
     // the root's moves.
     void SearchUnit(TSearch& search, std::size_t k) {
         if (Split_) {
-            TSecond& second = Seconds_[ExploredSeconds_[k]];
+            TSecond& second = Seconds_[ExploredSeconds_[Order_[k]]];
             const TReply& r = Replies_[second.Reply];
             const uint64_t draws = search.Draws, closings = search.Closings;
             PlayReply(search, r);
             search.Play<true>(After_, second.Piece, second.From, second.To);
-            second.Value =
-                search.Visit<true>(search.NextOf(After_), Choose_ ? Below_ - 1 : Below_, nullptr);
+            const int32_t below = Choose_ ? Below_ - 1 : Below_;
+            if (Bounded_ &&
+                second.Score + RoundProduct(search.AnswerCeiling(below), TFactor::ThreeTenths) <=
+                    ReplyBest_[second.Reply].load(std::memory_order_relaxed)) {
+                second.Skipped = true;
+            } else {
+                second.Value = search.Visit<true>(search.NextOf(After_), below, nullptr);
+                if (Bounded_)
+                    RaiseChoice(second.Reply,
+                                second.Score + RoundProduct(second.Value, TFactor::ThreeTenths));
+            }
             search.Play<true>(After_, second.Piece, second.To, second.From);
             TakeBackReply(search, r);
             second.Draws = search.Draws - draws;
@@ -313,6 +372,8 @@ private:
             TSubtreeResult whole;
             for (; j < Seconds_.size() && Seconds_[j].Reply == k; ++j) {
                 const TSecond& second = Seconds_[j];
+                if (second.Skipped)
+                    continue; // at or below the choice
                 int32_t v = second.Score;
                 if (Explored(v)) {
                     v += RoundProduct(second.Value, TFactor::ThreeTenths);
@@ -390,20 +451,24 @@ private:
     const int32_t Root_, Depth_;
     TBoard& Board_;
     const TTablePool::TLease* const Tables_;
-    TSearch First_;       // lists the work, folds the values back and finds the last closing
-    const int32_t Next_;  // the slot that replies to the root
-    const int32_t After_; // the slot that moves after a reply
-    const int32_t Below_; // the cycles left below the root's, which is used up
-    const bool ByReply_;  // the work is the replies or finer (not with a single seat)
-    const bool Choose_;   // the work is the moves after each reply, folded by a choice
-    const bool Average_;  // the same, folded by their mean
-    const bool Split_;    // Choose_ or Average_
+    const bool AnswerOnly_; // bounds, no draws, no move list (TSearchEffort::AnswerOnly)
+    TSearch First_;         // lists the work, folds the values back and finds the last closing
+    const int32_t Next_;    // the slot that replies to the root
+    const int32_t After_;   // the slot that moves after a reply
+    const int32_t Below_;   // the cycles left below the root's, which is used up
+    const bool ByReply_;    // the work is the replies or finer (not with a single seat)
+    const bool Choose_;     // the work is the moves after each reply, folded by a choice
+    const bool Average_;    // the same, folded by their mean
+    const bool Split_;      // Choose_ or Average_
     std::vector<TRootMove> Moves_;
     std::vector<std::size_t> Explored_;        // in Moves_
     std::vector<TReply> Replies_;              // the explored replies, by root move in list order
     std::vector<TSecond> Seconds_;             // every move after each reply, in generation order
     std::vector<std::size_t> ExploredSeconds_; // in Seconds_
     std::size_t Items_ = 0;                    // the units of work
+    std::vector<std::size_t> Order_;           // the units in the order they are taken
+    bool Bounded_ = false;                     // the moves after a reply are skipped by bounds
+    std::vector<std::atomic<int32_t>> ReplyBest_; // bounded: each reply's choice so far
 };
 
 bool TRootSplit::RunUnits(const TSearchEffort& effort) {
@@ -440,7 +505,7 @@ bool TRootSplit::RunUnits(const TSearchEffort& effort) {
             std::size_t reply = k;
             bool replyDone = true;
             if (Split_) {
-                reply = Seconds_[ExploredSeconds_[k]].Reply;
+                reply = Seconds_[ExploredSeconds_[Order_[k]]].Reply;
                 replyDone = secondsLeft[reply].fetch_sub(1, std::memory_order_relaxed) == 1;
             }
             if (!ByReply_ || (replyDone && repliesLeft[Replies_[reply].Move].fetch_sub(
@@ -460,7 +525,8 @@ bool TRootSplit::RunUnits(const TSearchEffort& effort) {
         draws += s.Draws;
         stopped = stopped || s.Stopped;
     }
-    DiscardRandom(2, draws);
+    if (!AnswerOnly_)
+        DiscardRandom(2, draws);
     return !stopped;
 }
 
@@ -485,7 +551,8 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
             tables->Memo(true)->Limit(depth <= 3 ? ClosingMemoBitsUpToThreeCycles
                                                  : ClosingMemoMaxBits);
     }
-    TRootSplit split(seats, root, depth, board, stop, tables ? &*tables : nullptr);
+    TRootSplit split(seats, root, depth, board, stop, tables ? &*tables : nullptr,
+                     effort.AnswerOnly);
     split.ListUnits();
     if (!split.RunUnits(effort))
         return std::nullopt;

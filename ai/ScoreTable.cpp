@@ -2,6 +2,7 @@
 
 #include "ai/Evaluation.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace orv {
@@ -19,6 +20,11 @@ TScoreTables::TScoreTables() {
                 for (std::size_t h = 0; h < HoleCount; ++h)
                     t.CrossTo[static_cast<std::size_t>(cf)][h] =
                         static_cast<int16_t>(ToPart(cf, SeatFrame(seat, Star.X[h], Star.Y[h])));
+            for (std::size_t h = 0; h < HoleCount; ++h) {
+                const auto& to = t.CrossTo[t.Cf[h]];
+                t.Ceiling[h] =
+                    static_cast<int16_t>(t.FromBase[h] + *std::max_element(to.begin(), to.end()));
+            }
         }
 }
 

@@ -18,6 +18,7 @@ struct TScoreTable {
     std::array<int16_t, HoleCount> FromBase{};                // FromPart of the origin
     std::array<uint8_t, HoleCount> Cf{};                      // |C| of the origin
     std::array<std::array<int16_t, HoleCount>, 13> CrossTo{}; // ToPart by |C| of the origin
+    std::array<int16_t, HoleCount> Ceiling{}; // no move from the hole scores more, wherever it goes
 
     int32_t Score(uint8_t from, uint8_t to) const { return FromBase[from] + CrossTo[Cf[from]][to]; }
 };

@@ -354,6 +354,7 @@ int RunSearch(const TCommandLine& line, std::ostream& out, std::ostream& err, bo
     if (const auto d = Option(line, "--depth"))
         depth = ParseNumber<int32_t>(*d, 0, MaxSearchDepth, "--depth");
     TSearchEffort effort;
+    effort.AnswerOnly = true; // the move and its value are all it prints
     if (const auto t = Option(line, "--threads"))
         effort.Threads = ParseNumber<unsigned>(*t, 1, MaxThreads, "--threads");
     const std::optional<double> limit = MaxSeconds(line);

@@ -35,7 +35,7 @@ struct TRun {
     std::map<int32_t, uint64_t> Draws;
 };
 
-TRun Run(TTable& t, int seat, int depth, const TSearchEffort& effort) {
+TRun RunSearch(TTable& t, int seat, int depth, const TSearchEffort& effort) {
     TCountedDraws draws;
     TRun r;
     const auto before = t.Snapshot();
@@ -50,14 +50,14 @@ TRun Run(TTable& t, int seat, int depth, const TSearchEffort& effort) {
 }
 
 void ExpectSameAsPlain(TTable& t, int seat, int depth, const std::string& where) {
-    const TRun plain = Run(t, seat, depth, {1, false});
+    const TRun plain = RunSearch(t, seat, depth, {1, false});
     ASSERT_TRUE(plain.Result.has_value()) << where;
     ASSERT_FALSE(plain.Draws.empty()) << where;
     const TSearchEffort efforts[] = {{0, true}, {4, true}, {1, true}, {3, false}};
     for (const TSearchEffort& e : efforts) {
         const std::string how = where + ", threads " + std::to_string(e.Threads) +
                                 (e.Transpositions ? " with table" : " without table");
-        const TRun r = Run(t, seat, depth, e);
+        const TRun r = RunSearch(t, seat, depth, e);
         ASSERT_TRUE(r.Result.has_value()) << how;
         EXPECT_TRUE(SameMove(*r.Result, *plain.Result))
             << how << ": " << r.Result->Value << " vs " << plain.Result->Value;
@@ -121,5 +121,55 @@ TEST(SearchEffort, MoreSeatsGiveThePlainResult) {
         for (int ply = 0; ply < c.Plies && t.PlayRandom(toMove, rng); ++ply)
             toMove = t.NextSeat(toMove);
         ExpectSameAsPlain(t, toMove, 2, std::to_string(c.Seats.size()) + " seats");
+    }
+}
+
+// A caller that wants only the answer lets bounds skip the root seat's moves that cannot beat
+// a choice below the root: the move and the value stay those of the full search, on positions
+// of random games of every stage and on the recorded game's run-in, at three and four cycles.
+TEST(SearchEffort, AnswerOnlyGivesTheFullSearchsMoveAndValue) {
+    struct TCase {
+        int Depth;
+        std::size_t Games;
+        int Plies, Every;
+    };
+    // Random games of two seats (random evaluators) at three cycles, quick ones; four cycles
+    // in the recorded game's run-in, where the full search is quick too.
+    const TCase cases[] = {{3, 2, 90, 15}};
+    std::mt19937 rng(3001);
+    for (const TCase& c : cases) {
+        for (std::size_t g = 0; g < c.Games; ++g) {
+            TTable t({1, 4}, RandomControls(2, rng));
+            int toMove = 1;
+            for (int ply = 0; ply <= c.Plies; ++ply) {
+                if (ply % c.Every == 0) {
+                    const std::string where = "depth " + std::to_string(c.Depth) + ", game " +
+                                              std::to_string(g) + ", ply " + std::to_string(ply);
+                    TSearchEffort bounded;
+                    bounded.AnswerOnly = true;
+                    const TRun full = RunSearch(t, toMove, c.Depth, {});
+                    const TRun fast = RunSearch(t, toMove, c.Depth, bounded);
+                    ASSERT_EQ(full.Result.has_value(), fast.Result.has_value()) << where;
+                    if (full.Result) {
+                        EXPECT_TRUE(SameMove(*fast.Result, *full.Result))
+                            << where << ": " << fast.Result->Value << " vs " << full.Result->Value;
+                    }
+                }
+                if (!t.PlayRandom(toMove, rng))
+                    break;
+                toMove = t.NextSeat(toMove);
+            }
+        }
+    }
+    const TSignatureGame& game = SignatureGame();
+    TTable t({1, 4}, {2, 2});
+    for (const std::size_t ply : {std::size_t{47}, std::size_t{49}}) {
+        SetSignaturePosition(t, game.Positions[ply]);
+        TSearchEffort bounded;
+        bounded.AnswerOnly = true;
+        const TRun full = RunSearch(t, game.ToMove[ply], 4, {});
+        const TRun fast = RunSearch(t, game.ToMove[ply], 4, bounded);
+        ASSERT_TRUE(full.Result && fast.Result) << "ply " << ply;
+        EXPECT_TRUE(SameMove(*fast.Result, *full.Result)) << "ply " << ply;
     }
 }
