@@ -132,6 +132,8 @@ BENCHMARK(BM_CliSearch)
     ->Args({0, 3})
     ->Args({24, 3})
     ->Args({16, 3}) // the game's hardest position at this depth
+    ->Args({0, 4})
+    ->Args({30, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
