@@ -14,8 +14,10 @@
 #include <atomic>
 #include <bit>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace orv {
@@ -180,7 +182,8 @@ private:
         int32_t Score;
         int32_t Value = 0;
         uint64_t Draws = 0, Closings = 0;
-        bool Skipped = false; // bounded: it cannot beat the reply's choice
+        bool Skipped = false; // bounded: it cannot beat the reply's choice, or its root move
+        int32_t Ceiling = 0;  // bounded: the most its answer can be
     };
 
     const TScoreTable& ScoresOf(int32_t slot) const {
@@ -257,11 +260,9 @@ private:
         }
     }
 
-    // 1d. The order the units are taken in: list order, but in a bounded choice the root
-    // seat's best scored move after every reply first, and after them the others of each
-    // reply from the best scored down, so that a reply's choice is mostly known before the
-    // moves that a bound can skip are taken. Each reply's choice starts from its unexplored
-    // moves' scores.
+    // 1d. The units in list order; in a bounded choice (see OrderByBounds) each reply's
+    // choice starts from its unexplored moves' scores, the root's from its unexplored moves
+    // and those without any unit.
     void OrderUnits() {
         Order_.resize(Items_);
         for (std::size_t k = 0; k < Items_; ++k)
@@ -275,20 +276,101 @@ private:
         for (const TSecond& second : Seconds_)
             if (!Explored(second.Score))
                 RaiseChoice(second.Reply, second.Score);
-        const auto byScore = [&](std::size_t a, std::size_t b) {
-            const TSecond& x = Seconds_[ExploredSeconds_[a]];
-            const TSecond& y = Seconds_[ExploredSeconds_[b]];
-            return x.Reply != y.Reply ? x.Reply < y.Reply : x.Score > y.Score;
-        };
-        std::stable_sort(Order_.begin(), Order_.end(), byScore);
-        std::vector<std::size_t> firsts, rest;
-        for (std::size_t k = 0; k < Order_.size(); ++k) {
-            const bool first = k == 0 || Seconds_[ExploredSeconds_[Order_[k]]].Reply !=
-                                             Seconds_[ExploredSeconds_[Order_[k - 1]]].Reply;
-            (first ? firsts : rest).push_back(Order_[k]);
+        RootBest_.store(INT64_MIN, std::memory_order_relaxed);
+        UnitsLeft_ = std::vector<std::atomic<uint32_t>>(Moves_.size());
+        Abandoned_ = std::vector<std::atomic<bool>>(Moves_.size());
+        for (auto& a : Abandoned_)
+            a.store(false, std::memory_order_relaxed);
+        for (const std::size_t j : ExploredSeconds_)
+            UnitsLeft_[Replies_[Seconds_[j].Reply].Move].fetch_add(1, std::memory_order_relaxed);
+        for (std::size_t i = 0; i < Moves_.size(); ++i)
+            if (!Explored(Moves_[i].Score))
+                RaiseRootChoice(Moves_[i].Score, i);
+            else if (UnitsLeft_[i].load(std::memory_order_relaxed) == 0)
+                Complete(i);
+    }
+
+    // 1e. In a bounded choice, once every explored move after a reply has its ceiling: each
+    // root move's ceiling (its score and Round(0.3 x the mean of its replies' ceilings), a
+    // reply's being the highest final score its moves can reach), and the units ordered so
+    // that the best choices are known early and the bounds skip the more: first every unit
+    // of the root move with the highest ceiling, then the best scored move after every other
+    // reply, then the rest, each reply's from the best scored down.
+    void OrderByBounds() {
+        std::vector<int32_t> replyCeiling(Replies_.size());
+        for (std::size_t k = 0; k < Replies_.size(); ++k)
+            replyCeiling[k] = ReplyBest_[k].load(std::memory_order_relaxed);
+        for (const std::size_t j : ExploredSeconds_) {
+            const TSecond& second = Seconds_[j];
+            replyCeiling[second.Reply] =
+                std::max(replyCeiling[second.Reply],
+                         second.Score + RoundProduct(second.Ceiling, TFactor::ThreeTenths));
         }
-        Order_ = std::move(firsts);
-        Order_.insert(Order_.end(), rest.begin(), rest.end());
+        RootCeiling_.assign(Moves_.size(), 0);
+        std::vector<int64_t> sums(Moves_.size(), 0), counts(Moves_.size(), 0);
+        for (std::size_t k = 0; k < Replies_.size(); ++k) {
+            sums[Replies_[k].Move] += replyCeiling[k] == INT32_MIN ? 0 : replyCeiling[k];
+            ++counts[Replies_[k].Move];
+        }
+        for (std::size_t i = 0; i < Moves_.size(); ++i) {
+            const int32_t answer = counts[i] == 0 ? 0 : static_cast<int32_t>(sums[i] / counts[i]);
+            RootCeiling_[i] = Moves_[i].Score + RoundProduct(answer, TFactor::ThreeTenths);
+        }
+        std::vector<std::size_t> rank(Moves_.size());
+        {
+            std::vector<std::size_t> byCeiling(Moves_.size());
+            for (std::size_t i = 0; i < byCeiling.size(); ++i)
+                byCeiling[i] = i;
+            std::stable_sort(byCeiling.begin(), byCeiling.end(), [&](std::size_t a, std::size_t b) {
+                return RootCeiling_[a] > RootCeiling_[b];
+            });
+            for (std::size_t n = 0; n < byCeiling.size(); ++n)
+                rank[byCeiling[n]] = n;
+        }
+        const auto secondOf = [&](std::size_t k) -> const TSecond& {
+            return Seconds_[ExploredSeconds_[k]];
+        };
+        // The best scored explored move after each reply (the first of them).
+        std::vector<std::size_t> firstOf(Replies_.size(), SIZE_MAX);
+        for (std::size_t k = 0; k < ExploredSeconds_.size(); ++k) {
+            std::size_t& f = firstOf[secondOf(k).Reply];
+            if (f == SIZE_MAX || secondOf(k).Score > secondOf(f).Score)
+                f = k;
+        }
+        const auto place = [&](std::size_t k) {
+            const TSecond& second = secondOf(k);
+            const std::size_t r = rank[Replies_[second.Reply].Move];
+            return std::make_tuple(r == 0 ? 0 : 1, firstOf[second.Reply] == k ? 0 : 1, r,
+                                   second.Reply, -second.Score);
+        };
+        std::stable_sort(Order_.begin(), Order_.end(),
+                         [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
+    }
+
+    // The root's choice compared as the plain search makes it: the greater final value, and
+    // of two equal ones the first in list order.
+    static int64_t RootKey(int32_t value, std::size_t move) {
+        return static_cast<int64_t>(value) * (int64_t{1} << 32) +
+               static_cast<int64_t>(UINT32_MAX - static_cast<uint32_t>(move));
+    }
+    void RaiseRootChoice(int32_t value, std::size_t move) {
+        const int64_t key = RootKey(value, move);
+        int64_t known = RootBest_.load(std::memory_order_relaxed);
+        while (key > known &&
+               !RootBest_.compare_exchange_weak(known, key, std::memory_order_relaxed))
+            ;
+    }
+    // A root move whose every unit is done: its final value, from its replies' choices.
+    void Complete(std::size_t move) {
+        int64_t sum = 0, count = 0;
+        for (std::size_t k = 0; k < Replies_.size(); ++k)
+            if (Replies_[k].Move == move) {
+                const int32_t v = ReplyBest_[k].load(std::memory_order_relaxed);
+                sum += v == INT32_MIN ? 0 : v;
+                ++count;
+            }
+        const int32_t answer = count == 0 ? 0 : static_cast<int32_t>(sum / count);
+        RaiseRootChoice(Moves_[move].Score + RoundProduct(answer, TFactor::ThreeTenths), move);
     }
 
     void RaiseChoice(std::size_t reply, int32_t value) {
@@ -297,6 +379,17 @@ private:
         while (value > known &&
                !best.compare_exchange_weak(known, value, std::memory_order_relaxed))
             ;
+    }
+
+    // 2a'. In a bounded choice, before the units: the ceiling of unit k's answer.
+    void CeilUnit(TSearch& search, std::size_t k) {
+        TSecond& second = Seconds_[ExploredSeconds_[k]];
+        const TReply& r = Replies_[second.Reply];
+        PlayReply(search, r);
+        search.Play<true>(After_, second.Piece, second.From, second.To);
+        second.Ceiling = search.AnswerCeiling(Below_ - 1);
+        search.Play<true>(After_, second.Piece, second.To, second.From);
+        TakeBackReply(search, r);
     }
 
     // 2a. Unit k on one thread's search. Visit at the root slot has used up a cycle before
@@ -309,9 +402,16 @@ private:
             PlayReply(search, r);
             search.Play<true>(After_, second.Piece, second.From, second.To);
             const int32_t below = Choose_ ? Below_ - 1 : Below_;
+            const std::size_t move = r.Move;
             if (Bounded_ &&
-                second.Score + RoundProduct(search.AnswerCeiling(below), TFactor::ThreeTenths) <=
-                    ReplyBest_[second.Reply].load(std::memory_order_relaxed)) {
+                (Abandoned_[move].load(std::memory_order_relaxed) ||
+                 RootKey(RootCeiling_[move], move) < RootBest_.load(std::memory_order_relaxed))) {
+                // The root move cannot be the choice any more.
+                Abandoned_[move].store(true, std::memory_order_relaxed);
+                second.Skipped = true;
+            } else if (Bounded_ &&
+                       second.Score + RoundProduct(second.Ceiling, TFactor::ThreeTenths) <=
+                           ReplyBest_[second.Reply].load(std::memory_order_relaxed)) {
                 second.Skipped = true;
             } else {
                 second.Value = search.Visit<true>(search.NextOf(After_), below, nullptr);
@@ -323,6 +423,9 @@ private:
             TakeBackReply(search, r);
             second.Draws = search.Draws - draws;
             second.Closings = search.Closings - closings;
+            if (Bounded_ && UnitsLeft_[move].fetch_sub(1, std::memory_order_acq_rel) == 1 &&
+                !Abandoned_[move].load(std::memory_order_relaxed))
+                Complete(move);
         } else if (!ByReply_) {
             TRootMove& m = Moves_[Explored_[k]];
             PlayRootMove(search, m);
@@ -387,6 +490,8 @@ private:
             r.Draws = whole.Draws;
             r.Closings = whole.Closings;
             r.HasClosing = r.Closings != 0;
+            if (Bounded_ && Abandoned_[r.Move].load(std::memory_order_relaxed))
+                continue; // not all of it was searched
             whole.Value = r.Value;
             whole.HasClosing = r.HasClosing;
             PlayReply(First_, r);
@@ -412,6 +517,8 @@ private:
                 whole.Closings += Replies_[r].Closings;
             }
             m.Answer = count == 0 ? 0 : static_cast<int32_t>(sum / count);
+            if (Bounded_ && Abandoned_[i].load(std::memory_order_relaxed))
+                continue;
             whole.Value = m.Answer;
             PlayRootMove(First_, m);
             First_.Remember(Next_, Below_, whole);
@@ -422,7 +529,10 @@ private:
     // 4a. The first move with the greatest final value.
     TSearch::TBest Choice() const {
         TSearch::TBest best;
-        for (const TRootMove& m : Moves_) {
+        for (std::size_t i = 0; i < Moves_.size(); ++i) {
+            const TRootMove& m = Moves_[i];
+            if (Bounded_ && Abandoned_[i].load(std::memory_order_relaxed))
+                continue; // proved below the choice
             int32_t v = m.Score;
             if (Explored(v))
                 v += RoundProduct(m.Answer, TFactor::ThreeTenths);
@@ -468,7 +578,11 @@ private:
     std::size_t Items_ = 0;                    // the units of work
     std::vector<std::size_t> Order_;           // the units in the order they are taken
     bool Bounded_ = false;                     // the moves after a reply are skipped by bounds
-    std::vector<std::atomic<int32_t>> ReplyBest_; // bounded: each reply's choice so far
+    std::vector<std::atomic<int32_t>> ReplyBest_;  // bounded: each reply's choice so far
+    std::atomic<int64_t> RootBest_{0};             // bounded: the root's choice so far (RootKey)
+    std::vector<int32_t> RootCeiling_;             // bounded: by root move
+    std::vector<std::atomic<uint32_t>> UnitsLeft_; // bounded: by root move
+    std::vector<std::atomic<bool>> Abandoned_;     // bounded: proved below the root's choice
 };
 
 bool TRootSplit::RunUnits(const TSearchEffort& effort) {
@@ -517,6 +631,14 @@ bool TRootSplit::RunUnits(const TSearchEffort& effort) {
     threads = std::max(
         1u, std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(Items_, 1))));
     std::vector<TSearch> searches(threads, First_);
+    if (Bounded_) {
+        std::atomic<std::size_t> next{0};
+        TSearchThreads::Process().Run(threads, [&](unsigned t) {
+            for (std::size_t k = next.fetch_add(1); k < Items_; k = next.fetch_add(1))
+                CeilUnit(searches[t], k);
+        });
+        OrderByBounds();
+    }
     TSearchThreads::Process().Run(threads, [&](unsigned t) { work(searches[t]); });
 
     uint64_t draws = 0;
