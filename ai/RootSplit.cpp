@@ -33,14 +33,21 @@ namespace {
 constexpr unsigned TableMinBits = 14, TableMaxBits = 23;             // 768 KB to 384 MB
 constexpr unsigned ClosingMemoMinBits = 14, ClosingMemoMaxBits = 23; // 512 KB to 256 MB
 constexpr unsigned TableBitsUpToThreeCycles = 22, ClosingMemoBitsUpToThreeCycles = 20;
+// A bounded search (AnswerOnly) of three cycles closes far fewer cycles: with 8 MB of memory
+// it is measured no slower.
+constexpr unsigned ClosingMemoBitsBounded = 18;
 
 // The table's size for a search of `depth` cycles with `items` replies to the root's moves:
 // measured on the positions of whole games, two cycles store some 2^5 subtrees per reply and
 // three some 2^3 per pair of replies (of the root's cycle and the next). Starting there spares
-// the doublings on the way, each of which loses half of what the table held.
-unsigned ExpectedTableBits(int32_t depth, std::size_t items) {
+// the doublings on the way, each of which loses half of what the table held. A bounded search
+// (AnswerOnly) leaves most of the tree unsearched: started 2^10 times smaller it is measured
+// no slower, and within 32 MB where it ends within a tenth of a second.
+unsigned ExpectedTableBits(int32_t depth, std::size_t items, bool bounded) {
+    constexpr unsigned BoundedLess = 10;
     const auto perCycle = static_cast<unsigned>(std::bit_width(items));
-    return static_cast<unsigned>(depth - 1) * perCycle + (depth == 2 ? 5 : 3);
+    const unsigned bits = static_cast<unsigned>(depth - 1) * perCycle + (depth == 2 ? 5 : 3);
+    return bounded ? bits - std::min(bits, BoundedLess) : bits;
 }
 
 // The tables of the searches that have ended, kept for the next ones: a long-lived caller (a
@@ -131,8 +138,8 @@ public:
         if (ByReply_)
             ListReplies();
         if (Tables_ != nullptr)
-            Tables_->Table()->Expect(
-                ExpectedTableBits(Depth_, ByReply_ ? Replies_.size() : Explored_.size()));
+            Tables_->Table()->Expect(ExpectedTableBits(
+                Depth_, ByReply_ ? Replies_.size() : Explored_.size(), AnswerOnly_));
         if (Split_)
             ListSeconds();
         Items_ = Split_ ? ExploredSeconds_.size() : ByReply_ ? Replies_.size() : Explored_.size();
@@ -670,8 +677,9 @@ std::optional<TMove> SplitRootSearch(const TSeatSlots& seats, int32_t root, int3
     if (tables) {
         tables->Table()->Limit(depth <= 3 ? TableBitsUpToThreeCycles : TableMaxBits);
         if (depth >= 3)
-            tables->Memo(true)->Limit(depth <= 3 ? ClosingMemoBitsUpToThreeCycles
-                                                 : ClosingMemoMaxBits);
+            tables->Memo(true)->Limit(depth > 3           ? ClosingMemoMaxBits
+                                      : effort.AnswerOnly ? ClosingMemoBitsBounded
+                                                          : ClosingMemoBitsUpToThreeCycles);
     }
     TRootSplit split(seats, root, depth, board, stop, tables ? &*tables : nullptr,
                      effort.AnswerOnly);

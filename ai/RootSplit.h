@@ -10,6 +10,14 @@
 //
 // The table and the memory start small and grow with what the search stores, and are kept
 // for the next search of the process.
+//
+// With TSearchEffort::AnswerOnly and two seats (three cycles or more) the choices are bounded
+// (ai/NodeSearch.h): every unit's answer first gets its ceiling, a root seat's move after a
+// reply is skipped when its score plus Round(0.3 x that ceiling) cannot beat the reply's choice
+// so far, and a root move is left when its own ceiling (from its replies' ceilings) cannot beat
+// the root's choice so far, a tie going to the move first in list order as in the plain search.
+// The units are taken best first so that the choices are known early. The move and the value
+// are the plain search's; the draws are not made and the move list is left as it was.
 
 #include "ai/GameAI.h"
 
