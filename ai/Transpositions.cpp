@@ -87,13 +87,22 @@ void Put(uint64_t& word, uint64_t value, std::memory_order order) {
     std::atomic_ref<uint64_t>(word).store(value, order);
 }
 
-// The table's word 5.
-constexpr unsigned SlotShift = 16, DepthShift = 24, ClosingShift = 32, WorkShift = 40;
+// The table's entry: word 0 the holes of root pieces 1..9, word 1 that of piece 10 and the
+// other seat's holes 1..8 (in hole order), word 2 its holes 9 and 10, the slot, the cycles
+// left, whether a cycle closed below, the work (0: unused, else 1 + log2 of the closing
+// choices below), the value and the sequence number; word 3 the draws. Holes take 7 bits.
+constexpr unsigned HoleBits = 7;
+constexpr uint64_t Hole = (uint64_t{1} << HoleBits) - 1;
+constexpr unsigned SlotShift = 14, DepthShift = 17, ClosingShift = 21, WorkShift = 22,
+                   ValueShift = 30;
 constexpr uint64_t Byte = 0xff;
-constexpr uint64_t KeyBits = Field | Byte << SlotShift | Byte << DepthShift; // of the key
+constexpr int32_t MaxDepth = 15;                                // four bits
+constexpr int32_t ValueLimit = int32_t{1} << 17;                // eighteen bits, signed
+constexpr uint64_t KeyBits = (uint64_t{1} << ClosingShift) - 1; // of the key, in word 2
+constexpr uint64_t ValueBits = (uint64_t{1} << 18) - 1;
 
-uint32_t WorkOf(uint64_t word5) {
-    return static_cast<uint32_t>((word5 >> WorkShift) & Byte);
+uint32_t WorkOf(uint64_t word2) {
+    return static_cast<uint32_t>((word2 >> WorkShift) & Byte);
 }
 
 } // namespace
@@ -102,44 +111,68 @@ TTranspositions::TTranspositions(unsigned minBits, unsigned maxBits)
     : Size_(std::max(minBits, 1u), std::max(maxBits, 1u)),
       Memory_((std::size_t{1} << Size_.MaxBits()) * sizeof(TEntry)),
       Entries_(static_cast<TEntry*>(Memory_.Data())) {
-    static_assert(sizeof(TEntry) == 48 && std::atomic_ref<uint64_t>::is_always_lock_free);
+    static_assert(sizeof(TEntry) == 32 && std::atomic_ref<uint64_t>::is_always_lock_free);
 }
 
 void TTranspositions::Clear() {
     Memory_.Clear(Size_.Reset() * sizeof(TEntry));
 }
 
-auto TTranspositions::KeyOf(const TTranspositionKey& key) -> TEntry {
-    TEntry e{key.Occupied[0], key.Occupied[1], 0, 0, 0, 0};
-    std::memcpy(&e[2], key.RootPieces.data(), 8);
-    e[5] = uint64_t{key.RootPieces[8]} | uint64_t{key.RootPieces[9]} << 8 |
+bool TTranspositions::KeyOf(const TTranspositionKey& key, TEntry& e) {
+    if (key.Depth < 0 || key.Depth > MaxDepth || key.Slot < 0 || key.Slot > 7)
+        return false;
+    // The other seat's holes: the occupied ones that no root piece stands on, in hole order
+    // (the bits past the holes, such as the position's always full sentinel, say nothing).
+    std::array<uint64_t, 2> other = key.Occupied;
+    other[1] &= (uint64_t{1} << (HoleCount - 64)) - 1;
+    for (const uint8_t h : key.RootPieces)
+        other[h / 64] &= ~(uint64_t{1} << (h % 64));
+    std::array<uint64_t, 20> holes{};
+    std::size_t n = 0;
+    for (const uint8_t h : key.RootPieces)
+        holes[n++] = h;
+    for (std::size_t w = 0; w < 2; ++w)
+        for (uint64_t bits = other[w]; bits != 0; bits &= bits - 1) {
+            if (n == holes.size())
+                return false; // not two seats of ten
+            holes[n++] = 64 * w + static_cast<uint64_t>(std::countr_zero(bits));
+        }
+    if (n != holes.size())
+        return false;
+    e = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < 9; ++i)
+        e[0] |= holes[i] << (HoleBits * i);
+    for (std::size_t i = 9; i < 18; ++i)
+        e[1] |= holes[i] << (HoleBits * (i - 9));
+    e[2] = holes[18] | holes[19] << HoleBits |
            uint64_t{static_cast<uint8_t>(key.Slot)} << SlotShift |
            uint64_t{static_cast<uint8_t>(key.Depth)} << DepthShift;
-    return e;
+    return true;
 }
 
 bool TTranspositions::Find(uint64_t hash, const TTranspositionKey& key,
                            TSubtreeResult& result) const {
-    const TEntry k = KeyOf(key);
+    TEntry k;
+    if (!KeyOf(key, k))
+        return false;
     const std::size_t pair = PairOf(hash);
     for (std::size_t i = 2 * pair; i < 2 * pair + 2; ++i) {
         const TEntry& e = Entries_[i];
-        const uint64_t word5 = Load(e[5], std::memory_order_acquire);
-        if ((word5 & KeyBits) != k[5] || WorkOf(word5) == 0 || ((word5 >> SequenceShift) & 1) != 0)
+        const uint64_t word2 = Load(e[2], std::memory_order_acquire);
+        if ((word2 & KeyBits) != k[2] || WorkOf(word2) == 0 || ((word2 >> SequenceShift) & 1) != 0)
             continue;
-        // Acquire: the second look at word 5 comes after them. A word written by a store
+        // Acquire: the second look at word 2 comes after them. A word written by a store
         // that began after the first look makes the second see another sequence number.
         const uint64_t w0 = Load(e[0], std::memory_order_acquire);
         const uint64_t w1 = Load(e[1], std::memory_order_acquire);
-        const uint64_t w2 = Load(e[2], std::memory_order_acquire);
         const uint64_t w3 = Load(e[3], std::memory_order_acquire);
-        const uint64_t w4 = Load(e[4], std::memory_order_acquire);
-        if (Load(e[5], std::memory_order_relaxed) != word5)
+        if (Load(e[2], std::memory_order_relaxed) != word2)
             continue; // written meanwhile
-        if (w0 != k[0] || w1 != k[1] || w2 != k[2])
+        if (w0 != k[0] || w1 != k[1])
             continue;
-        result.Value = static_cast<int32_t>(static_cast<uint32_t>(w4));
-        result.HasClosing = ((word5 >> ClosingShift) & 1) != 0;
+        const auto value = static_cast<int32_t>((word2 >> ValueShift) & ValueBits);
+        result.Value = value >= ValueLimit ? value - 2 * ValueLimit : value;
+        result.HasClosing = ((word2 >> ClosingShift) & 1) != 0;
         result.Draws = w3;
         result.Closings = 0;
         return true;
@@ -149,41 +182,42 @@ bool TTranspositions::Find(uint64_t hash, const TTranspositionKey& key,
 
 void TTranspositions::Store(uint64_t hash, const TTranspositionKey& key,
                             const TSubtreeResult& result) {
+    TEntry k;
+    if (!KeyOf(key, k) || result.Value < -ValueLimit || result.Value >= ValueLimit)
+        return; // searched again when met again
     const uint32_t work = 1 + static_cast<uint32_t>(std::bit_width(result.Closings));
-    const TEntry k = KeyOf(key);
     const std::size_t pair = PairOf(hash);
     TEntry* a = &Entries_[2 * pair];
     TEntry* b = a + 1;
     // Which entry to write is a choice, not a promise: read without regard to writers.
-    const auto matches = [&k](const TEntry& e, uint64_t word5) {
-        return WorkOf(word5) != 0 && (word5 & KeyBits) == k[5] &&
+    const auto matches = [&k](const TEntry& e, uint64_t word2) {
+        return WorkOf(word2) != 0 && (word2 & KeyBits) == k[2] &&
                Load(e[0], std::memory_order_relaxed) == k[0] &&
-               Load(e[1], std::memory_order_relaxed) == k[1] &&
-               Load(e[2], std::memory_order_relaxed) == k[2];
+               Load(e[1], std::memory_order_relaxed) == k[1];
     };
-    const uint64_t a5 = Load((*a)[5], std::memory_order_relaxed);
-    const uint64_t b5 = Load((*b)[5], std::memory_order_relaxed);
+    const uint64_t a2 = Load((*a)[2], std::memory_order_relaxed);
+    const uint64_t b2 = Load((*b)[2], std::memory_order_relaxed);
     TEntry* into = nullptr;
     uint64_t before = 0;
-    if (matches(*a, a5))
-        into = a, before = a5;
-    else if (matches(*b, b5))
-        into = b, before = b5;
-    else if (WorkOf(b5) <= WorkOf(a5)) // an unused entry has no work
-        into = b, before = b5;
+    if (matches(*a, a2))
+        into = a, before = a2;
+    else if (matches(*b, b2))
+        into = b, before = b2;
+    else if (WorkOf(b2) <= WorkOf(a2)) // an unused entry has no work
+        into = b, before = b2;
     else
-        into = a, before = a5;
+        into = a, before = a2;
     if (WorkOf(before) > work && !matches(*into, before)) {
         // Both hold larger subtrees; the second of the pair always takes the newest.
         into = b;
-        before = b5;
+        before = b2;
     }
     const uint64_t sequence = before >> SequenceShift;
     if ((sequence & 1) != 0)
         return; // another thread is writing it
     const uint64_t writing = (before & ~(Field << SequenceShift)) | ((sequence + 1) & Field)
                                                                         << SequenceShift;
-    if (!std::atomic_ref<uint64_t>((*into)[5])
+    if (!std::atomic_ref<uint64_t>((*into)[2])
              .compare_exchange_strong(before, writing, std::memory_order_acquire,
                                       std::memory_order_relaxed))
         return; // changed since it was looked at
@@ -193,11 +227,11 @@ void TTranspositions::Store(uint64_t hash, const TTranspositionKey& key,
     TEntry& e = *into;
     Put(e[0], k[0], std::memory_order_release);
     Put(e[1], k[1], std::memory_order_release);
-    Put(e[2], k[2], std::memory_order_release);
     Put(e[3], result.Draws, std::memory_order_release);
-    Put(e[4], static_cast<uint32_t>(result.Value), std::memory_order_release);
-    Put(e[5],
-        k[5] | uint64_t{result.HasClosing ? 1u : 0u} << ClosingShift | uint64_t{work} << WorkShift |
+    Put(e[2],
+        k[2] | uint64_t{result.HasClosing ? 1u : 0u} << ClosingShift |
+            uint64_t{std::min(work, 255u)} << WorkShift |
+            (static_cast<uint64_t>(static_cast<uint32_t>(result.Value)) & ValueBits) << ValueShift |
             ((sequence + 2) & Field) << SequenceShift,
         std::memory_order_release);
 }

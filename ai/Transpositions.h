@@ -138,7 +138,8 @@ inline uint64_t SlotHash(int32_t slot, int32_t depth) {
 
 class TTranspositions {
 public:
-    // From 2^minBits up to 2^maxBits entries (48 bytes each), in pairs that share an index.
+    // From 2^minBits up to 2^maxBits entries (32 bytes each), in pairs that share an index
+    // and a processor cache line.
     TTranspositions(unsigned minBits, unsigned maxBits);
 
     // Starts loading the entries of `hash` ahead of a Find.
@@ -155,12 +156,12 @@ public:
     void Expect(unsigned bits) { Size_.Expect(bits); }
 
 private:
-    // Words 0 and 1: the occupancy; word 2: the holes of root pieces 1..8; word 3: the draws;
-    // word 4: the value; word 5: the holes of pieces 9 and 10 (bits 0..15), the slot (16..23),
-    // the cycles left (24..31), whether a cycle closed below (32), the work (40..47; 0:
-    // unused, else 1 + log2 of the closing choices below) and the sequence number (48..63).
-    using TEntry = std::array<uint64_t, 6>;
-    static TEntry KeyOf(const TTranspositionKey& key);
+    // The key and the result in four words (see Transpositions.cpp): the occupancy is kept
+    // as the other seat's holes in hole order beside the root pieces' in piece order, which
+    // is the same key in fewer bits. A key that does not fit (more cycles than four bits
+    // hold, not two seats of ten) or a value of more than 18 bits is not kept.
+    using TEntry = std::array<uint64_t, 4>;
+    static bool KeyOf(const TTranspositionKey& key, TEntry& entry);
     std::size_t PairOf(uint64_t hash) const {
         return static_cast<std::size_t>(hash) & (Size_.Entries() / 2 - 1);
     }

@@ -154,12 +154,17 @@ TEST(ClosingMemo, TablesThatGrowFindOnlyWhatWasKeptAndForgetAllWhenCleared) {
     TTranspositions table(2, 10);
     auto hashOf = [](std::size_t i) { return (uint64_t{i} * 0x9e3779b97f4a7c15ULL) >> 4; };
     auto keyOf = [&](std::size_t i) {
+        const TPosition& pos = p.Others[i % p.Others.size()];
         TTranspositionKey key;
-        key.Occupied = p.Others[i % p.Others.size()].Occupied().W;
-        key.Slot = static_cast<int8_t>(i / p.Others.size());
+        key.Occupied = pos.Occupied().W;
+        key.RootPieces = pos.Pieces(Root);
+        const auto k = static_cast<int8_t>(i / p.Others.size());
+        key.Slot = static_cast<int8_t>(k % 6);
+        key.Depth = static_cast<int8_t>(k / 6);
         return key;
     };
-    constexpr std::size_t n = 400; // ten slots of forty positions: the key tells them apart
+    // Ten slots and depths of forty positions: the key tells them apart.
+    constexpr std::size_t n = 400;
     for (int round = 0; round < 2; ++round) {
         int foundMemo = 0, foundTable = 0;
         for (std::size_t i = 0; i < n; ++i) {
