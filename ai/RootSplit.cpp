@@ -28,9 +28,9 @@ namespace {
 // (ai/Transpositions.h). Two cycles meet some ten thousand subtrees; three in the middle game
 // tens of millions, of which the table keeps the larger ones, and some 130 million distinct
 // closing positions, most of which repeat soon after they are first met. A search of three
-// cycles or fewer keeps the two within 256 MB together (table 192 MB, memory 32 MB at most);
-// four cycles, which run for many seconds, may use the whole 640 MB.
-constexpr unsigned TableMinBits = 14, TableMaxBits = 23;             // 768 KB to 384 MB
+// cycles or fewer keeps the two within 256 MB together (table 128 MB, memory 32 MB at most);
+// four cycles, which run for seconds, may use the whole 512 MB.
+constexpr unsigned TableMinBits = 14, TableMaxBits = 23;             // 512 KB to 256 MB
 constexpr unsigned ClosingMemoMinBits = 14, ClosingMemoMaxBits = 23; // 512 KB to 256 MB
 constexpr unsigned TableBitsUpToThreeCycles = 22, ClosingMemoBitsUpToThreeCycles = 20;
 // A bounded search (AnswerOnly) of three cycles closes far fewer cycles: with 8 MB of memory
