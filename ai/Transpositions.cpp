@@ -92,7 +92,6 @@ void Put(uint64_t& word, uint64_t value, std::memory_order order) {
 // left, whether a cycle closed below, the work (0: unused, else 1 + log2 of the closing
 // choices below), the value and the sequence number; word 3 the draws. Holes take 7 bits.
 constexpr unsigned HoleBits = 7;
-constexpr uint64_t Hole = (uint64_t{1} << HoleBits) - 1;
 constexpr unsigned SlotShift = 14, DepthShift = 17, ClosingShift = 21, WorkShift = 22,
                    ValueShift = 30;
 constexpr uint64_t Byte = 0xff;
