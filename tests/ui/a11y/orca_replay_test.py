@@ -12,7 +12,7 @@ import sys
 import tempfile
 
 import savedgame
-from orca_game_test import TIMEOUT, Speech, key, open_saved
+from orca_game_test import Speech, key, open_saved
 
 
 def main():
@@ -42,16 +42,15 @@ def main():
         key("Return")
         speech.expect(r"^\(3,5\) figurka hráče č\. 1")
         # A window manager that hands the focus back late after the box closes a menu just
-        # opened; the keys are then pressed again.
+        # opened, and the played game's board is said again; the keys are then pressed again.
         for attempt in range(1, 4):
             key("alt+h", "p")
-            try:
-                speech.expect(r"^Přehrávání partie", timeout=TIMEOUT if attempt == 3 else 5)
+            said = speech.expect(r"^(Přehrávání partie|\(3,5\) figurka hráče č\. 1)")
+            if said.startswith("Přehrávání partie"):
                 break
-            except AssertionError:
-                if attempt == 3:
-                    raise
-                print("the menu closed before the replay opened: again", flush=True)
+            if attempt == 3:
+                raise AssertionError("the menu closed before the replay opened, three times")
+            print("the menu closed before the replay opened: again", flush=True)
         speech.expect(r"^Historie tahů")
         speech.expect(r"^Začátek hry")
         for k, said in [("Tab", r"^Zavřít push button"), ("Tab", r"^Další tah push button"),
