@@ -62,8 +62,10 @@ TEST_F(TUiTest, AGameLeftByAnEndedRunIsOfferedOnceAndComesBackWithItsUndoList) {
     Form.reset();
     ASSERT_EQ(RecoveryFiles(Folder).size(), 1u);
 
-    for (const bool resume : {false, true}) {
-        SCOPED_TRACE(resume ? "Ano" : "Ne");
+    // Left unanswered (only Ano and Ne answer it), the copy stays for the next start.
+    for (const TAnswer answer : {TAnswer::Unanswered, TAnswer::No, TAnswer::Yes}) {
+        const bool resume = answer == TAnswer::Yes;
+        SCOPED_TRACE(resume ? "Ano" : answer == TAnswer::No ? "Ne" : "unanswered");
         const QString copy = Folder.File(RecoveryFiles(Folder).front());
         const QByteArray bytes = [&] {
             QFile f(copy);
@@ -72,9 +74,15 @@ TEST_F(TUiTest, AGameLeftByAnEndedRunIsOfferedOnceAndComesBackWithItsUndoList) {
         }();
         MakeWindow(Folder.Path());
         Fake.Shown.clear();
-        Fake.Answers = {resume};
+        Fake.Asks = {answer};
         Form->OfferRecovery();
         EXPECT_EQ(Fake.Texts(QStringLiteral("question")), std::vector<QString>{ResumeQuestion});
+        if (answer == TAnswer::Unanswered) {
+            EXPECT_EQ(Form->Game(), nullptr);
+            EXPECT_EQ(RecoveryFiles(Folder).size(), 1u);
+            Form.reset();
+            continue;
+        }
         if (!resume) {
             EXPECT_EQ(Form->Game(), nullptr);
             EXPECT_TRUE(RecoveryFiles(Folder).empty());

@@ -591,10 +591,11 @@ void TMainForm::OfferRecovery() {
                QString::fromStdString(ExceptionText(e)));
         return;
     }
-    const bool resume = Dialogs().Question(this, QString::fromUtf8(Texts::RecoveryQuestion));
-    if (EndingSession_)
+    // Only its buttons answer: Ne drops the game, which a reflex key must not do.
+    const TAnswer resume = Dialogs().Ask(this, QString::fromUtf8(Texts::RecoveryQuestion));
+    if (EndingSession_ || resume == TAnswer::Unanswered)
         return; // the session ended while it asked: the copy stays for the next start
-    if (!resume) {
+    if (resume == TAnswer::No) {
         remove(QString());
         return;
     }

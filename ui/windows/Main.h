@@ -52,7 +52,8 @@ public:
 
     // Once the window is up at the program's start: a game that an earlier run left unfinished
     // (killed, crashed, its session ended) is offered, "Pokračovat v rozehrané partii?"; Ano
-    // loads it as Load game does, Ne removes it. A damaged copy is removed with one message.
+    // loads it as Load game does, Ne removes it (Escape answers neither, as at the save
+    // question). A damaged copy is removed with one message.
     void OfferRecovery();
     // The end of the desktop session or a signal to end: the recovery copy is brought up to
     // date and kept, and the window closes without asking anything. (The caller ends the
