@@ -30,9 +30,9 @@ std::optional<TMove> ChooseMove(TPlayer& seat);
 //
 // AnswerOnly: the caller needs the move and its value, nothing else (the command-line
 // analysis). The draws are then not made and the root seat's move list is left as it was,
-// and with two seats a move of the root seat below the root is not searched where a bound
-// shows that it cannot beat the choice among the moves searched before it (ai/Ceilings.h):
-// the move and the value stay those of the plain search.
+// and with two seats a move of the root seat, at the root or below it, is not searched where
+// a bound shows that it cannot beat the choice so far (ai/NodeSearch.h, ai/RootSplit.h): the
+// move and the value stay those of the plain search.
 struct TSearchProgress;
 struct TSearchEffort {
     unsigned Threads = 0;

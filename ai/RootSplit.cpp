@@ -50,6 +50,13 @@ unsigned ExpectedTableBits(int32_t depth, std::size_t items, bool bounded) {
     return bounded ? bits - std::min(bits, BoundedLess) : bits;
 }
 
+// Raises `best` to `value` where that is more, whatever other threads do meanwhile.
+template <typename T> void RaiseTo(std::atomic<T>& best, T value) {
+    T known = best.load(std::memory_order_relaxed);
+    while (value > known && !best.compare_exchange_weak(known, value, std::memory_order_relaxed))
+        ;
+}
+
 // The tables of the searches that have ended, kept for the next ones: a long-lived caller (a
 // benchmark, a self-play run) does not map them afresh for every position. A search takes a
 // set of its own, so that searches running at the same time never share one.
@@ -282,7 +289,7 @@ private:
             b.store(INT32_MIN, std::memory_order_relaxed);
         for (const TSecond& second : Seconds_)
             if (!Explored(second.Score))
-                RaiseChoice(second.Reply, second.Score);
+                RaiseTo(ReplyBest_[second.Reply], second.Score);
         RootBest_.store(INT64_MIN, std::memory_order_relaxed);
         UnitsLeft_ = std::vector<std::atomic<uint32_t>>(Moves_.size());
         Abandoned_ = std::vector<std::atomic<bool>>(Moves_.size());
@@ -313,16 +320,9 @@ private:
                 std::max(replyCeiling[second.Reply],
                          second.Score + RoundProduct(second.Ceiling, TFactor::ThreeTenths));
         }
-        RootCeiling_.assign(Moves_.size(), 0);
-        std::vector<int64_t> sums(Moves_.size(), 0), counts(Moves_.size(), 0);
-        for (std::size_t k = 0; k < Replies_.size(); ++k) {
-            sums[Replies_[k].Move] += replyCeiling[k] == INT32_MIN ? 0 : replyCeiling[k];
-            ++counts[Replies_[k].Move];
-        }
-        for (std::size_t i = 0; i < Moves_.size(); ++i) {
-            const int32_t answer = counts[i] == 0 ? 0 : static_cast<int32_t>(sums[i] / counts[i]);
-            RootCeiling_[i] = Moves_[i].Score + RoundProduct(answer, TFactor::ThreeTenths);
-        }
+        RootCeiling_.resize(Moves_.size());
+        for (std::size_t i = 0; i < Moves_.size(); ++i)
+            RootCeiling_[i] = FinalOf(i, [&](std::size_t k) { return replyCeiling[k]; });
         std::vector<std::size_t> rank(Moves_.size());
         {
             std::vector<std::size_t> byCeiling(Moves_.size());
@@ -361,31 +361,27 @@ private:
                static_cast<int64_t>(UINT32_MAX - static_cast<uint32_t>(move));
     }
     void RaiseRootChoice(int32_t value, std::size_t move) {
-        const int64_t key = RootKey(value, move);
-        int64_t known = RootBest_.load(std::memory_order_relaxed);
-        while (key > known &&
-               !RootBest_.compare_exchange_weak(known, key, std::memory_order_relaxed))
-            ;
+        RaiseTo(RootBest_, RootKey(value, move));
     }
-    // A root move whose every unit is done: its final value, from its replies' choices.
-    void Complete(std::size_t move) {
+    // A root move's final value from its replies' values (INT32_MIN: a reply without any
+    // move, whose choice is 0), as Choice takes it.
+    template <typename F> int32_t FinalOf(std::size_t move, F replyValue) const {
         int64_t sum = 0, count = 0;
         for (std::size_t k = 0; k < Replies_.size(); ++k)
             if (Replies_[k].Move == move) {
-                const int32_t v = ReplyBest_[k].load(std::memory_order_relaxed);
+                const int32_t v = replyValue(k);
                 sum += v == INT32_MIN ? 0 : v;
                 ++count;
             }
         const int32_t answer = count == 0 ? 0 : static_cast<int32_t>(sum / count);
-        RaiseRootChoice(Moves_[move].Score + RoundProduct(answer, TFactor::ThreeTenths), move);
+        return Moves_[move].Score + RoundProduct(answer, TFactor::ThreeTenths);
     }
-
-    void RaiseChoice(std::size_t reply, int32_t value) {
-        std::atomic<int32_t>& best = ReplyBest_[reply];
-        int32_t known = best.load(std::memory_order_relaxed);
-        while (value > known &&
-               !best.compare_exchange_weak(known, value, std::memory_order_relaxed))
-            ;
+    // A root move whose every unit is done: its final value, from its replies' choices.
+    void Complete(std::size_t move) {
+        RaiseRootChoice(
+            FinalOf(move,
+                    [&](std::size_t k) { return ReplyBest_[k].load(std::memory_order_relaxed); }),
+            move);
     }
 
     // 2a'. In a bounded choice, before the units: the ceiling of unit k's answer.
@@ -423,8 +419,8 @@ private:
             } else {
                 second.Value = search.Visit<true>(search.NextOf(After_), below, nullptr);
                 if (Bounded_)
-                    RaiseChoice(second.Reply,
-                                second.Score + RoundProduct(second.Value, TFactor::ThreeTenths));
+                    RaiseTo(ReplyBest_[second.Reply],
+                            second.Score + RoundProduct(second.Value, TFactor::ThreeTenths));
             }
             search.Play<true>(After_, second.Piece, second.To, second.From);
             TakeBackReply(search, r);
@@ -584,7 +580,7 @@ private:
     std::vector<std::size_t> ExploredSeconds_; // in Seconds_
     std::size_t Items_ = 0;                    // the units of work
     std::vector<std::size_t> Order_;           // the units in the order they are taken
-    bool Bounded_ = false;                     // the moves after a reply are skipped by bounds
+    bool Bounded_ = false; // root moves and the moves after a reply are skipped by bounds
     std::vector<std::atomic<int32_t>> ReplyBest_;  // bounded: each reply's choice so far
     std::atomic<int64_t> RootBest_{0};             // bounded: the root's choice so far (RootKey)
     std::vector<int32_t> RootCeiling_;             // bounded: by root move
