@@ -363,8 +363,10 @@ TEST(Workers, TheLastMoveAndTheTravelArriveWholeFromTheWorker) {
 }
 
 TEST(Workers, ReleaseDuringAComputerTurnStopsAtOnce) {
-    // A pause that would last a minute, and a look-ahead over six seats that would last far
-    // longer: both end on the stop request, and no second click is made.
+    // A pause that would last a minute, and a look-ahead of two cycles over six seats that
+    // would last far longer (the game's own single cycle ends within some 25 ms at the start on
+    // many threads, too soon to be caught running): both end on the stop request, and no
+    // second click is made.
     struct TCase {
         const char* Name;
         std::vector<std::pair<int32_t, uint8_t>> Seats;
@@ -377,8 +379,11 @@ TEST(Workers, ReleaseDuringAComputerTurnStopsAtOnce) {
     for (const TCase& c : cases) {
         TTable t;
         t.Game->SetComputerDelay(c.Delay);
-        for (const auto& [s, type] : c.Seats)
+        for (const auto& [s, type] : c.Seats) {
             t.Game->AddPlayer(s, static_cast<TControl>(type), s);
+            if (c.Seats.size() > 2)
+                t.Game->Seat(s)->SearchDepth = 2;
+        }
         t.Game->StartGame();
         if (c.Seats.size() == 2) {
             // Wait for the first click: one piece of seat 1 shown selected.
