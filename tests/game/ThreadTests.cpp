@@ -533,7 +533,6 @@ TEST(Workers, AFifoInPlaceOfALogNeverStopsTheWorker) {
         t.Seat({{1, 1}, {4, 1}});
         t.Game->StartGame();
         ASSERT_TRUE(t.Host.WaitUntil([&] { return t.Host.Seats.size() >= 2; }));
-        std::filesystem::remove(logs.Dir / name);
         TFifoGuard guard((logs.Dir / name).string());
         ASSERT_TRUE(guard.Made());
         const std::size_t seen = [&] {

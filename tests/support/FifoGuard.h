@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,7 +24,7 @@ class TFifoGuard {
 public:
     explicit TFifoGuard(std::string path,
                         std::chrono::milliseconds patience = std::chrono::seconds(10))
-        : Path_(std::move(path)), Made_(::mkfifo(Path_.c_str(), 0600) == 0) {
+        : Path_(std::move(path)), Made_(MakeInPlace(Path_)) {
         std::signal(SIGPIPE, SIG_IGN); // a released writer may write into a closed reader
         Guard_ = std::thread([this, patience] { Watch(patience); });
     }
@@ -54,6 +55,19 @@ public:
     }
 
 private:
+    // Made aside and renamed over the path, so that a file the code under test keeps writing
+    // is replaced in one step: a remove followed by mkfifo loses to a writer that recreates
+    // the file in between.
+    static bool MakeInPlace(const std::string& path) {
+        const std::string aside = path + ".fifo";
+        if (::mkfifo(aside.c_str(), 0600) != 0)
+            return false;
+        if (::rename(aside.c_str(), path.c_str()) == 0)
+            return true;
+        ::unlink(aside.c_str());
+        return false;
+    }
+
     void Watch(std::chrono::milliseconds patience) {
         std::unique_lock<std::mutex> g(Lock_);
         if (Wake_.wait_for(g, patience, [this] { return Finished_; }))
