@@ -248,9 +248,12 @@ TEST_F(RecoveryTest, AWriteThatFailsIsToldOnceAndTheNextOneThatWorksToo) {
         const std::lock_guard<std::mutex> guard(lock);
         told.push_back(error);
     };
-    // The report follows the write that Flush waited for: up to `n` of them, a while.
-    auto toldSoFar = [&](std::size_t n) {
-        for (int i = 0; i < 40; ++i) {
+    // The report follows the write that Flush waited for: up to `n` of them, waited for as
+    // long as a loaded machine may need where one is due, briefly where none should come.
+    auto toldSoFar = [&](std::size_t n,
+                         std::chrono::milliseconds patience = std::chrono::seconds(10)) {
+        for (const auto end = std::chrono::steady_clock::now() + patience;
+             std::chrono::steady_clock::now() < end;) {
             {
                 const std::lock_guard<std::mutex> guard(lock);
                 if (told.size() >= n)
@@ -263,7 +266,8 @@ TEST_F(RecoveryTest, AWriteThatFailsIsToldOnceAndTheNextOneThatWorksToo) {
     };
     const std::unique_ptr<TGame> game = PlayedGame(&recovery, 1);
     recovery.Flush();
-    EXPECT_TRUE(toldSoFar(1).empty()) << "nothing to tell while it works";
+    EXPECT_TRUE(toldSoFar(1, std::chrono::milliseconds(400)).empty())
+        << "nothing to tell while it works";
     // The copy's name taken by a folder: no plain file can be written there.
     fs::remove(recovery.FileName());
     fs::create_directory(recovery.FileName());
@@ -272,7 +276,7 @@ TEST_F(RecoveryTest, AWriteThatFailsIsToldOnceAndTheNextOneThatWorksToo) {
         recovery.Flush();
     }
     EXPECT_FALSE(recovery.LastError().empty());
-    const std::vector<std::string> failed = toldSoFar(2);
+    const std::vector<std::string> failed = toldSoFar(2, std::chrono::milliseconds(400));
     ASSERT_EQ(failed.size(), 1u) << "told once";
     EXPECT_EQ(failed[0], recovery.LastError());
     EXPECT_EQ(failed[0].rfind(recovery.FileName(), 0), 0u) << failed[0];
