@@ -51,17 +51,26 @@ class Speech:
     def expect_notice(self, pattern, timeout=TIMEOUT):
         """Waits until Orca has said the notification matching `pattern`, or has passed over it
         for a flood of events (a sanitized build is slow to close the file dialog, whose events
-        pile up in Orca's queue): Orca's own limit, which its log tells."""
+        pile up in Orca's queue): Orca's own limit, which its log tells. Orca drops it in one of
+        two ways: it takes the event from its queue and does not process it, or it prunes its
+        queue while the event waits there, which it logs only as a prune after the queueing."""
         try:
             return self.expect(pattern, timeout)
         except AssertionError:
             with open(LOG, encoding="utf-8", errors="replace") as f:
                 log = f.read()
-            dropped = r"OBJECT EVENT: object:state-changed:showing \(1, 0, \[notification \| " + \
-                pattern + r"[^\n]*\n(?:[^\n]*\n){0,3}[^\n]*Not processing this event due to flood"
-            if not re.search(dropped, log):
+            event = r"object:state-changed:showing \(1, 0, \[notification \| " + pattern
+            skipped = r"OBJECT EVENT: " + event + \
+                r"[^\n]*\n(?:[^\n]*\n){0,3}[^\n]*Not processing this event due to flood"
+            queued = r"Queueing object:state-changed:showing \[notification \| " + pattern
+            dequeued = r"Dequeued object:state-changed:showing \[notification \| " + pattern
+            at = re.search(queued, log)
+            pruned = at is not None and not re.search(dequeued, log) and \
+                "Pruning event queue due to flood." in log[at.end():]
+            if not re.search(skipped, log) and not pruned:
                 raise
-            print("Orca passed over /%s/ for a flood of events" % pattern)
+            print("Orca passed over /%s/ for a flood of events (%s)"
+                  % (pattern, "pruned from its queue" if pruned else "not processed"))
             return None
 
 
