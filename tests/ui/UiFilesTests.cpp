@@ -123,7 +123,6 @@ TEST_F(TFilesTest, AFifoInPlaceOfALogNeverStopsTheStart) {
 TEST_F(TFilesTest, AFifoInPlaceOfTheHelpFileIsToldWithoutWaiting) {
     Open(Folder.Path());
     CloseHelp();
-    fs::remove(Root() + "help/orvhelp.hlp");
     TFifoGuard fifo(Root() + "help/orvhelp.hlp");
     ASSERT_TRUE(fifo.Made());
     Form->NapovedaObsahClick();
@@ -172,10 +171,8 @@ TEST_F(TFilesTest, OptionsThatCannotBeReadOrKeptAreToldOnceAndPlayGoesOn) {
         const std::string fifo = config + "orvanta/orvanta.conf";
         std::optional<TFifoGuard> guard;
         std::error_code ignored;
-        if (fs::is_fifo(fifo, ignored)) {
-            fs::remove(fifo);
+        if (fs::is_fifo(fifo, ignored))
             guard.emplace(fifo);
-        }
         Fake.Shown.clear();
         Open(Folder.Path());
         if (guard) {

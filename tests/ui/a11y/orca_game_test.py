@@ -59,14 +59,12 @@ class Speech:
         except AssertionError:
             with open(LOG, encoding="utf-8", errors="replace") as f:
                 log = f.read()
-            event = r"object:state-changed:showing \(1, 0, \[notification \| " + pattern
-            skipped = r"OBJECT EVENT: " + event + \
-                r"[^\n]*\n(?:[^\n]*\n){0,3}[^\n]*Not processing this event due to flood"
-            queued = r"Queueing object:state-changed:showing \[notification \| " + pattern
-            dequeued = r"Dequeued object:state-changed:showing \[notification \| " + pattern
-            at = re.search(queued, log)
-            pruned = at is not None and not re.search(dequeued, log) and \
-                "Pruning event queue due to flood." in log[at.end():]
+            skipped = r"OBJECT EVENT: object:state-changed:showing \(1, 0, \[notification \| " + \
+                pattern + r"[^\n]*\n(?:[^\n]*\n){0,3}[^\n]*Not processing this event due to flood"
+            shown = r" object:state-changed:showing \[notification \| " + pattern
+            queued = re.search("Queueing" + shown, log)
+            pruned = queued is not None and not re.search("Dequeued" + shown, log) and \
+                "Pruning event queue due to flood." in log[queued.end():]
             if not re.search(skipped, log) and not pruned:
                 raise
             print("Orca passed over /%s/ for a flood of events (%s)"
